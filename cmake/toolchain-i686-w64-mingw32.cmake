@@ -1,0 +1,12 @@
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(TANDREL_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${TANDREL_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TANDREL_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TANDREL_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TANDREL_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# 32-bit code cannot run on these machines: built and linked only.

@@ -1,0 +1,80 @@
+# Sourced by the scripts that run Windows programs: a prepared Wine prefix,
+# a private Xvfb display and one persistent wineserver, all stopped on exit.
+# Needs: BUILD_DIR. Sets: WINE, WINEPREFIX, DISPLAY.
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+export WINEPREFIX="${TANDREL_WINEPREFIX:-$BUILD_DIR/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+_tandrel_pids=()
+tandrel_stop_started() {
+  local pid
+  for pid in "${_tandrel_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${_tandrel_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  _tandrel_pids=()
+}
+trap tandrel_stop_started EXIT
+
+# Wine runs under zh_CN.UTF-8 so that its ANSI code page is 936.
+tandrel_wine() { LC_ALL=zh_CN.UTF-8 "$WINE" "$@"; }
+
+tandrel_prepare_prefix() {
+  local stamp="$WINEPREFIX/.tandrel-ready"
+  [ -f "$stamp" ] && return 0
+  echo "wine: preparing prefix $WINEPREFIX" >&2
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  LC_ALL=zh_CN.UTF-8 "$WINE" wineboot -i >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+  # The toolkit asks for these faces by name; map them to the installed CJK font.
+  local reg="$WINEPREFIX/cjk-fonts.reg"
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"微软雅黑"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+"宋体"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
+REG
+  } > "$reg"
+  LC_ALL=zh_CN.UTF-8 "$WINE" regedit /S "$reg" >/dev/null 2>&1
+  "$WINESERVER" -w
+  touch "$stamp"
+}
+
+tandrel_start_display() {
+  local fdfile
+  fdfile=$(mktemp)
+  # -displayfd picks a free display, so parallel runs never collide.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  _tandrel_pids+=($!)
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -d '[:space:]' < "$fdfile")"
+  rm -f "$fdfile"
+  [ "$DISPLAY" != ":" ] || { echo "wine: Xvfb did not start" >&2; return 1; }
+}
+
+tandrel_start_wineserver() {
+  "$WINESERVER" -f -p >/dev/null 2>&1 &
+  _tandrel_pids+=($!)
+  # Warm-up: Wine's own services start now, not inside a test that reads pipes.
+  LC_ALL=zh_CN.UTF-8 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+tandrel_wine_session() {
+  tandrel_prepare_prefix
+  tandrel_start_display
+  tandrel_start_wineserver
+}

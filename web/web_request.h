@@ -1,0 +1,50 @@
+// One HTTP request through the "WinHttp.WinHttpRequest.5.1" COM object, with
+// the system's default header lines, timeouts and cookie merging.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/cancellation.h"
+
+struct IDispatch;
+
+namespace tandrel {
+
+using ByteArray = std::vector<std::uint8_t>;
+
+// Parameters 2 to 16 of a request; an omitted one keeps its default.
+struct WebRequestOptions {
+  int method = 0;                       // 0 GET, 1 POST, 2 HEAD, other: GET
+  std::string postText;
+  std::string* cookies = nullptr;       // in/out: sent as Cookie, then the merged cookies
+  std::string* receivedCookies = nullptr;  // out
+  std::string extraHeaders;             // lines "Name: value" joined by CR LF
+  std::string* responseHeaders = nullptr;  // out
+  int* status = nullptr;                // out
+  bool noRedirects = false;
+  ByteArray postBytes;                  // wins over postText when not empty
+  std::string proxy;
+  std::optional<int> timeoutSeconds;    // -1 keeps the object's own; >=1 seconds; else 15
+  std::string proxyUser;
+  std::string proxyPassword;
+  std::optional<int> credentialFlags;   // 1 when omitted
+  IDispatch* sharedRequest = nullptr;
+  // Certificates are verified unless a caller explicitly asks otherwise.
+  bool ignoreCertificateErrors = false;
+  // Raised from another thread: an in-flight request ends soon with an empty body.
+  const CancellationToken* cancel = nullptr;
+};
+
+[[nodiscard]] ByteArray WebRequest(std::string_view url, const WebRequestOptions& options = {});
+
+[[nodiscard]] std::string HeaderName(std::string_view line);
+[[nodiscard]] std::string HeaderValue(std::string_view line);
+[[nodiscard]] std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
+[[nodiscard]] std::string CookieName(std::string_view item);
+void MergeCookies(std::string& cookies, std::string& receivedCookies);
+
+}  // namespace tandrel

@@ -106,7 +106,7 @@ TEST(OrderedTextSet, MembersStayPutWhileTheSetGrows) {
   OrderedTextSet set;
   set.Add("first");
   const std::string* first = &set.At(0);
-  for (int i = 0; i < 100000; ++i) set.Add("t" + std::to_string(i));
+  for (int i = 0; i < 100000; ++i) set.Add(std::string("t").append(std::to_string(i)));
   EXPECT_EQ(&set.At(0), first);
   EXPECT_EQ(*first, "first");
   EXPECT_EQ(set.At(100000), "t99999");

@@ -75,12 +75,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  for (const char32_t c : text) AppendUtf8(out, c);
-  return out;
-}
-
 // ---- hashing (FNV-1a, 64 bit): the same on every build ----
 
 std::uint64_t Fnv(std::string_view text, std::uint64_t hash = 1469598103934665603ull) {
@@ -208,9 +202,18 @@ struct Ranked {
   std::uint64_t tie;
 };
 
+// Letters in any case give the same order and the same cuts.
+std::uint64_t QueryHash(std::string_view queryUtf8) {
+  std::string folded(queryUtf8);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return Fnv(folded);
+}
+
 std::vector<Ranked> Rank(std::string_view queryUtf8) {
   const std::u32string chars = QueryChars(queryUtf8);
-  const std::uint64_t queryHash = Fnv(queryUtf8);
+  const std::uint64_t queryHash = QueryHash(queryUtf8);
   const std::vector<CorpusEntry>& entries = Entries();
   std::vector<Ranked> ranked;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -334,7 +337,7 @@ std::string JsonEscape(std::string_view utf8) {
 std::string SearchPageBody(std::string_view queryUtf8, int page) {
   const std::vector<Ranked> ranked = Rank(queryUtf8);
   const std::u32string queryChars = QueryChars(queryUtf8);
-  const std::uint64_t queryHash = Fnv(queryUtf8);
+  const std::uint64_t queryHash = QueryHash(queryUtf8);
   const std::size_t first = page < 0 ? ranked.size() : static_cast<std::size_t>(page) * kResultsPerPage;
 
   std::string html;

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "web/cancellation.h"
@@ -108,7 +108,9 @@ class RunCancellation {
   std::mutex mutex_;
 };
 
-// GBK texts in insertion order, compared byte for byte.
+// GBK texts in insertion order, compared byte for byte. Adding is O(1): a
+// flat hash index over the members, whose bytes sit in large blocks that
+// never move, so a crawl of millions of titles costs no allocation per title.
 class OrderedTextSet {
  public:
   OrderedTextSet() = default;
@@ -120,20 +122,29 @@ class OrderedTextSet {
   [[nodiscard]] bool Contains(std::string_view text) const;
   // Copies of all members, oldest first.
   [[nodiscard]] std::vector<std::string> Keys() const;
+  // Removes the member equal to the text; rare, so it costs O(n).
   bool Remove(std::string_view text);
   void Clear() noexcept;
-  [[nodiscard]] std::size_t Count() const noexcept { return order_.size(); }
-  // The member at a 0-based position in insertion order; stays valid until it is removed.
-  [[nodiscard]] const std::string& At(std::size_t index) const { return *order_[index]; }
+  [[nodiscard]] std::size_t Count() const noexcept { return members_.size(); }
+  // The member at a 0-based position in insertion order; its bytes stay put
+  // while texts are added, until the set is cleared.
+  [[nodiscard]] std::string_view At(std::size_t index) const { return members_[index]; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  struct Slot {
+    std::uint32_t hash = 0;    // also gives the slot, so growing never rereads a text
+    std::uint32_t member = 0;  // index + 1; 0 marks an empty slot
   };
-  // Nodes never move, so the order can point at them.
-  std::unordered_set<std::string, Hash, std::equal_to<>> index_;
-  std::vector<const std::string*> order_;
+  // The slot holding the text, or the empty slot where it would go.
+  [[nodiscard]] std::size_t Find(std::string_view text, std::uint32_t hash) const;
+  void Rebuild(std::size_t slotCount);
+  [[nodiscard]] std::string_view Store(std::string_view text);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;
+  std::size_t blockSize_ = 0;
+  std::vector<std::string_view> members_;
+  std::vector<Slot> slots_;  // power-of-two size, at most half full
 };
 
 // The keyword box's text split on CR LF, stepping over two-byte characters.

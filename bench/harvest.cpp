@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,17 @@ std::string GbkFromUtf8(std::string_view utf8) {
   return tandrel::WideToGbk(wide);
 }
 
-// A result body of about 30 KB in the service's format, built from the demo corpus.
+// A result body of 30 KB in the service's format, built from the demo corpus.
 std::string ThirtyKilobytePage() {
-  std::string html;
   const std::vector<std::string>& corpus = tandrel::searchdemo::CorpusTitles();
-  for (std::size_t i = 0; html.size() < 12000; ++i) {
-    html += "<div class=\"search-item\"><a href=\"/question/" + std::to_string(100000 + i) +
-            ".html\" class=\"search-line2 g-lineclamp\">" + corpus[(i * 37) % corpus.size()] +
-            "</a><div class=\"search-line3\"><span>3</span></div></div>";
+  std::string body = "{\"errno\":0,\"data\":{\"html\":\"";
+  for (std::size_t i = 0; body.size() < 30 * 1024 - 64; ++i) {
+    body += tandrel::searchdemo::JsonEscape("<div class=\"search-item\"><a href=\"/question/" +
+                                             std::to_string(100000 + i) + ".html\" class=\"search-line2 g-lineclamp\">" +
+                                             corpus[(i * 37) % corpus.size()] +
+                                             "</a><div class=\"search-line3\"><span>3</span></div></div>");
   }
-  std::string body = "{\"errno\":0,\"data\":{\"html\":\"" + tandrel::searchdemo::JsonEscape(html) + "\"}}";
+  body += "\"}}";
   return body;
 }
 
@@ -77,31 +79,38 @@ void PageSift() {
   std::printf("page_sift ratio %.1f\n", sift / copy);
 }
 
-// Seconds per new title recorded into a set that already holds about `seen` titles.
-double RecordCost(std::size_t seen, int rounds, int addsPerRound) {
+// Seconds per new title recorded while a set grows from `seen` to twice as
+// many, so that each size pays for its own share of index growth. A crawl's
+// set grows into memory the process has not touched before, and under Wine
+// a first touch costs about 10 us per page; with `freshMemory` the small sets
+// are kept alive so that they, like the large one, grow into new pages
+// instead of pages the previous round has just freed.
+double RecordCost(std::size_t seen, int rounds, bool freshMemory) {
   double total = 0;
+  std::size_t adds = 0;
   int counter = 0;
   auto title = [](int n) { return "如何提高英语口语第" + std::to_string(n) + "课？"; };
-  std::unique_ptr<tandrel::OrderedTextSet> set;
+  std::vector<std::unique_ptr<tandrel::OrderedTextSet>> kept;
   for (int round = 0; round < rounds; ++round) {
-    // Small sets start afresh each round so that they stay small.
-    if (!set || seen < 100000) {
-      set = std::make_unique<tandrel::OrderedTextSet>();
-      for (std::size_t i = 0; i < seen; ++i) set->Add(title(counter++));
-    }
+    auto set = std::make_unique<tandrel::OrderedTextSet>();
+    for (std::size_t i = 0; i < seen; ++i) set->Add(title(counter++));
     std::vector<std::string> fresh;
-    for (int i = 0; i < addsPerRound; ++i) fresh.push_back(title(counter++));
+    for (std::size_t i = 0; i < seen; ++i) fresh.push_back(title(counter++));
     const auto start = Clock::now();
     for (const std::string& text : fresh) set->Add(text);
     total += Seconds(Clock::now() - start);
+    adds += fresh.size();
+    if (freshMemory) kept.push_back(std::move(set));
   }
-  return total / (static_cast<double>(rounds) * addsPerRound);
+  return total / static_cast<double>(adds);
 }
 
 void RecordTitle() {
-  const double small = RecordCost(100, 2000, 100);
-  const double large = RecordCost(1000000, 200, 1000);
-  std::printf("# record: %.1f ns with 10^2 seen, %.1f ns with 10^6 seen\n", small * 1e9, large * 1e9);
+  const double small = RecordCost(100, 5000, true);
+  const double smallWarm = RecordCost(100, 5000, false);
+  const double large = RecordCost(1000000, 1, true);
+  std::printf("# record: %.1f ns with 10^6 seen; with 10^2 seen %.1f ns in new memory, %.1f ns in reused memory\n",
+              large * 1e9, small * 1e9, smallWarm * 1e9);
   std::printf("record_title ratio %.2f\n", large / small);
 }
 

@@ -105,10 +105,10 @@ TEST(OrderedTextSet, MembersStayPutWhileTheSetGrows) {
   // The queue reads members in place while titles are added behind it.
   OrderedTextSet set;
   set.Add("first");
-  const std::string* first = &set.At(0);
+  const char* first = set.At(0).data();
   for (int i = 0; i < 100000; ++i) set.Add(std::string("t").append(std::to_string(i)));
-  EXPECT_EQ(&set.At(0), first);
-  EXPECT_EQ(*first, "first");
+  EXPECT_EQ(set.At(0).data(), first);
+  EXPECT_EQ(set.At(0), "first");
   EXPECT_EQ(set.At(100000), "t99999");
   EXPECT_FALSE(set.Add("t5000"));
 }

@@ -62,7 +62,9 @@ TEST(SearchDemo, PagesDecodeToCorpusTitlesBestMatchFirst) {
     const std::vector<std::string> shown = searchdemo::ResultTitles(query, page);
     const std::vector<std::string> titles = ExtractedTitles(searchdemo::SearchPageBody(query, page));
     ASSERT_EQ(titles.size(), shown.size());
-    if (page == 0) ASSERT_EQ(titles.size(), static_cast<std::size_t>(searchdemo::kResultsPerPage));
+    if (page == 0) {
+      ASSERT_EQ(titles.size(), static_cast<std::size_t>(searchdemo::kResultsPerPage));
+    }
     for (std::size_t i = 0; i < titles.size(); ++i) {
       EXPECT_TRUE(seen.insert(shown[i]).second) << "a title on two pages of one query";
       const std::string& title = titles[i];

@@ -236,6 +236,7 @@ class ExControl {
   friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
 
   static void CarryTo(HWND window, const std::function<void()>& work);
+  static UINT CarryMessage() noexcept;
   bool MakeImage();
   void ReleaseImage() noexcept;
   void Teardown(bool notifyClass);

@@ -6,8 +6,6 @@
 
 namespace tandrel {
 
-namespace gp = Gdiplus::DllExports;
-
 namespace {
 
 constexpr float kTolerance = 1e-7f;
@@ -67,48 +65,37 @@ bool ExControl::IsThreadOf(HWND window) noexcept {
   return thread == 0 || thread == GetCurrentThreadId();
 }
 
-UINT ExControl::CarryMessage() noexcept {
-  static const UINT message = RegisterWindowMessageW(L"Ex_ZizivuDE_Carry");
-  return message;
-}
-
 void ExControl::CarryTo(HWND window, const std::function<void()>& work) {
-  SendMessageW(window, CarryMessage(), 0, reinterpret_cast<LPARAM>(&work));
+  WindowThreadCarriage::Send(window, [&work]() -> LRESULT {
+    work();
+    return 0;
+  });
 }
 
 bool ExControl::MakeImage() {
-  const INT width = static_cast<INT>(bounds_.Width);
-  const INT height = static_cast<INT>(bounds_.Height);
-  Gdiplus::GpBitmap* image = nullptr;
-  if (width <= 0 || height <= 0 ||
-      gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &image) !=
-          Gdiplus::Ok) {
-    return false;
-  }
-  Gdiplus::GpGraphics* graphics = nullptr;
-  if (gp::GdipGetImageGraphicsContext(image, &graphics) != Gdiplus::Ok) {
-    gp::GdipDisposeImage(image);
-    return false;
-  }
-  gp::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
-  gp::GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
-  image_ = image;
-  graphics_ = graphics;
+  const int width = static_cast<int>(bounds_.width);
+  const int height = static_cast<int>(bounds_.height);
+  if (width <= 0 || height <= 0) return false;
+  BitmapHandle image = gdip::CreateBitmap(width, height);
+  if (!image) return false;
+  GraphicsHandle graphics = gdip::GraphicsOnImage(image.get());
+  if (!graphics) return false;
+  gdip::SetDefaultQuality(graphics.get());
+  image_ = std::move(image);
+  graphics_ = std::move(graphics);
   return true;
 }
 
 void ExControl::ReleaseImage() noexcept {
-  if (graphics_ != nullptr) gp::GdipDeleteGraphics(graphics_);
-  if (image_ != nullptr) gp::GdipDisposeImage(image_);
-  graphics_ = nullptr;
-  image_ = nullptr;
+  graphics_.reset();
+  image_.reset();
 }
 
-Gdiplus::GpBitmap* ExControl::Image() const noexcept { return image_; }
-Gdiplus::GpGraphics* ExControl::Graphics() const noexcept { return graphics_; }
-Gdiplus::GpBitmap* ExControl::Snapshot() const noexcept { return snapshot_; }
+Gdiplus::GpBitmap* ExControl::Image() const noexcept { return image_.get(); }
+Gdiplus::GpGraphics* ExControl::Graphics() const noexcept { return graphics_.get(); }
+Gdiplus::GpBitmap* ExControl::Snapshot() const noexcept { return snapshot_.get(); }
 
-ExControl* ExControl::Attach(ControlParent parent, const Gdiplus::RectF& bounds, int kind,
+ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
                              int visible, std::optional<int> focusable,
                              std::optional<int> cursorId, int frameInterval, int frameCount,
                              int transitionKind) {
@@ -153,8 +140,8 @@ ExControl* ExControl::Attach(ControlParent parent, const Gdiplus::RectF& bounds,
     frameCount_ = frameCount;
     transitionKind_ = transitionKind;
     currentFrame_ = 0;
-    SendEvent(WM_CREATE, reinterpret_cast<WPARAM>(image_), reinterpret_cast<LPARAM>(graphics_));
-    SendEvent(WM_PAINT, reinterpret_cast<WPARAM>(image_), reinterpret_cast<LPARAM>(graphics_));
+    SendEvent(WM_CREATE, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
+    SendEvent(WM_PAINT, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
     return handle_;
   });
 }
@@ -192,14 +179,14 @@ void ExControl::Teardown(bool notifyClass) {
   parent_ = nullptr;
   visible_ = disabled_ = focusable_ = refresh_ = 0;
   cursor_ = nullptr;
-  bounds_ = Gdiplus::RectF();
+  bounds_ = Rect{};
   kind_ = 0;
   previous_ = next_ = nullptr;
   currentFrame_ = 0;
   host_ = nullptr;
   alpha_ = 0;
   frameInterval_ = 0;
-  previousBounds_ = Gdiplus::RectF();
+  previousBounds_ = Rect{};
   frameCount_ = 0;
   transitionKind_ = 0;
 }
@@ -302,8 +289,8 @@ void ExControl::ZOrder(std::optional<int> position, std::optional<bool> redraw) 
 
 // --- properties ---------------------------------------------------------
 
-Gdiplus::RectF ExControl::Bounds(std::optional<Gdiplus::RectF> rect) {
-  if (rect) Move(rect->X, rect->Y, rect->Width, rect->Height, true);
+Rect ExControl::Bounds(std::optional<Rect> rect) {
+  if (rect) Move(rect->x, rect->y, rect->width, rect->height, true);
   return RunOnWindowThread([this] { return bounds_; });
 }
 
@@ -355,33 +342,33 @@ void ExControl::Invalidate() {
   HWND window = window_;
   if (window == nullptr) return;
   // Posted: the host deletes the copy. The live bounds may change before it runs.
-  auto* rect = new Gdiplus::RectF(RunOnWindowThread([this] { return bounds_; }));
+  auto* rect = new Rect(RunOnWindowThread([this] { return bounds_; }));
   if (!PostMessageW(window, EXM_REDRAWRECT, 1, reinterpret_cast<LPARAM>(rect))) delete rect;
 }
 
 void ExControl::ShiftDescendants(float dx, float dy) noexcept {
   for (ExControl* child = firstChild_; child != nullptr; child = child->next_) {
-    child->bounds_.X += dx;
-    child->bounds_.Y += dy;
+    child->bounds_.x += dx;
+    child->bounds_.y += dy;
     child->ShiftDescendants(dx, dy);
   }
 }
 
 bool ExControl::ApplyMove(std::optional<float> x, std::optional<float> y,
                           std::optional<float> width, std::optional<float> height) {
-  const Gdiplus::RectF next(x.value_or(bounds_.X), y.value_or(bounds_.Y),
-                            width.value_or(bounds_.Width), height.value_or(bounds_.Height));
-  const bool moved = Differs(next.X, bounds_.X) || Differs(next.Y, bounds_.Y);
-  const bool resized = Differs(next.Width, bounds_.Width) || Differs(next.Height, bounds_.Height);
+  const Rect next{x.value_or(bounds_.x), y.value_or(bounds_.y), width.value_or(bounds_.width),
+                  height.value_or(bounds_.height)};
+  const bool moved = Differs(next.x, bounds_.x) || Differs(next.y, bounds_.y);
+  const bool resized = Differs(next.width, bounds_.width) || Differs(next.height, bounds_.height);
   if (!moved && !resized) return false;
   previousBounds_ = bounds_;
   bounds_ = next;
-  ShiftDescendants(next.X - previousBounds_.X, next.Y - previousBounds_.Y);
+  ShiftDescendants(next.x - previousBounds_.x, next.y - previousBounds_.y);
   if (resized && handle_ != nullptr) {
     ReleaseImage();
     MakeImage();
-    const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(next.Width));
-    const auto h = static_cast<LPARAM>(static_cast<INT_PTR>(next.Height));
+    const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(next.width));
+    const auto h = static_cast<LPARAM>(static_cast<INT_PTR>(next.height));
     SendEvent(EXM_RESIZED, w, h);
     SendEvent(WM_PAINT, w, h);
   }
@@ -514,29 +501,29 @@ std::string ExControl::Tag(std::optional<std::string> text) {
 }
 
 int ExControl::X(std::optional<int> value) {
-  if (value && Differs(static_cast<float>(*value), Bounds().X)) Move(static_cast<float>(*value));
-  return static_cast<int>(Bounds().X);
+  if (value && Differs(static_cast<float>(*value), Bounds().x)) Move(static_cast<float>(*value));
+  return static_cast<int>(Bounds().x);
 }
 
 int ExControl::Y(std::optional<int> value) {
-  if (value && Differs(static_cast<float>(*value), Bounds().Y)) {
+  if (value && Differs(static_cast<float>(*value), Bounds().y)) {
     Move(std::nullopt, static_cast<float>(*value));
   }
-  return static_cast<int>(Bounds().Y);
+  return static_cast<int>(Bounds().y);
 }
 
 int ExControl::Width(std::optional<int> value) {
-  if (value && Differs(static_cast<float>(*value), Bounds().Width)) {
+  if (value && Differs(static_cast<float>(*value), Bounds().width)) {
     Move(std::nullopt, std::nullopt, static_cast<float>(*value));
   }
-  return static_cast<int>(Bounds().Width);
+  return static_cast<int>(Bounds().width);
 }
 
 int ExControl::Height(std::optional<int> value) {
-  if (value && Differs(static_cast<float>(*value), Bounds().Height)) {
+  if (value && Differs(static_cast<float>(*value), Bounds().height)) {
     Move(std::nullopt, std::nullopt, std::nullopt, static_cast<float>(*value));
   }
-  return static_cast<int>(Bounds().Height);
+  return static_cast<int>(Bounds().height);
 }
 
 void ExControl::BeforePaint(PaintContext& /*context*/) {}
@@ -544,32 +531,23 @@ void ExControl::AfterPaint(PaintContext& /*context*/) {}
 
 // --- transitions --------------------------------------------------------
 
-void ExControl::TakeSnapshot(const Gdiplus::RectF& area) {
+void ExControl::TakeSnapshot(const Rect& area) {
   DropSnapshot();
-  if (image_ == nullptr) return;
-  Gdiplus::GpBitmap* copy = nullptr;
-  if (gp::GdipCloneBitmapArea(area.X, area.Y, area.Width, area.Height, PixelFormat32bppARGB,
-                              image_, &copy) == Gdiplus::Ok) {
-    snapshot_ = copy;
-  }
+  if (image_) snapshot_ = gdip::CloneArea(image_.get(), area.x, area.y, area.width, area.height);
 }
 
-void ExControl::DropSnapshot() noexcept {
-  if (snapshot_ != nullptr) gp::GdipDisposeImage(snapshot_);
-  snapshot_ = nullptr;
-}
+void ExControl::DropSnapshot() noexcept { snapshot_.reset(); }
 
 void ExControl::StartTransition() {
   currentFrame_ = 0;
   SendEvent(EXM_TRANSITIONSTART, 0, 0);
   if (window_ != nullptr) {
-    SetTimer(window_, TransitionTimerId(this), static_cast<UINT>(frameInterval_), &TransitionTick);
+    transitionTimer_ = WindowTimer(window_, TransitionTimerId(this),
+                                   static_cast<UINT>(frameInterval_), &TransitionTick);
   }
 }
 
-void ExControl::StopTransitionTimer() noexcept {
-  if (window_ != nullptr) KillTimer(window_, TransitionTimerId(this));
-}
+void ExControl::StopTransitionTimer() noexcept { transitionTimer_.Stop(); }
 
 void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR id,
                                         DWORD /*time*/) {
@@ -582,7 +560,7 @@ void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR 
   control->currentFrame_ += 1;
   host->Compose(control->bounds_, true);
   if (control->currentFrame_ >= control->frameCount_) {
-    KillTimer(window, id);
+    control->transitionTimer_.Stop();
     control->DropSnapshot();
     control->currentFrame_ = 0;
     DispatchEvent(control, EXM_TRANSITIONEND, 0, 0);

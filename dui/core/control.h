@@ -24,7 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/drawing.h"
 #include "dui/core/events.h"
+#include "dui/core/handles.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel {
 
@@ -123,7 +126,7 @@ class ExControl {
   // Attaches to a host window or under an attached control. Returns the
   // handle (this), or null when the parent control belongs to another host
   // than its window's or the parent is neither.
-  ExControl* Attach(ControlParent parent, const Gdiplus::RectF& bounds, int kind, int visible,
+  ExControl* Attach(ControlParent parent, const Rect& bounds, int kind, int visible,
                     std::optional<int> focusable = {}, std::optional<int> cursorId = {},
                     int frameInterval = 0, int frameCount = 0, int transitionKind = 0);
   [[nodiscard]] ExControl* Handle() const noexcept { return handle_; }
@@ -132,7 +135,7 @@ class ExControl {
   // A control, or the window or null for top level.
   void SetParent(ControlParent newParent);
   void Destroy();
-  Gdiplus::RectF Bounds(std::optional<Gdiplus::RectF> rect = {});
+  Rect Bounds(std::optional<Rect> rect = {});
   int Visible(std::optional<int> flag = {});
   int Disabled(std::optional<int> flag = {});
   int Focusable(std::optional<int> flag = {});
@@ -185,7 +188,7 @@ class ExControl {
   [[nodiscard]] ExControl* LastChild() const noexcept { return lastChild_; }
   [[nodiscard]] ExControl* Previous() const noexcept { return previous_; }
   [[nodiscard]] ExControl* Next() const noexcept { return next_; }
-  [[nodiscard]] Gdiplus::RectF PreviousBounds() const noexcept { return previousBounds_; }
+  [[nodiscard]] Rect PreviousBounds() const noexcept { return previousBounds_; }
   [[nodiscard]] HCURSOR CursorHandle() const noexcept { return cursor_; }
   [[nodiscard]] const std::string& TooltipText() const noexcept { return tooltip_; }
   [[nodiscard]] Gdiplus::GpBitmap* Image() const noexcept;
@@ -198,7 +201,7 @@ class ExControl {
   // Transition steps of a paint pass. TakeSnapshot copies the area of the
   // image (replacing an older snapshot); StartTransition sets frame 0, sends
   // EXM_TRANSITIONSTART and starts the timer on handle + 1.
-  void TakeSnapshot(const Gdiplus::RectF& area);
+  void TakeSnapshot(const Rect& area);
   void DropSnapshot() noexcept;
   void SetCurrentFrame(int frame) noexcept { currentFrame_ = frame; }
   void StartTransition();
@@ -236,7 +239,6 @@ class ExControl {
   friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
 
   static void CarryTo(HWND window, const std::function<void()>& work);
-  static UINT CarryMessage() noexcept;
   bool MakeImage();
   void ReleaseImage() noexcept;
   void Teardown(bool notifyClass);
@@ -256,7 +258,7 @@ class ExControl {
   int refresh_ = 0;
   HCURSOR cursor_ = nullptr;
   std::vector<std::pair<UINT, EventRoutine>> handlers_;
-  Gdiplus::RectF bounds_;
+  Rect bounds_;
   std::string tooltip_;
   std::string tag_;
   int kind_ = 0;
@@ -265,13 +267,14 @@ class ExControl {
   ExControl* previous_ = nullptr;
   ExControl* next_ = nullptr;
   int currentFrame_ = 0;
-  Gdiplus::GpBitmap* image_ = nullptr;
-  Gdiplus::GpGraphics* graphics_ = nullptr;
+  BitmapHandle image_;
+  GraphicsHandle graphics_;
   ExHost* host_ = nullptr;
   int alpha_ = 0;
-  Gdiplus::GpBitmap* snapshot_ = nullptr;
+  BitmapHandle snapshot_;
+  WindowTimer transitionTimer_;  // identifier handle + 1
   int frameInterval_ = 0;
-  Gdiplus::RectF previousBounds_;
+  Rect previousBounds_;
   int frameCount_ = 0;
   int transitionKind_ = 0;
 };

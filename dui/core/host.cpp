@@ -1,5 +1,8 @@
 #include "dui/core/host.h"
 
+#include "dui/core/toolkit.h"
+#include "dui/core/window_services.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -10,6 +13,12 @@ namespace tandrel {
 namespace {
 
 constexpr wchar_t kHostProperty[] = L"Ex_Wnd_Control";
+
+// System cursors of the resizing border.
+constexpr int kSizeNwse = 32642;
+constexpr int kSizeNesw = 32643;
+constexpr int kSizeWe = 32644;
+constexpr int kSizeNs = 32645;
 
 CaptionFactory& Factory() {
   static CaptionFactory factory;
@@ -25,15 +34,6 @@ int CaptionButtonCount(int style) noexcept {
     if ((style & bit) != 0) ++count;
   }
   return count;
-}
-
-std::string WideToGbk(const wchar_t* text) {
-  const int length = WideCharToMultiByte(936, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(936, 0, text, -1, result.data(), length, nullptr, nullptr);
-  result.resize(static_cast<std::size_t>(length - 1));
-  return result;
 }
 
 }  // namespace
@@ -79,9 +79,8 @@ void ExHost::Callback(const ControlCallback& routine, ExControl* control, WPARAM
 }
 
 LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == ExControl::CarryMessage()) {
-    (*reinterpret_cast<const std::function<void()>*>(lparam))();
-    return 0;
+  if (LRESULT carried = 0; HandleCarriedCall(window_, message, wparam, lparam, carried)) {
+    return carried;
   }
   if (messageHook_) {
     const LRESULT hooked = messageHook_(window_, message, wparam, lparam);
@@ -225,15 +224,15 @@ LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return SetMnemonic(reinterpret_cast<ExControl*>(wparam), static_cast<char>(lparam));
     case EXM_PRESENT:
       if (alpha_ != -1) {
-        PushLayered(MemoryDc());
+        PushImage(MemoryDc());
       } else {
         Present();
       }
       break;
     case EXM_REDRAWRECT: {
-      auto* rect = reinterpret_cast<Gdiplus::RectF*>(lparam);
+      auto* rect = reinterpret_cast<Rect*>(lparam);
       if (rect == nullptr) break;
-      const Gdiplus::RectF copy = *rect;
+      const Rect copy = *rect;
       if (wparam == 1) delete rect;  // posted by Invalidate
       RedrawRect(copy, static_cast<int>(wparam));
       if (wparam == 1) return 0;
@@ -272,7 +271,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   if (options.blur) {
     blur_ = alpha_ != -1 ? *options.blur : 0;
   } else {
-    blur_ = WindowsMajorVersion() == 6 ? 1 : 0;
+    blur_ = ToolkitWindowsMajorVersion() == 6 ? 1 : 0;
   }
   shareWindow_ = options.shareWindow.value_or(nullptr);
   nineGrid_ = options.nineGrid.value_or(RECT{});
@@ -290,7 +289,8 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
 
   window_ = window;
   SetPropW(window, kHostProperty, this);
-  defaultCursor_ = ToolkitDefaultCursor();
+  defaultCursor_ = tandrel::DefaultCursor();
+  if (defaultCursor_ == nullptr) defaultCursor_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
 
   windowStyle &= ~(WS_THICKFRAME | WS_DLGFRAME | WS_BORDER);
   if ((style & kStyleMinimize) == 0) windowStyle &= ~WS_MINIMIZEBOX;
@@ -301,7 +301,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   GetWindowRect(window, &rect);
   width_ = rect.right - rect.left;
   height_ = rect.bottom - rect.top;
-  windowDc_ = GetDC(window);
+  windowDc_ = ::tandrel::WindowDc(window);
   MakeSurfaces();
 
   if (alpha_ != -1) {
@@ -326,11 +326,11 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  tooltipWindow_ = CreateWindowExW(0, L"tooltips_class32", L"",
-                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
-                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (tooltipWindow_ != nullptr) {
-    SetWindowPos(tooltipWindow_, HWND_TOPMOST, 0, 0, 0, 0,
+  tooltip_.reset(CreateWindowExW(0, L"tooltips_class32", L"",
+                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr));
+  if (tooltip_) {
+    SetWindowPos(tooltip_.get(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
   // The record's own size: the 32-bit record is smaller than the 64-bit one.
@@ -339,7 +339,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   toolInfo_.uFlags = TTF_SUBCLASS;
   toolInfo_.hwnd = window;
   toolInfo_.uId = 0;
-  if (tooltipWindow_ != nullptr) SendMessageA(tooltipWindow_, TTM_SETMAXTIPWIDTH, 0, 1024);
+  if (tooltip_) SendMessageA(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
 
   if (resizable_ == 1) {
     SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_THICKFRAME);
@@ -352,12 +352,12 @@ void ExHost::CreateCaption() {
   if ((style_ & kStyleIcon) != 0 && factory.makeIcon) {
     auto icon = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
     if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window_, GCLP_HICONSM));
-    icon_ = factory.makeIcon(window_, icon, Gdiplus::RectF(11, 11, 16, 16));
+    icon_ = factory.makeIcon(window_, icon, Rect{11, 11, 16, 16});
   }
   if ((style_ & kStyleTitle) != 0 && factory.makeTitle) {
     wchar_t text[513] = {};
     GetWindowTextW(window_, text, 513);
-    title_ = factory.makeTitle(window_, WideToGbk(text), Gdiplus::RectF(0, 9, 0, 18));
+    title_ = factory.makeTitle(window_, FromWide(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
     float x = static_cast<float>(width_ - 12);
@@ -365,7 +365,7 @@ void ExHost::CreateCaption() {
       if ((style_ & bit) == 0) continue;
       const float width = bit == kStyleClose ? 39.0f : 28.0f;
       x -= width;
-      auto button = factory.makeCaptionButton(window_, bit, Gdiplus::RectF(x, 7, width, 19));
+      auto button = factory.makeCaptionButton(window_, bit, Rect{x, 7, width, 19});
       if (button) {
         captionButtons_.push_back(button.get());
         captionOwned_.push_back(std::move(button));
@@ -401,16 +401,15 @@ void ExHost::Detach(HWND window) {
   // Posted repaint rectangles and relayed events own heap blocks.
   MSG pending;
   while (PeekMessageW(&pending, window, EXM_REDRAWRECT, EXM_REDRAWRECT, PM_REMOVE)) {
-    if (pending.wParam == 1) delete reinterpret_cast<Gdiplus::RectF*>(pending.lParam);
+    if (pending.wParam == 1) delete reinterpret_cast<Rect*>(pending.lParam);
   }
   while (PeekMessageW(&pending, window, EXM_RELAY, EXM_RELAY, PM_REMOVE)) {
     auto* block = reinterpret_cast<RelayBlock*>(pending.lParam);
     if (block != nullptr && block->posted) delete block;
   }
-  if (tooltipWindow_ != nullptr) {
-    SendMessageA(tooltipWindow_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
-    DestroyWindow(tooltipWindow_);
-    tooltipWindow_ = nullptr;
+  if (tooltip_) {
+    SendMessageA(tooltip_.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+    tooltip_.reset();
   }
   if (pressing_ != 0 || tracking_ != 0) {
     pressing_ = 0;
@@ -421,8 +420,7 @@ void ExHost::Detach(HWND window) {
   firstTop_ = lastTop_ = nullptr;
   style_ = 0;
   ReleaseSurfaces();
-  if (windowDc_ != nullptr) ReleaseDC(window, windowDc_);
-  windowDc_ = nullptr;
+  windowDc_.reset();
   mnemonics_.clear();
   captionButtons_.clear();
   captionOwned_.clear();
@@ -484,7 +482,7 @@ void ExHost::DefaultCursor(INT_PTR cursor, bool isHandle) {
 void ExHost::SetSuspended(bool suspended) {
   suspended_ = suspended ? 1 : 0;
   if (suspended || deferred_.empty()) return;
-  std::vector<Gdiplus::RectF> rects;
+  std::vector<Rect> rects;
   rects.swap(deferred_);
   for (const auto& rect : rects) Compose(rect, true);
 }
@@ -504,10 +502,10 @@ LRESULT ExHost::OnMoved(ExControl* control, LPARAM redraw) {
 ExControl* ExHost::HitTest(float x, float y) const noexcept {
   constexpr float kTolerance = 1e-7f;
   auto qualifies = [&](const ExControl* c) {
-    const Gdiplus::RectF& b = c->bounds_;
-    return c->visible_ == 1 && c->disabled_ == 0 && b.X <= x + kTolerance &&
-           x < b.X + b.Width - kTolerance && b.Y <= y + kTolerance &&
-           y < b.Y + b.Height - kTolerance;
+    const Rect& b = c->bounds_;
+    return c->visible_ == 1 && c->disabled_ == 0 && b.x <= x + kTolerance &&
+           x < b.x + b.width - kTolerance && b.y <= y + kTolerance &&
+           y < b.y + b.height - kTolerance;
   };
   ExControl* found = nullptr;
   for (ExControl* c = lastTop_; c != nullptr;) {
@@ -635,32 +633,32 @@ bool ExHost::BorderFilter(UINT message, LPARAM lparam) {
   const int w = width_;
   const int h = height_;
   int zone = 0;
-  LPCWSTR cursor = nullptr;
+  int cursor = 0;  // IDC_* as a number: the wide loader takes it
   if (y <= 7) {
     if (x <= 9) {
-      zone = WMSZ_TOPLEFT, cursor = IDC_SIZENWSE;
+      zone = WMSZ_TOPLEFT, cursor = kSizeNwse;
     } else if (x <= w - 10) {
-      zone = WMSZ_TOP, cursor = IDC_SIZENS;
+      zone = WMSZ_TOP, cursor = kSizeNs;
     } else {
-      zone = WMSZ_TOPRIGHT, cursor = IDC_SIZENESW;
+      zone = WMSZ_TOPRIGHT, cursor = kSizeNesw;
     }
   } else if (y <= h - 10) {
     if (x <= 7) {
-      zone = WMSZ_LEFT, cursor = IDC_SIZEWE;
+      zone = WMSZ_LEFT, cursor = kSizeWe;
     } else if (x > w - 10) {
-      zone = WMSZ_RIGHT, cursor = IDC_SIZEWE;
+      zone = WMSZ_RIGHT, cursor = kSizeWe;
     }
   } else {
     if (x < 10) {
-      zone = WMSZ_BOTTOMLEFT, cursor = IDC_SIZENESW;
+      zone = WMSZ_BOTTOMLEFT, cursor = kSizeNesw;
     } else if (x <= w - 10) {
-      zone = WMSZ_BOTTOM, cursor = IDC_SIZENS;
+      zone = WMSZ_BOTTOM, cursor = kSizeNs;
     } else {
-      zone = WMSZ_BOTTOMRIGHT, cursor = IDC_SIZENWSE;
+      zone = WMSZ_BOTTOMRIGHT, cursor = kSizeNwse;
     }
   }
   if (zone == 0) return false;
-  SetCursor(LoadCursorW(nullptr, cursor));
+  SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)));
   if (hover_ != nullptr) {
     ExControl* left = hover_;
     hover_ = nullptr;
@@ -742,21 +740,22 @@ void ExHost::FocusControl(ExControl* control, bool byKeyboard) {
 }
 
 void ExHost::SetTooltip(ExControl* control, std::optional<std::string> text) {
-  if (control == nullptr || tooltipWindow_ == nullptr) return;
-  SendMessageA(tooltipWindow_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+  if (control == nullptr || !tooltip_) return;
+  HWND tooltip = tooltip_.get();
+  SendMessageA(tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
   std::string tip = text ? std::move(*text) : control->tooltip_;
   if (tip.empty()) return;
-  const Gdiplus::RectF& b = control->bounds_;
-  toolInfo_.rect = RECT{static_cast<LONG>(b.X), static_cast<LONG>(b.Y),
-                        static_cast<LONG>(b.X + b.Width), static_cast<LONG>(b.Y + b.Height)};
+  const Rect& b = control->bounds_;
+  toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
+                        static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
   toolText_ = std::move(tip);
   toolInfo_.lpszText = toolText_.data();
   const auto info = reinterpret_cast<LPARAM>(&toolInfo_);
-  SendMessageA(tooltipWindow_, TTM_ADDTOOLA, 0, info);
-  SendMessageA(tooltipWindow_, TTM_NEWTOOLRECTA, 0, info);
-  SendMessageA(tooltipWindow_, TTM_UPDATETIPTEXTA, 0, info);
+  SendMessageA(tooltip, TTM_ADDTOOLA, 0, info);
+  SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, info);
+  SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, info);
 }
 
-void ExHost::RedrawRect(const Gdiplus::RectF& rect, int mode) { queue_.Add(rect, mode); }
+void ExHost::RedrawRect(const Rect& rect, int mode) { queue_.Add(rect, mode); }
 
 }  // namespace tandrel

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "dui/core/control.h"
+#include "dui/core/drawing.h"
+#include "dui/core/handles.h"
 #include "dui/core/events.h"
 #include "dui/core/repaint_queue.h"
 
@@ -50,15 +52,15 @@ struct AttachOptions {
 // classes register how to make them; without a factory a style bit makes no
 // element. Each maker attaches the control to the window at the bounds given.
 struct CaptionFactory {
-  std::function<std::unique_ptr<ExControl>(HWND window, HICON icon, const Gdiplus::RectF& bounds)>
+  std::function<std::unique_ptr<ExControl>(HWND window, HICON icon, const Rect& bounds)>
       makeIcon;
   // gbkText: the window text in code page 936.
   std::function<std::unique_ptr<ExControl>(HWND window, const std::string& gbkText,
-                                           const Gdiplus::RectF& bounds)>
+                                           const Rect& bounds)>
       makeTitle;
   std::function<void(ExControl& title, const std::wstring& text)> setTitleText;
   // A control of kind 1 whose identifier is id (4, 8, ..., 256).
-  std::function<std::unique_ptr<ExControl>(HWND window, int id, const Gdiplus::RectF& bounds)>
+  std::function<std::unique_ptr<ExControl>(HWND window, int id, const Rect& bounds)>
       makeCaptionButton;
 };
 // Process-wide; set at start-up before the first AttachWindow.
@@ -85,7 +87,7 @@ class ExHost {
   [[nodiscard]] static ExHost* FromWindow(HWND window) noexcept;
 
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam);
-  void RedrawRect(const Gdiplus::RectF& rect, int mode);
+  void RedrawRect(const Rect& rect, int mode);
   // text: GBK; nullopt stands for the control's own tooltip text.
   void SetTooltip(ExControl* control, std::optional<std::string> text);
   static void CALLBACK FadeTick(HWND window, UINT message, UINT_PTR id, DWORD time);
@@ -106,7 +108,7 @@ class ExHost {
   void LayoutCaption();
   void ShadowColor(COLORREF rgb) noexcept { shadowColor_ = rgb; }
   void FocusControl(ExControl* control, bool byKeyboard);
-  void Present(std::optional<Gdiplus::RectF> rect = {});
+  void Present(std::optional<Rect> rect = {});
   void ShowWindowEffect(int kind, std::optional<int> duration = {});
   void CloseEffect(int kind) noexcept { closeEffect_ = kind; }
   void DefaultCursor(INT_PTR cursor, bool isHandle);
@@ -127,7 +129,7 @@ class ExHost {
 
   // Recomposes a rectangle from the skin and the control images; with
   // present, pushes it to the screen.
-  void Compose(const Gdiplus::RectF& rect, bool present);
+  void Compose(const Rect& rect, bool present);
   // The control under a client point: visible, enabled, deepest; or null.
   [[nodiscard]] ExControl* HitTest(float x, float y) const noexcept;
 
@@ -159,13 +161,14 @@ class ExHost {
   // 0xAARRGGBB (premultiplied, as composed) of the memory and background images.
   [[nodiscard]] std::uint32_t ComposedPixel(int x, int y) const noexcept;
   [[nodiscard]] std::uint32_t BackgroundPixel(int x, int y) const noexcept;
-  [[nodiscard]] HWND TooltipWindow() const noexcept { return tooltipWindow_; }
+  [[nodiscard]] HWND TooltipWindow() const noexcept { return tooltip_.get(); }
   [[nodiscard]] const std::vector<ExControl*>& CaptionButtons() const noexcept {
     return captionButtons_;
   }
   [[nodiscard]] ExControl* Icon() const noexcept { return icon_.get(); }
   [[nodiscard]] ExControl* Title() const noexcept { return title_.get(); }
   [[nodiscard]] RepaintQueue& Queue() noexcept { return queue_; }
+  [[nodiscard]] int FadeAlpha() const noexcept { return fadeAlpha_; }
   // Number of whole-window pushes to a layered window so far (effects count their steps by it).
   [[nodiscard]] int PushCount() const noexcept { return pushCount_; }
   // Whether a control is attached to this host (relayed events and timers
@@ -188,11 +191,13 @@ class ExHost {
   // host_paint.cpp
   bool MakeSurfaces();
   void ReleaseSurfaces() noexcept;
-  void ComposeList(ExControl* first, const Gdiplus::RectF& dirty);
+  void ComposeList(ExControl* first, const Rect& dirty);
   void DrawTransition(ExControl* control);
   void SnapshotList(ExControl* first, bool quiet);
-  void PushLayered(HDC source);
-  void ApplyWindowRegion(HWND window, int width, int height) const;
+  void PushImage(HDC source);
+  void ApplySkinRegion(HWND window) const;
+  void RedrawAtAlpha(float alpha);
+  // DWM blur behind the window: the normal rounded region, or an empty one.
   void ApplyBlur(bool emptyRegion);
   void ApplyBlurRect(int left, int top, int right, int bottom, int corner);
   // window_effects.cpp
@@ -206,15 +211,17 @@ class ExHost {
   ExControl* pressed_ = nullptr;
   int pressing_ = 0;
   int suspended_ = 0;
-  HDC windowDc_ = nullptr;
-  struct Surfaces;
-  std::unique_ptr<Surfaces> surfaces_;
+  ::tandrel::WindowDc windowDc_;
+  Surface memory_;      // the composed window image
+  Surface background_;  // the skin without controls
+  Surface fade_;        // the image before a skin change, during the cross-fade
+  ImageHandle skin_;    // borrowed when it comes from the share window
+  RegionHandle clip_;   // inside the frame: controls never draw over it
   HWND shareWindow_ = nullptr;
   COLORREF backgroundColor_ = 0;
   ExControl* firstTop_ = nullptr;
   ExControl* lastTop_ = nullptr;
   int style_ = 0;
-  HWND tooltipWindow_ = nullptr;
   int borderStyle_ = 7;
   int alpha_ = -1;
   int imageMode_ = 0;
@@ -237,10 +244,11 @@ class ExHost {
   std::unique_ptr<ExControl> icon_;
   std::unique_ptr<ExControl> title_;
   RepaintQueue queue_;
+  OwnedWindow tooltip_;
   TTTOOLINFOA toolInfo_{};
   std::string toolText_;
   std::unordered_set<const ExControl*> live_;
-  std::vector<Gdiplus::RectF> deferred_;  // refused moves of this thread, composed on resume
+  std::vector<Rect> deferred_;  // refused moves of this thread, composed on resume
   int pushCount_ = 0;
 
   BackgroundPainter backgroundPainter_;

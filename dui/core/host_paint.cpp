@@ -3,233 +3,227 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
-#include "dui/core/host_surfaces.h"
 #include "dui/core/scratch_surface.h"
+#include "dui/core/toolkit.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel {
-
-namespace gp = Gdiplus::DllExports;
 
 namespace {
 
 constexpr float kTolerance = 1e-7f;
 
-bool Overlaps(const Gdiplus::RectF& a, const Gdiplus::RectF& b) noexcept {
-  return a.X < b.X + b.Width - kTolerance && b.X < a.X + a.Width - kTolerance &&
-         a.Y < b.Y + b.Height - kTolerance && b.Y < a.Y + a.Height - kTolerance;
+bool Overlaps(const Rect& a, const Rect& b) noexcept {
+  return a.x < b.x + b.width - kTolerance && b.x < a.x + a.width - kTolerance &&
+         a.y < b.y + b.height - kTolerance && b.y < a.y + a.height - kTolerance;
 }
 
-RECT ToRect(const Gdiplus::RectF& r) noexcept {
-  return RECT{static_cast<LONG>(r.X), static_cast<LONG>(r.Y), static_cast<LONG>(r.X + r.Width),
-              static_cast<LONG>(r.Y + r.Height)};
-}
+Gdiplus::RectF ToGp(const Rect& r) noexcept { return ToRectF(r); }
 
 // The whole image into the bounds; any alpha but 255 through a colour matrix.
-void DrawAtAlpha(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image,
-                 const Gdiplus::RectF& bounds, float alpha) {
+void DrawAtAlpha(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image, const Rect& bounds,
+                 float alpha) {
   if (image == nullptr) return;
   if (alpha == 255.0f) {
-    gp::GdipDrawImageRect(graphics, image, bounds.X, bounds.Y, bounds.Width, bounds.Height);
+    gdip::DrawImage(graphics, image, ToGp(bounds));
     return;
   }
-  UINT width = 0;
-  UINT height = 0;
-  gp::GdipGetImageWidth(image, &width);
-  gp::GdipGetImageHeight(image, &height);
-  ImageAttributesHandle attributes = MakeAlphaAttributes(alpha);
-  gp::GdipDrawImageRectRect(graphics, image, bounds.X, bounds.Y, bounds.Width, bounds.Height, 0,
-                            0, static_cast<Gdiplus::REAL>(width),
-                            static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
-                            attributes.get(), nullptr, nullptr);
+  const gdip::ImageSize size = gdip::SizeOf(image);
+  ImageAttributesHandle attributes = gdip::AlphaAttributes(alpha / 255.0f);
+  gdip::DrawImagePart(graphics, image, ToGp(bounds),
+                      Gdiplus::RectF(0, 0, static_cast<float>(size.width),
+                                     static_cast<float>(size.height)),
+                      attributes.get());
 }
 
-// Draws the image at its own size with its top-left corner at (x, y).
+// The image at its own size with its top-left corner at (x, y).
 void DrawOwnSize(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image, float x, float y) {
   if (image == nullptr) return;
-  UINT width = 0;
-  UINT height = 0;
-  gp::GdipGetImageWidth(image, &width);
-  gp::GdipGetImageHeight(image, &height);
-  gp::GdipDrawImageRect(graphics, image, x, y, static_cast<Gdiplus::REAL>(width),
-                        static_cast<Gdiplus::REAL>(height));
+  const gdip::ImageSize size = gdip::SizeOf(image);
+  gdip::DrawImage(graphics, image,
+                  Gdiplus::RectF(x, y, static_cast<float>(size.width),
+                                 static_cast<float>(size.height)));
 }
 
-// Saves the graphics' clip and puts it back when it goes.
+// Saves the graphics' clip whole and puts it back when it goes.
 class ClipScope {
  public:
   explicit ClipScope(Gdiplus::GpGraphics* graphics) : graphics_(graphics) {
-    gp::GdipCreateRegion(&saved_);
-    if (saved_ != nullptr) gp::GdipGetClip(graphics_, saved_);
+    gp::GdipCreateRegion(saved_.put());
+    if (saved_) gp::GdipGetClip(graphics_, saved_.get());
   }
   ~ClipScope() {
-    if (saved_ == nullptr) return;
-    gp::GdipSetClipRegion(graphics_, saved_, Gdiplus::CombineModeReplace);
-    gp::GdipDeleteRegion(saved_);
+    if (saved_) gdip::ClipToRegion(graphics_, saved_.get());
   }
   ClipScope(const ClipScope&) = delete;
   ClipScope& operator=(const ClipScope&) = delete;
 
  private:
   Gdiplus::GpGraphics* graphics_;
-  Gdiplus::GpRegion* saved_ = nullptr;
+  RegionHandle saved_;
 };
+
+// A GDI+ view of a surface's pixels (premultiplied, top row first).
+BitmapHandle ViewOf(const Surface& surface) {
+  if (!surface) return {};
+  GdiFlush();
+  Gdiplus::GpBitmap* view = nullptr;
+  const int stride = static_cast<int>(reinterpret_cast<BYTE*>(surface.Row(1)) -
+                                      reinterpret_cast<BYTE*>(surface.Row(0)));
+  gp::GdipCreateBitmapFromScan0(surface.width(), surface.height(), stride, PixelFormat32bppPARGB,
+                                reinterpret_cast<BYTE*>(surface.Row(0)), &view);
+  return BitmapHandle(view);
+}
 
 }  // namespace
 
 // --- surfaces -----------------------------------------------------------
 
 bool ExHost::MakeSurfaces() {
-  if (!surfaces_) surfaces_ = std::make_unique<Surfaces>();
-  surfaces_->memory = MakeHostSurface(windowDc_, width_, height_, true);
-  surfaces_->background = MakeHostSurface(windowDc_, width_, height_, false);
+  MakeSurface(memory_, windowDc_.get(), width_, height_, true);
+  MakeSurface(background_, windowDc_.get(), width_, height_, false);
   GrowScratchSurface(width_, height_);
-  return surfaces_->memory.dc != nullptr;
+  return static_cast<bool>(memory_);
 }
 
 void ExHost::ReleaseSurfaces() noexcept {
-  if (!surfaces_) return;
-  surfaces_->clip.reset();
-  if (!surfaces_->skinShared) surfaces_->skin.reset();
-  surfaces_->skin.release();
-  surfaces_->fade = HostSurface{};
-  surfaces_->memory = HostSurface{};
-  surfaces_->background = HostSurface{};
+  clip_.reset();
+  skin_.reset();  // a borrowed (shared) skin is left to its owner
+  fade_.Release();
+  memory_.Release();
+  background_.Release();
 }
 
-HDC ExHost::WindowDc() const noexcept { return windowDc_; }
-HDC ExHost::MemoryDc() const noexcept { return surfaces_ ? surfaces_->memory.dc : nullptr; }
-HDC ExHost::BackgroundDc() const noexcept {
-  return surfaces_ ? surfaces_->background.dc : nullptr;
-}
-Gdiplus::GpGraphics* ExHost::Graphics() const noexcept {
-  return surfaces_ ? surfaces_->memory.graphics : nullptr;
-}
-Gdiplus::GpImage* ExHost::SkinImage() const noexcept {
-  return surfaces_ ? surfaces_->skin.get() : nullptr;
-}
+HDC ExHost::WindowDc() const noexcept { return windowDc_.get(); }
+HDC ExHost::MemoryDc() const noexcept { return memory_.dc(); }
+HDC ExHost::BackgroundDc() const noexcept { return background_.dc(); }
+Gdiplus::GpGraphics* ExHost::Graphics() const noexcept { return memory_.graphics(); }
+Gdiplus::GpImage* ExHost::SkinImage() const noexcept { return skin_.get(); }
 
 std::uint32_t ExHost::ComposedPixel(int x, int y) const noexcept {
-  return surfaces_ ? surfaces_->memory.Pixel(x, y) : 0;
+  if (!memory_ || x < 0 || y < 0 || x >= memory_.width() || y >= memory_.height()) return 0;
+  gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  return memory_.Pixel(x, y);
 }
+
 std::uint32_t ExHost::BackgroundPixel(int x, int y) const noexcept {
-  return surfaces_ ? surfaces_->background.Pixel(x, y) : 0;
+  if (!background_ || x < 0 || y < 0 || x >= background_.width() || y >= background_.height()) {
+    return 0;
+  }
+  GdiFlush();
+  return background_.Pixel(x, y);
 }
 
 // --- composition --------------------------------------------------------
 
-void ExHost::Compose(const Gdiplus::RectF& rect, bool present) {
-  if (suspended_ != 0 || !surfaces_ || surfaces_->memory.graphics == nullptr) return;
-  Gdiplus::GpGraphics* graphics = surfaces_->memory.graphics;
-  if (surfaces_->clip) {
-    gp::GdipSetClipRegion(graphics, surfaces_->clip.get(), Gdiplus::CombineModeReplace);
-    gp::GdipSetClipRect(graphics, rect.X, rect.Y, rect.Width, rect.Height,
-                        Gdiplus::CombineModeIntersect);
+void ExHost::Compose(const Rect& rect, bool present) {
+  if (suspended_ != 0 || memory_.graphics() == nullptr) return;
+  Gdiplus::GpGraphics* graphics = memory_.graphics();
+  if (clip_) {
+    gdip::ClipToRegion(graphics, clip_.get());
+    gdip::ClipToRect(graphics, ToGp(rect), Gdiplus::CombineModeIntersect);
   } else {
-    gp::GdipSetClipRect(graphics, rect.X, rect.Y, rect.Width, rect.Height,
-                        Gdiplus::CombineModeReplace);
+    gdip::ClipToRect(graphics, ToGp(rect));
   }
-  const RECT area = ToRect(rect);
-  BitBlt(surfaces_->memory.dc, area.left, area.top, area.right - area.left,
-         area.bottom - area.top, surfaces_->background.dc, area.left, area.top, SRCCOPY);
+  const RECT area = ToRECT(rect);
+  BitBlt(memory_.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+         background_.dc(), area.left, area.top, SRCCOPY);
   ComposeList(firstTop_, rect);
-  gp::GdipResetClip(graphics);
+  gdip::ResetClip(graphics);
   if (present) Present(rect);
 }
 
-void ExHost::ComposeList(ExControl* first, const Gdiplus::RectF& dirty) {
-  Gdiplus::GpGraphics* graphics = surfaces_->memory.graphics;
+void ExHost::ComposeList(ExControl* first, const Rect& dirty) {
+  Gdiplus::GpGraphics* graphics = memory_.graphics();
   for (ExControl* c = first; c != nullptr; c = c->next_) {
     if (c->visible_ != 1 || !Overlaps(c->bounds_, dirty)) continue;
     const auto alpha = static_cast<float>(c->alpha_);
     if (c->disabled_ != 0) {
       const bool dim = DispatchEvent(c, EXM_QUERYDIMMED, 0, 1) == -1;
-      DrawAtAlpha(graphics, c->image_, c->bounds_, dim ? alpha * 0.5f : alpha);
+      DrawAtAlpha(graphics, c->Image(), c->bounds_, dim ? alpha * 0.5f : alpha);
     } else if (!c->TransitionRunning()) {
-      DrawAtAlpha(graphics, c->image_, c->bounds_, alpha);
+      DrawAtAlpha(graphics, c->Image(), c->bounds_, alpha);
     } else {
       DrawTransition(c);
     }
     if (c->firstChild_ != nullptr) {
       // Children never draw outside their parent. The clip is saved whole
-      // (not as its bounds) so a rounded frame clip survives.
+      // (not as its bounds) so the rounded frame clip survives.
       ClipScope scope(graphics);
-      gp::GdipSetClipRect(graphics, c->bounds_.X, c->bounds_.Y, c->bounds_.Width,
-                          c->bounds_.Height, Gdiplus::CombineModeIntersect);
+      gdip::ClipToRect(graphics, ToGp(c->bounds_), Gdiplus::CombineModeIntersect);
       ComposeList(c->firstChild_, dirty);
     }
   }
 }
 
 void ExHost::DrawTransition(ExControl* c) {
-  Gdiplus::GpGraphics* graphics = surfaces_->memory.graphics;
-  Gdiplus::RectF clip;
-  gp::GdipGetVisibleClipBounds(graphics, &clip);
-  const Gdiplus::RectF& b = c->bounds_;
-  TransitionInfo info{surfaces_->memory.dc, graphics, ScratchDc(), ScratchGraphics(),
-                      c->image_,            c->snapshot_, b.X, b.Y, b.Width, b.Height,
-                      clip.X,               clip.Y};
+  Gdiplus::GpGraphics* graphics = memory_.graphics();
+  const Gdiplus::RectF clip = gdip::VisibleClipBounds(graphics).value_or(Gdiplus::RectF());
+  const Rect& b = c->bounds_;
+  TransitionInfo info{memory_.dc(), graphics,      ScratchDc(), ScratchGraphics(),
+                      c->Image(),   c->Snapshot(), b.x,         b.y,
+                      b.width,      b.height,      clip.X,      clip.Y};
   if (DispatchEvent(c, EXM_DRAWTRANSITION, 0, reinterpret_cast<LPARAM>(&info)) >= 1) return;
   const int count = c->frameCount_;
   const int frame = c->currentFrame_;
   const int kind = c->transitionKind_;
   if (kind >= 1 && kind <= 4) {
-    const float extent = kind <= 2 ? b.Height : b.Width;
-    const float offset = static_cast<float>(frame * static_cast<int>(extent / count));
+    const float extent = kind <= 2 ? b.height : b.width;
+    const auto offset = static_cast<float>(frame * static_cast<int>(extent / static_cast<float>(count)));
     switch (kind) {
-      case 1:
-        DrawOwnSize(graphics, c->snapshot_, b.X, b.Y + offset);
-        DrawOwnSize(graphics, c->image_, b.X, b.Y + offset - b.Height);
+      case 1:  // slide down
+        DrawOwnSize(graphics, c->Snapshot(), b.x, b.y + offset);
+        DrawOwnSize(graphics, c->Image(), b.x, b.y + offset - b.height);
         break;
-      case 2:
-        DrawOwnSize(graphics, c->snapshot_, b.X, b.Y - offset);
-        DrawOwnSize(graphics, c->image_, b.X, b.Y - offset + b.Height);
+      case 2:  // slide up
+        DrawOwnSize(graphics, c->Snapshot(), b.x, b.y - offset);
+        DrawOwnSize(graphics, c->Image(), b.x, b.y - offset + b.height);
         break;
-      case 3:
-        DrawOwnSize(graphics, c->snapshot_, b.X + offset, b.Y);
-        DrawOwnSize(graphics, c->image_, b.X + offset - b.Width, b.Y);
+      case 3:  // slide right
+        DrawOwnSize(graphics, c->Snapshot(), b.x + offset, b.y);
+        DrawOwnSize(graphics, c->Image(), b.x + offset - b.width, b.y);
         break;
-      default:
-        DrawOwnSize(graphics, c->snapshot_, b.X - offset, b.Y);
-        DrawOwnSize(graphics, c->image_, b.X - offset + b.Width, b.Y);
+      default:  // slide left
+        DrawOwnSize(graphics, c->Snapshot(), b.x - offset, b.y);
+        DrawOwnSize(graphics, c->Image(), b.x - offset + b.width, b.y);
         break;
     }
     return;
   }
-  // Cross-fade: old content in place, new content on the scratch copy, then
-  // the copy blended back at the share of frames done.
+  // Cross-fade: the old content in place, the new content on a scratch copy
+  // of the area, then the copy blended back at the share of frames done.
   HDC scratch = ScratchDc();
   Gdiplus::GpGraphics* scratchGraphics = ScratchGraphics();
-  const RECT area = ToRect(clip);
+  const RECT area = ToRECT(Rect{clip.X, clip.Y, clip.Width, clip.Height});
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   if (scratch == nullptr || scratchGraphics == nullptr || width <= 0 || height <= 0) return;
   const auto alpha = static_cast<float>(c->alpha_);
   gp::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
-  BitBlt(scratch, area.left, area.top, width, height, surfaces_->memory.dc, area.left, area.top,
-         SRCCOPY);
-  DrawAtAlpha(graphics, c->snapshot_, b, alpha);
-  DrawAtAlpha(scratchGraphics, c->image_, b, alpha);
+  BitBlt(scratch, area.left, area.top, width, height, memory_.dc(), area.left, area.top, SRCCOPY);
+  DrawAtAlpha(graphics, c->Snapshot(), b, alpha);
+  DrawAtAlpha(scratchGraphics, c->Image(), b, alpha);
   gp::GdipFlush(graphics, Gdiplus::FlushIntentionSync);
   gp::GdipFlush(scratchGraphics, Gdiplus::FlushIntentionSync);
   const int share = count != 0 ? c->alpha_ * frame / count : 0;
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(share, 0, 255)), 0};
-  GdiAlphaBlend(surfaces_->memory.dc, area.left, area.top, width, height, scratch, area.left,
-                area.top, width, height, blend);
+  BlendOnto(memory_.dc(), area, scratch, POINT{area.left, area.top},
+            static_cast<BYTE>(std::clamp(share, 0, 255)), false);
 }
 
 void ExHost::SnapshotList(ExControl* first, bool quiet) {
-  Gdiplus::GpGraphics* graphics = surfaces_->memory.graphics;
+  Gdiplus::GpGraphics* graphics = memory_.graphics();
   for (ExControl* c = first; c != nullptr; c = c->next_) {
     if (c->visible_ != 1) continue;
     if (!quiet) DispatchEvent(c, EXM_SNAPSHOT, 0, 0);
     const auto alpha = static_cast<float>(c->alpha_);
     const bool dim = c->disabled_ != 0 && DispatchEvent(c, EXM_QUERYDIMMED, 0, 1) == -1;
-    DrawAtAlpha(graphics, c->image_, c->bounds_, dim ? alpha * 0.5f : alpha);
+    DrawAtAlpha(graphics, c->Image(), c->bounds_, dim ? alpha * 0.5f : alpha);
     if (c->firstChild_ != nullptr) {
       ClipScope scope(graphics);
-      gp::GdipSetClipRect(graphics, c->bounds_.X, c->bounds_.Y, c->bounds_.Width,
-                          c->bounds_.Height, Gdiplus::CombineModeIntersect);
+      gdip::ClipToRect(graphics, ToGp(c->bounds_), Gdiplus::CombineModeIntersect);
       SnapshotList(c->firstChild_, quiet);
     }
   }
@@ -237,188 +231,158 @@ void ExHost::SnapshotList(ExControl* first, bool quiet) {
 
 // --- presentation -------------------------------------------------------
 
-void ExHost::Present(std::optional<Gdiplus::RectF> rect) {
-  if (suspended_ != 0 || !surfaces_ || surfaces_->memory.dc == nullptr) return;
+void ExHost::Present(std::optional<Rect> rect) {
+  if (suspended_ != 0 || !memory_) return;
+  gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
   if (alpha_ == -1) {
-    const RECT area = rect ? ToRect(*rect) : RECT{0, 0, width_, height_};
-    BitBlt(windowDc_, area.left, area.top, area.right - area.left, area.bottom - area.top,
-           surfaces_->memory.dc, area.left, area.top, SRCCOPY);
+    const RECT area = rect ? ToRECT(*rect) : RECT{0, 0, width_, height_};
+    BitBlt(windowDc_.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+           memory_.dc(), area.left, area.top, SRCCOPY);
   } else {
-    PushLayered(surfaces_->memory.dc);
+    PushImage(memory_.dc());
   }
 }
 
-void ExHost::PushLayered(HDC source) {
-  SIZE size{width_, height_};
-  POINT origin{0, 0};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(window_, nullptr, nullptr, &size, source, &origin, 0, &blend, ULW_ALPHA);
+void ExHost::PushImage(HDC source) {
+  tandrel::PushLayered(window_, source, SIZE{width_, height_});
   ++pushCount_;
 }
 
-}  // namespace tandrel
-
 // --- skin ---------------------------------------------------------------
 
-namespace tandrel {
-
-namespace {
-
-RegionHandle RegionFromHrgn(HRGN region) {
-  Gdiplus::GpRegion* result = nullptr;
-  if (region != nullptr) {
-    gp::GdipCreateRegionHrgn(region, &result);
-    DeleteObject(region);
-  }
-  return RegionHandle(result);
-}
-
-}  // namespace
-
-void ExHost::ApplyWindowRegion(HWND window, int width, int height) const {
-  const int c = IsZoomed(window) ? 5 : 6;
-  const int e = borderStyle_ == 0 ? 0 : 5;
-  // The window owns the region from here on; it must not be deleted.
-  SetWindowRgn(window, CreateRoundRectRgn(c, c, width - c + 1, height - c + 1, e, e), TRUE);
+void ExHost::ApplySkinRegion(HWND window) const {
+  tandrel::ApplyWindowRegion(window, width_, height_, 6, 5, borderStyle_ != 0, true);
 }
 
 void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                          std::optional<COLORREF> colour, int presentMode, bool quiet) {
-  if (!surfaces_ || surfaces_->memory.graphics == nullptr) return;
+  if (memory_.graphics() == nullptr) return;
   const int w = width_;
   const int h = height_;
-  const Gdiplus::RectF inner(5, 5, static_cast<float>(w - 10), static_cast<float>(h - 10));
+  const auto fw = static_cast<float>(w);
+  const auto fh = static_cast<float>(h);
+  const Rect inner{5, 5, fw - 10, fh - 10};
   const bool layered = alpha_ != -1;
-  Gdiplus::GpGraphics* g = surfaces_->memory.graphics;
+  Gdiplus::GpGraphics* g = memory_.graphics();
   suspended_ = 1;
 
   ExHost* share = shareWindow_ != nullptr && IsWindow(shareWindow_) ? FromWindow(shareWindow_)
                                                                      : nullptr;
-  if (share != nullptr && share != this && share->surfaces_) {
-    if (!surfaces_->skinShared) surfaces_->skin.reset();
-    surfaces_->skin.release();
-    surfaces_->skin.reset(share->surfaces_->skin.get());
-    surfaces_->skinShared = true;
+  if (share != nullptr && share != this) {
+    skin_ = ImageHandle::Borrow(share->skin_.get());
     backgroundColor_ = share->backgroundColor_;
   } else {
     if (imageBytes) {
-      if (!surfaces_->skinShared) surfaces_->skin.reset();
-      surfaces_->skin.release();
-      surfaces_->skinShared = false;
-      surfaces_->skin = LoadSkinImage(*imageBytes);
-      if (surfaces_->skin) backgroundColor_ = SkinAverageColor(surfaces_->skin.get());
+      skin_ = ImageFromBytes(*imageBytes);
+      if (skin_) backgroundColor_ = AverageColor(windowDc_.get(), skin_.get());
     }
     if (colour && *colour != CLR_INVALID) backgroundColor_ = *colour;
   }
-  Gdiplus::GpImage* skin = surfaces_->skin.get();
+  Gdiplus::GpImage* skin = skin_.get();
 
   if (presentMode == 1 && layered) {
-    surfaces_->fade = MakeHostSurface(windowDc_, w, h, false);
-    if (surfaces_->fade.dc != nullptr) {
-      BitBlt(surfaces_->fade.dc, 0, 0, w, h, surfaces_->memory.dc, 0, 0, SRCCOPY);
+    if (MakeSurface(fade_, windowDc_.get(), w, h, false)) {
+      BitBlt(fade_.dc(), 0, 0, w, h, memory_.dc(), 0, 0, SRCCOPY);
     }
   }
 
-  gp::GdipResetClip(g);
-  gp::GdipGraphicsClear(g, 0);
+  gdip::ResetClip(g);
+  gdip::Clear(g, 0);
   RegionHandle frameClip;
   if (borderStyle_ == 1) {
     if (skin != nullptr) {
       const RECT& n = nineGrid_;
-      if (n.left == 0 && n.top == 0 && n.right == 0 && n.bottom == 0) {
-        DrawSkinAt(g, skin, 0, 0);
+      if (IsRectEmpty(&n)) {
+        DrawImageAt(g, skin, Rect{0, 0, fw, fh}, false);
       } else {
-        DrawSkinNineSlice(g, skin, Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h)),
-                          Gdiplus::RectF(static_cast<float>(n.left), static_cast<float>(n.top),
-                                         static_cast<float>(n.right - n.left),
-                                         static_cast<float>(n.bottom - n.top)));
+        DrawNineSlice(g, skin, Rect{0, 0, fw, fh},
+                      Rect{static_cast<float>(n.left), static_cast<float>(n.top),
+                           static_cast<float>(n.right - n.left),
+                           static_cast<float>(n.bottom - n.top)});
       }
     }
   } else {
     const int e = borderStyle_ == 0 ? 0 : 4;
-    frameClip = RegionFromHrgn(CreateRoundRectRgn(6, 6, w - 5, h - 5, e, e));
-    if (frameClip) gp::GdipSetClipRegion(g, frameClip.get(), Gdiplus::CombineModeReplace);
+    frameClip = gdip::RegionFromHrgn(CreateRoundRectRgn(6, 6, w - 5, h - 5, e, e));
+    if (frameClip) gdip::ClipToRegion(g, frameClip.get());
     if (skin != nullptr) {
-      gp::GdipGraphicsClear(g, SkinArgb(backgroundColor_, 255));
-      UINT iw = 0;
-      UINT ih = 0;
-      gp::GdipGetImageWidth(skin, &iw);
-      gp::GdipGetImageHeight(skin, &ih);
-      const auto fw = static_cast<float>(iw);
-      const auto fh = static_cast<float>(ih);
+      gdip::Clear(g, ArgbFromRgb(backgroundColor_, 255));
+      const auto iw = static_cast<float>(ImageWidth(skin));
+      const auto ih = static_cast<float>(ImageHeight(skin));
       if (imageMode_ == 1) {
-        gp::GdipDrawImageRect(g, skin, inner.X, inner.Y, inner.Width, inner.Height);
+        gdip::DrawImage(g, skin, ToGp(inner));
       } else if (imageMode_ == 2) {
-        const float x = std::round((static_cast<float>(w) - fw) / 2);
-        const float y = std::round((static_cast<float>(h) - fh) / 2);
-        DrawSkinAt(g, skin, x, y);
+        Rect placed{0, 0, fw, fh};
+        DrawImageAt(g, skin, placed, true);
         if (frameEdge_ != 0) {
-          SkinEdgeFade(g, Gdiplus::RectF(x - 1, y - 1, fw + 1, fh + 1), backgroundColor_, true,
-                       true, true, true);
+          // The image's own rectangle, centred as DrawImageAt places it, grown left and up.
+          Rect edges{std::round((fw - iw) / 2) - 1, std::round((fh - ih) / 2) - 1, iw + 1, ih + 1};
+          EdgeFade(g, edges, backgroundColor_, std::nullopt, true, true, true, true);
         }
       } else {
-        DrawSkinAt(g, skin, 5, 5);
+        DrawImageAt(g, skin, Rect{5, 5, iw, ih}, false);
         if (frameEdge_ != 0) {
-          SkinEdgeFade(g, Gdiplus::RectF(0, 0, fw, fh), backgroundColor_, false, false, true,
-                       true);
+          Rect edges{0, 0, iw, ih};
+          EdgeFade(g, edges, backgroundColor_, std::nullopt, false, false, true, true);
         }
       }
       if (layered) RedrawAtAlpha(static_cast<float>(alpha_));
     } else {
-      gp::GdipGraphicsClear(g, SkinArgb(backgroundColor_, layered ? alpha_ : 255));
+      gdip::Clear(g, ArgbFromRgb(backgroundColor_, layered ? alpha_ : 255));
     }
   }
 
   if (backgroundPainter_) backgroundPainter_(window_, g, w, h);
 
   if (borderStyle_ != 1) {
-    const Gdiplus::RectF outer(6, 6, static_cast<float>(w - 12), static_cast<float>(h - 12));
-    const Gdiplus::RectF inside(7, 7, static_cast<float>(w - 14), static_cast<float>(h - 14));
-    const Gdiplus::ARGB grey = SkinArgb(0x606060, 204);
-    const Gdiplus::ARGB white = SkinArgb(0xFFFFFF, 102);
+    const Rect outer{6, 6, fw - 12, fh - 12};
+    const Rect inside{7, 7, fw - 14, fh - 14};
+    const Argb grey = ArgbFromRgb(0x606060, 204);
+    const Argb white = ArgbFromRgb(0xFFFFFF, 102);
     if (borderStyle_ == 0) {
-      SkinRectangle(g, outer, grey);
-      SkinRectangle(g, inside, white);
+      for (const auto& [rect, colour] : {std::pair{outer, grey}, std::pair{inside, white}}) {
+        PenHandle pen = MakePen(colour);
+        gdip::DrawRectangle(g, pen.get(),
+                            Gdiplus::RectF(rect.x, rect.y, rect.width - 1, rect.height - 1));
+      }
     } else {
-      SkinRoundedOutline(g, outer, 7, grey);
-      SkinRoundedOutline(g, inside, 6, white);
+      DrawRoundedOutline(g, outer, 7, grey);
+      DrawRoundedOutline(g, inside, 6, white);
     }
-    gp::GdipResetClip(g);
+    gdip::ResetClip(g);
     frameClip.reset();
     if (!layered) {
-      ApplyWindowRegion(window_, w, h);
+      ApplySkinRegion(window_);
     } else if ((style_ & kStyleShadow) != 0) {
       static constexpr int kAlphas[] = {45, 25, 10, 5};
       static constexpr float kRound[] = {10, 12, 15, 18};
       static constexpr float kSquare[] = {1, 4, 7, 11};
       for (int i = 0; i < 4; ++i) {
         const auto grow = static_cast<float>(i);
-        const Gdiplus::RectF ring(inner.X - grow, inner.Y - grow, inner.Width + 2 * grow,
-                                  inner.Height + 2 * grow);
-        SkinRoundedOutline(g, ring, borderStyle_ == 0 ? kSquare[i] : kRound[i],
-                           SkinArgb(shadowColor_, kAlphas[i]));
+        const Rect ring{inner.x - grow, inner.y - grow, inner.width + 2 * grow,
+                        inner.height + 2 * grow};
+        DrawRoundedOutline(g, ring, borderStyle_ == 0 ? kSquare[i] : kRound[i],
+                           ArgbFromRgb(shadowColor_, kAlphas[i]));
       }
     }
   }
 
   gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-  BitBlt(surfaces_->background.dc, 0, 0, w, h, surfaces_->memory.dc, 0, 0, SRCCOPY);
+  BitBlt(background_.dc(), 0, 0, w, h, memory_.dc(), 0, 0, SRCCOPY);
 
-  surfaces_->clip.reset();
+  clip_.reset();
   if (borderStyle_ != 1) {
-    const int e = borderStyle_ == 0 ? 0 : 3;
-    surfaces_->clip = RegionFromHrgn(CreateRoundRectRgn(7, 7, w - 6, h - 6, e, e));
-    if (surfaces_->clip) {
-      gp::GdipSetClipRegion(g, surfaces_->clip.get(), Gdiplus::CombineModeReplace);
-    }
+    clip_ = gdip::RegionFromHrgn(
+        CreateRoundRectRgn(7, 7, w - 6, h - 6, borderStyle_ == 0 ? 0 : 3, borderStyle_ == 0 ? 0 : 3));
+    if (clip_) gdip::ClipToRegion(g, clip_.get());
   }
   queue_.Init(window_, this, g);
   LayoutCaption();
   SnapshotList(firstTop_, quiet);
-  gp::GdipResetClip(g);
+  gdip::ResetClip(g);
   SetSuspended(false);
 
-  if (blur_ != 0 && layered) ApplyBlurRect(6, 6, w - 5, h - 5, 6);
+  if (blur_ != 0 && layered) ApplyBlur(false);
 
   if (presentMode == 0) {
     Present();
@@ -431,33 +395,35 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
 
 void ExHost::RedrawAtAlpha(float alpha) {
   // A copy of what is drawn so far, put back at the window's alpha.
-  HostSurface& memory = surfaces_->memory;
-  Gdiplus::GpGraphics* g = memory.graphics;
+  Gdiplus::GpGraphics* g = memory_.graphics();
   gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-  GdiFlush();
-  Gdiplus::GpBitmap* copy = nullptr;
-  const INT stride = memory.width * 4;
-  auto* lastRow = reinterpret_cast<BYTE*>(memory.bits) +
-                  static_cast<std::size_t>(memory.height - 1) * static_cast<std::size_t>(stride);
-  Gdiplus::GpBitmap* view = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(memory.width, memory.height, -stride,
-                                    PixelFormat32bppPARGB, lastRow, &view) != Gdiplus::Ok) {
-    return;
-  }
-  gp::GdipCloneBitmapAreaI(0, 0, memory.width, memory.height, PixelFormat32bppPARGB, view, &copy);
-  gp::GdipDisposeImage(view);
-  if (copy == nullptr) return;
-  ImageHandle owned(copy);
-  Gdiplus::GpRegion* clip = nullptr;
-  gp::GdipCreateRegion(&clip);
-  RegionHandle savedClip(clip);
-  if (clip != nullptr) gp::GdipGetClip(g, clip);
-  gp::GdipResetClip(g);
-  gp::GdipGraphicsClear(g, 0);
-  if (clip != nullptr) gp::GdipSetClipRegion(g, clip, Gdiplus::CombineModeReplace);
-  DrawAtAlpha(g, copy, Gdiplus::RectF(0, 0, static_cast<float>(memory.width),
-                                      static_cast<float>(memory.height)),
+  BitmapHandle view = ViewOf(memory_);
+  if (!view) return;
+  BitmapHandle copy = gdip::CloneArea(view.get(), 0, 0, static_cast<float>(memory_.width()),
+                                      static_cast<float>(memory_.height()), PixelFormat32bppPARGB);
+  view.reset();
+  if (!copy) return;
+  gdip::Clear(g, 0);
+  DrawAtAlpha(g, copy.get(),
+              Rect{0, 0, static_cast<float>(memory_.width()), static_cast<float>(memory_.height())},
               alpha);
+}
+
+// --- DWM blur -----------------------------------------------------------
+
+void ExHost::ApplyBlurRect(int left, int top, int right, int bottom, int corner) {
+  if (ToolkitWindowsMajorVersion() != 6 || borderStyle_ == 1 || alpha_ == -1) return;
+  // BlurBehind checks that composition is on; the region stays ours.
+  GdiRegion region(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+  BlurBehind(window_, region.get());
+}
+
+void ExHost::ApplyBlur(bool emptyRegion) {
+  if (emptyRegion) {
+    ApplyBlurRect(0, 0, 0, 0, 0);
+  } else {
+    ApplyBlurRect(6, 6, width_ - 5, height_ - 5, 6);
+  }
 }
 
 }  // namespace tandrel

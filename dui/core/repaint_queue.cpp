@@ -17,7 +17,7 @@ bool RepaintQueue::BusyElsewhere() const noexcept {
          flushThread_.load(std::memory_order_acquire) != GetCurrentThreadId();
 }
 
-void RepaintQueue::Add(const Gdiplus::RectF& rect, int mode) {
+void RepaintQueue::Add(const Rect& rect, int mode) {
   if (host_ == nullptr) return;
   const bool busy = busy_.load(std::memory_order_acquire);
   if (mode == 1 && !busy) {
@@ -38,7 +38,7 @@ void RepaintQueue::Flush() {
   busy_.store(true, std::memory_order_release);
   const bool layered = host_->Alpha() != -1;
   while (!rects_.empty()) {
-    const Gdiplus::RectF rect = rects_.front();
+    const Rect rect = rects_.front();
     rects_.pop_front();
     host_->Compose(rect, !layered);
   }

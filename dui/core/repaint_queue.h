@@ -10,6 +10,8 @@
 #include <atomic>
 #include <deque>
 
+#include "dui/core/drawing.h"
+
 namespace tandrel {
 
 class ExHost;
@@ -19,7 +21,7 @@ class RepaintQueue {
   void Init(HWND window, ExHost* host, Gdiplus::GpGraphics* graphics) noexcept;
   void Clear() noexcept;
   // mode 0 appends, 1 composes at once (and presents), 2 puts it first.
-  void Add(const Gdiplus::RectF& rect, int mode);
+  void Add(const Rect& rect, int mode);
   // No flush running.
   [[nodiscard]] bool IsIdle() const noexcept { return !busy_.load(std::memory_order_acquire); }
   // A flush runs on another thread than the caller's: only such a flush may be
@@ -32,7 +34,7 @@ class RepaintQueue {
   HWND window_ = nullptr;
   ExHost* host_ = nullptr;
   Gdiplus::GpGraphics* graphics_ = nullptr;
-  std::deque<Gdiplus::RectF> rects_;
+  std::deque<Rect> rects_;
   std::atomic<bool> busy_{false};
   std::atomic<DWORD> flushThread_{0};
 };

@@ -81,16 +81,16 @@ int SearchByProgId(const std::wstring& pattern, const Variant& subject) {
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid))) return -1;
   ComPtr<IDispatch> regex;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, regex.PutVoid()))) return -1;
-  (void)tandrel::DispatchPut(regex.Get(), L"IgnoreCase", Variant::FromBool(true));
-  (void)tandrel::DispatchPut(regex.Get(), L"Multiline", Variant::FromBool(true));
-  (void)tandrel::DispatchPut(regex.Get(), L"Global", Variant::FromBool(true));
-  (void)tandrel::DispatchPut(regex.Get(), L"Pattern", Variant::FromText(pattern));
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, regex.put_void()))) return -1;
+  (void)tandrel::DispatchPut(regex.get(), L"IgnoreCase", Variant::FromBool(true));
+  (void)tandrel::DispatchPut(regex.get(), L"Multiline", Variant::FromBool(true));
+  (void)tandrel::DispatchPut(regex.get(), L"Global", Variant::FromBool(true));
+  (void)tandrel::DispatchPut(regex.get(), L"Pattern", Variant::FromText(pattern));
   Variant matches;
-  if (FAILED(tandrel::DispatchGet(regex.Get(), L"Execute", matches, {&subject}))) return -1;
+  if (FAILED(tandrel::DispatchGet(regex.get(), L"Execute", matches, {&subject}))) return -1;
   Variant count;
   long value = -1;
-  if (FAILED(tandrel::DispatchGet(matches.ToDispatch().Get(), L"Count", count)) || !count.ToInt(value)) return -1;
+  if (FAILED(tandrel::DispatchGet(matches.ToDispatch().get(), L"Count", count)) || !count.ToInt(value)) return -1;
   return static_cast<int>(value);
 }
 

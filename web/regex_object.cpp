@@ -52,12 +52,12 @@ void LeaveThreadFactory() noexcept {
   return t_factory.ids[member];
 }
 
-HRESULT Get(IDispatch* object, Member member, Variant& result, std::initializer_list<const Variant*> args = {}) {
+HRESULT GetMember(IDispatch* object, Member member, Variant& result, std::initializer_list<const Variant*> args = {}) {
   if (!object) return E_POINTER;
   return DispatchInvoke(object, IdOf(object, member), DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &result);
 }
 
-HRESULT Put(IDispatch* object, Member member, const Variant& value) {
+HRESULT PutMember(IDispatch* object, Member member, const Variant& value) {
   if (!object) return E_POINTER;
   return DispatchInvoke(object, IdOf(object, member), DISPATCH_PROPERTYPUT, {&value}, nullptr);
 }
@@ -71,7 +71,7 @@ HRESULT Put(IDispatch* object, Member member, const Variant& value) {
     t_factory.factory = static_cast<IClassFactory*>(factory);
   }
   ComPtr<IDispatch> object;
-  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()))) return {};
+  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
   return object;
 }
 
@@ -81,14 +81,14 @@ HRESULT Put(IDispatch* object, Member member, const Variant& value) {
   if (!collection || index < 0) return {};
   Variant item;
   const Variant at = Variant::FromInt(index);
-  if (FAILED(Get(collection, kMatchesItem, item, {&at}))) return {};
+  if (FAILED(GetMember(collection, kMatchesItem, item, {&at}))) return {};
   return item.ToDispatch();
 }
 
 [[nodiscard]] int CountOf(IDispatch* collection, Member member) {
   Variant count;
   long value = 0;
-  if (!collection || FAILED(Get(collection, member, count)) || !count.ToInt(value) || value < 0) return 0;
+  if (!collection || FAILED(GetMember(collection, member, count)) || !count.ToInt(value) || value < 0) return 0;
   return static_cast<int>(value);
 }
 
@@ -103,7 +103,7 @@ HRESULT Put(IDispatch* object, Member member, const Variant& value) {
 [[nodiscard]] int BytePosition(IDispatch* match, std::wstring_view wide, std::string_view subject, std::string_view text) {
   Variant firstIndex;
   long first = 0;
-  if (FAILED(Get(match, kMatchFirstIndex, firstIndex)) || !firstIndex.ToInt(first) || first < 0) return -2;
+  if (FAILED(GetMember(match, kMatchFirstIndex, firstIndex)) || !firstIndex.ToInt(first) || first < 0) return -2;
   if (static_cast<std::size_t>(first) > wide.size()) return -2;
   const std::size_t approx = WideToGbk(wide.substr(0, static_cast<std::size_t>(first))).size();
 
@@ -130,9 +130,9 @@ struct RegexObject::State {
 RegexObject::RegexObject() : state_(new State) { JoinThreadFactory(); }
 
 RegexObject::~RegexObject() {
-  state_->matches.Reset();
-  state_->regex.Reset();
-  state_->subject.Reset();
+  state_->matches.reset();
+  state_->regex.reset();
+  state_->subject.reset();
   LeaveThreadFactory();
   delete state_;
 }
@@ -154,8 +154,8 @@ RegexObject& RegexObject::operator=(const RegexObject& other) {
 
 bool RegexObject::Search(std::string_view pattern, std::string_view subject, const Flags& flags) {
   State& s = *state_;
-  s.matches.Reset();
-  s.regex.Reset();
+  s.matches.reset();
+  s.regex.reset();
   s.subjectGbk.assign(subject);
   s.subject = Variant::FromText(GbkToWide(subject));
 
@@ -168,66 +168,66 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
       widePattern.replace(at, kQuoteWord.size(), L"\"");
     }
   }
-  if (FAILED(Put(s.regex.Get(), kIgnoreCase, Variant::FromBool(!flags.caseSensitive))) ||
-      FAILED(Put(s.regex.Get(), kMultiline, Variant::FromBool(flags.multiLine))) ||
-      FAILED(Put(s.regex.Get(), kGlobal, Variant::FromBool(flags.global))) ||
-      FAILED(Put(s.regex.Get(), kPattern, Variant::FromText(widePattern)))) {
+  if (FAILED(PutMember(s.regex.get(), kIgnoreCase, Variant::FromBool(!flags.caseSensitive))) ||
+      FAILED(PutMember(s.regex.get(), kMultiline, Variant::FromBool(flags.multiLine))) ||
+      FAILED(PutMember(s.regex.get(), kGlobal, Variant::FromBool(flags.global))) ||
+      FAILED(PutMember(s.regex.get(), kPattern, Variant::FromText(widePattern)))) {
     return false;
   }
   // A pattern the object rejects fails here, leaving no collection.
   Variant result;
-  if (FAILED(Get(s.regex.Get(), kExecute, result, {&s.subject}))) return false;
+  if (FAILED(GetMember(s.regex.get(), kExecute, result, {&s.subject}))) return false;
   s.matches = result.ToDispatch();
   return static_cast<bool>(s.matches);
 }
 
 std::string RegexObject::GetPattern() const {
   Variant pattern;
-  if (!state_->regex || FAILED(Get(state_->regex.Get(), kPattern, pattern))) return {};
+  if (!state_->regex || FAILED(GetMember(state_->regex.get(), kPattern, pattern))) return {};
   return TextOf(pattern);
 }
 
 std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
   Variant result;
   const Variant with = Variant::FromText(GbkToWide(replacement));
-  if (!state_->regex || FAILED(Get(state_->regex.Get(), kReplace, result, {&state_->subject, &with}))) {
+  if (!state_->regex || FAILED(GetMember(state_->regex.get(), kReplace, result, {&state_->subject, &with}))) {
     return {};
   }
   return TextOf(result);
 }
 
-int RegexObject::MatchCount() const { return CountOf(state_->matches.Get(), kMatchesCount); }
+int RegexObject::MatchCount() const { return CountOf(state_->matches.get(), kMatchesCount); }
 
 std::string RegexObject::MatchText(int match, int* position) const {
   if (position) *position = -2;
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), match - 1);
   Variant value;
-  if (!item || FAILED(Get(item.Get(), kMatchValue, value))) return {};
+  if (!item || FAILED(GetMember(item.get(), kMatchValue, value))) return {};
   std::string text = TextOf(value);
-  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  if (position) *position = BytePosition(item.get(), state_->subject.TextView(), state_->subjectGbk, text);
   return text;
 }
 
 std::string RegexObject::SubMatchText(int match, int subMatch, int* position) const {
   if (position) *position = -2;
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), match - 1);
   if (!item) return {};
   Variant subMatches;
-  if (FAILED(Get(item.Get(), kMatchSubMatches, subMatches))) return {};
+  if (FAILED(GetMember(item.get(), kMatchSubMatches, subMatches))) return {};
   Variant value;
   const Variant at = Variant::FromInt(subMatch - 1);
   const ComPtr<IDispatch> groups = subMatches.ToDispatch();
-  if (!groups || subMatch < 1 || FAILED(Get(groups.Get(), kSubMatchesItem, value, {&at}))) return {};
+  if (!groups || subMatch < 1 || FAILED(GetMember(groups.get(), kSubMatchesItem, value, {&at}))) return {};
   std::string text = TextOf(value);  // a group that took no part is empty
-  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  if (position) *position = BytePosition(item.get(), state_->subject.TextView(), state_->subjectGbk, text);
   return text;
 }
 
 int RegexObject::SubMatchCount() const {
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), 0);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), 0);
   Variant subMatches;
-  if (!item || FAILED(Get(item.Get(), kMatchSubMatches, subMatches))) return 0;
-  return CountOf(subMatches.ToDispatch().Get(), kSubMatchesCount);
+  if (!item || FAILED(GetMember(item.get(), kMatchSubMatches, subMatches))) return 0;
+  return CountOf(subMatches.ToDispatch().get(), kSubMatchesCount);
 }
 
 }  // namespace tandrel

@@ -14,10 +14,6 @@ constexpr std::string_view kCurlyQuote = "\xA1\xAF";
 // Stands in for CR LF so the text stays a single-line literal.
 constexpr std::string_view kLineBreakMark = "{$}";
 
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
-}
-
 // Makes the text a single-line literal body: CR LF becomes the placeholder, a
 // leading lone CR goes, "\u" becomes "%u" and "'" the curly quote. Markers are
 // matched at character boundaries only: a trail byte such as "\" (5C) or "{"
@@ -118,7 +114,7 @@ template <class Char>
       case L't': out.push_back(L'\t'); break;
       case L'b': out.push_back(L'\b'); break;
       case L'f': out.push_back(L'\f'); break;
-      case L'v': out.push_back(L'\v'); break;
+      case L'v': out.push_back(L'\v'); break;  // the standard's VT; old JScript read a plain v
       case L'x': {
         if (n - i - 1 < 2) return false;
         const long value = HexNumber(text.data() + i + 1, 2);
@@ -299,7 +295,6 @@ std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out) 
   out.clear();
   std::size_t i = 0;
   while (i < text.size()) {
-    // A lead byte that ends the text is a character of its own.
     const std::size_t len = GbkCharLength(text, i);
     out.emplace_back(text.substr(i, len));
     i += len;

@@ -37,6 +37,12 @@ inline constexpr unsigned kGbkCodePage = 936;
 [[nodiscard]] std::wstring GbkToWide(std::string_view text);
 [[nodiscard]] std::string WideToGbk(std::wstring_view text);
 
+// The byte length of the character at byte `i`: 1 below 0x80, else 2; a lead
+// byte that ends the text is a character of its own.
+[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
+  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+}
+
 // Replaces `out` by the text's GBK characters in order; returns their number.
 std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out);
 

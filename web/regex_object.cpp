@@ -92,10 +92,6 @@ HRESULT PutMember(IDispatch* object, Member member, const Variant& value) {
   return static_cast<int>(value);
 }
 
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
-}
-
 // FirstIndex counts UTF-16 units. The GBK form of the subject before that
 // index gives the match's byte offset exactly; the text is then looked for
 // from there at character boundaries, so neither an earlier occurrence nor a

@@ -86,6 +86,8 @@ TEST_F(HostPaintTest, RectangleQueuedDuringAFlushJoinsIt) {
       host.RedrawRect(b->Bounds(), 0);
       duringFlush = At(110, 20);
       idleDuringFlush = host.Queue().IsIdle();
+      // Default processing on the flushing thread itself must not wait for the flush.
+      SendMessageW(window.hwnd(), WM_NULL, 0, 0);
     }
     return -1;
   };
@@ -319,46 +321,58 @@ TEST(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
   EXPECT_FALSE(host.Suspended());
 }
 
-TEST(WindowEffectTest, OpeningEffectsPushTenSteps) {
-  ASSERT_TRUE(StartToolkit());
-  for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
-    testsupport::HeadlessWindow window(120, 90);
-    ExHost host;
+// Hiding or destroying a shown window takes Wine about two seconds: the
+// effects share one window.
+class WindowEffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartToolkit());
     AttachOptions options;
     options.style = 0;
     options.alpha = 255;
     ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
+  }
+  testsupport::HeadlessWindow window{120, 90};
+  ExHost host;
+};
+
+TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {
+  host.ShowWindowEffect(kShowPlain);
+  EXPECT_TRUE(IsWindowVisible(window.hwnd()));
+  for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
     const int before = host.PushCount();
     host.ShowWindowEffect(kind, 10);
     // A transparent start, ten steps, the whole image, and the closing presentation.
-    EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1 + 1) << "kind " << kind;
-    EXPECT_TRUE(IsWindowVisible(window.hwnd())) << "kind " << kind;
+    EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
+    EXPECT_FALSE(host.Suspended());
   }
-}
-
-TEST(WindowEffectTest, ClosingEffectsPushTheirStepsThenHide) {
-  ASSERT_TRUE(StartToolkit());
   for (int kind : {kCloseFade, kCloseShrink, kCloseToRight, kCloseToLeft, kCloseToBottom, kCloseZoom, 9}) {
-    testsupport::HeadlessWindow window(120, 90);
-    ExHost host;
-    AttachOptions options;
-    options.style = 0;
-    options.alpha = 255;
-    ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
-    host.ShowWindowEffect(kShowPlain);
     host.CloseEffect(kind);
     const int before = host.PushCount();
-    bool visibleAfterEffect = true;
-    host.SetMessageHook([&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
-      if (message == WM_DESTROY) visibleAfterEffect = IsWindowVisible(w) != FALSE;
-      return -1;
-    });
-    SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    host.PlayCloseEffect();
     // The image first, the steps, then a transparent image.
-    EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kind) + 1) << "kind " << kind;
-    EXPECT_FALSE(visibleAfterEffect) << "kind " << kind;
-    EXPECT_EQ(host.Window(), nullptr) << "kind " << kind;  // destroyed and detached
+    EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
+    EXPECT_FALSE(host.Suspended());
   }
+  host.CloseEffect(kCloseNone);
+  const int before = host.PushCount();
+  host.PlayCloseEffect();
+  EXPECT_EQ(host.PushCount(), before);
+}
+
+TEST_F(WindowEffectTest, CloseMessagePlaysTheEffectThenHides) {
+  host.ShowWindowEffect(kShowPlain);
+  host.CloseEffect(kCloseFade);
+  const int before = host.PushCount();
+  bool visibleAtDestroy = true;
+  host.SetMessageHook([&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_DESTROY) visibleAtDestroy = IsWindowVisible(w) != FALSE;
+    return -1;
+  });
+  SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kCloseFade) + 1);
+  EXPECT_FALSE(visibleAtDestroy);
+  EXPECT_EQ(host.Window(), nullptr);  // destroyed and detached
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& i
     }
     KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
     KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
-    EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0) << "the harvester did not end";
+    if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the harvester did not end";
+      TerminateProcess(process.get(), 99);
+      WaitForSingleObject(process.get(), 10000);
+    }
     GetExitCodeProcess(process.get(), &outcome.exitCode);
   }
   outcome.out = out.Bytes();

@@ -287,6 +287,26 @@ TEST_F(LayeredSkinTest, SkinCrossFadeTakesFiveTicksAndIgnoresTheMouse) {
   EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
 }
 
+TEST_F(HostPaintTest, ResizingRemakesTheImagesAndRecomposes) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  int calls = 0;
+  SIZE reported{};
+  host.SetSizeCallback([&](HWND, int w, int h) {
+    ++calls;
+    reported = SIZE{w, h};
+  });
+  SetWindowPos(window.hwnd(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(reported.cx, 300);
+  EXPECT_EQ(host.Width(), 300);
+  EXPECT_EQ(host.Height(), 200);
+  EXPECT_THAT(At(290, 190), Pixel(255, 0, 255, 0));
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+  // The same size again changes nothing.
+  SendMessageW(window.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(window.hwnd(), region), ERROR);

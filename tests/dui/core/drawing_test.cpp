@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,8 @@ struct CentreCase {
   int expectedStart;
 };
 
+void PrintTo(const CentreCase& c, std::ostream* out) { *out << "image " << c.image << " in " << c.rect; }
+
 class DrawImageAtCentred : public Drawing, public ::testing::WithParamInterface<CentreCase> {};
 
 TEST_P(DrawImageAtCentred, CentresAtOwnSizeRoundingHalvesAwayFromZero) {
@@ -206,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DrawImageAtCentred,
                              // smaller, odd difference -3: -1.5 rounds to -2
                              CentreCase{4, 7, 17},
                              // equal
-                             CentreCase{5, 5, 15}));
+                             CentreCase{5, 5, 15}),
+                         [](const auto& info) {
+                           return "image" + std::to_string(info.param.image) + "_in" + std::to_string(info.param.rect);
+                         });
 
 TEST_F(Drawing, DrawImageAtNotCentredPutsTheTopLeftCornerAtTheRectangle) {
   PixelCanvas canvas(40, 40);
@@ -330,6 +337,8 @@ struct FrameCase {
   std::optional<Argb> colour;
   std::uint32_t top, left, bottom, right;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
 class DrawFrameStyles : public Drawing, public ::testing::WithParamInterface<FrameCase> {};
 

@@ -7,6 +7,7 @@
 
 #include "dui/core/drawing.h"
 #include "dui/core/host.h"
+#include "dui/core/scratch_surface.h"
 #include "dui/core/window_effects.h"
 #include "tests/dui/core/probe_control.h"
 
@@ -305,6 +306,17 @@ TEST_F(HostPaintTest, ResizingRemakesTheImagesAndRecomposes) {
   // The same size again changes nothing.
   SendMessageW(window.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(HostPaintTest, ScratchSurfaceOnlyGrows) {
+  const SIZE start = ScratchSize();
+  EXPECT_GE(start.cx, 200);  // grown to this host's window
+  GrowScratchSurface(start.cx + 50, 10);
+  EXPECT_EQ(ScratchSize().cx, start.cx + 50);
+  EXPECT_EQ(ScratchSize().cy, start.cy);
+  GrowScratchSurface(20, 20);
+  EXPECT_EQ(ScratchSize().cx, start.cx + 50);
+  EXPECT_NE(ScratchGraphics(), nullptr);
 }
 
 TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "dui/core/control.h"
@@ -52,25 +53,36 @@ HWND MakeWindow(int width, int height) {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// Seconds per call of fn: the best of several rounds of about 20 ms each.
-template <class Fn>
-double SecondsPerCall(Fn&& fn) {
+// Seconds per call of a and of b: rounds of about 20 ms each, alternating
+// between the two so that load from elsewhere falls on both; the best round
+// of each counts.
+template <class A, class B>
+std::pair<double, double> SecondsPerCall(A&& a, B&& b) {
   using Clock = std::chrono::steady_clock;
-  long iterations = 1;
-  for (;;) {
-    const auto start = Clock::now();
-    for (long i = 0; i < iterations; ++i) fn();
-    if (Clock::now() - start > std::chrono::milliseconds(20)) break;
-    iterations *= 2;
-  }
-  double best = 1e30;
-  for (int round = 0; round < 7; ++round) {
+  auto calibrate = [](auto& fn) {
+    long iterations = 1;
+    for (;;) {
+      const auto start = Clock::now();
+      for (long i = 0; i < iterations; ++i) fn();
+      if (Clock::now() - start > std::chrono::milliseconds(20)) return iterations;
+      iterations *= 2;
+    }
+  };
+  const long na = calibrate(a);
+  const long nb = calibrate(b);
+  auto round = [](auto& fn, long iterations) {
     const auto start = Clock::now();
     for (long i = 0; i < iterations; ++i) fn();
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    best = std::min(best, elapsed.count() / static_cast<double>(iterations));
+    return elapsed.count() / static_cast<double>(iterations);
+  };
+  double bestA = 1e30;
+  double bestB = 1e30;
+  for (int r = 0; r < 15; ++r) {
+    bestA = std::min(bestA, round(a, na));
+    bestB = std::min(bestB, round(b, nb));
   }
-  return best;
+  return {bestA, bestB};
 }
 
 struct Scene {
@@ -110,28 +122,22 @@ int main() {
     return 1;
   }
   const Rect dirty{55, 55, 20, 20};
-  double crowded = 0;
-  double single = 0;
   {
     Scene one(1, std::nullopt);
-    single = SecondsPerCall([&] { one.host.Compose(dirty, false); });
-  }
-  {
     Scene many(1000, std::nullopt);
-    crowded = SecondsPerCall([&] { many.host.Compose(dirty, false); });
+    const auto [crowded, single] = SecondsPerCall([&] { many.host.Compose(dirty, false); },
+                                                  [&] { one.host.Compose(dirty, false); });
+    std::printf("compose_dirty_1000_vs_1_controls ratio %.3f\n", crowded / single);
   }
-  std::printf("compose_dirty_1000_vs_1_controls ratio %.3f\n", crowded / single);
-
-  double present = 0;
-  double bare = 0;
   {
     Scene layered(1, 255);
-    present = SecondsPerCall([&] { layered.host.Present(); });
     Surface surface;
     MakeSurface(surface, layered.host.WindowDc(), layered.host.Width(), layered.host.Height());
     const SIZE size{layered.host.Width(), layered.host.Height()};
-    bare = SecondsPerCall([&] { PushLayered(layered.window, surface.dc(), size); });
+    const auto [present, bare] =
+        SecondsPerCall([&] { layered.host.Present(); },
+                       [&] { PushLayered(layered.window, surface.dc(), size); });
+    std::printf("present_window_vs_bare_update_layered ratio %.3f\n", present / bare);
   }
-  std::printf("present_window_vs_bare_update_layered ratio %.3f\n", present / bare);
   return 0;
 }

@@ -1,13 +1,285 @@
 #include "web/encodings.h"
 
+#include <windows.h>
+
+#include <climits>
+
 namespace tandrel {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The curly quote (GBK A1 AF) that stands in for "'" while the text is a literal.
+constexpr std::string_view kCurlyQuote = "\xA1\xAF";
+// Stands in for CR LF so the text stays a single-line literal.
+constexpr std::string_view kLineBreakMark = "{$}";
+
+[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
+  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+}
+
+// Replaces `from` by `to` at character boundaries only: a trail byte such as
+// "\" (5C) or "{" (7B) never starts a match.
+[[nodiscard]] std::string ReplaceGbk(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, from.size(), from) == 0) {
+      out.append(to);
+      i += from.size();
+    } else {
+      const std::size_t len = GbkCharLength(text, i);
+      out.append(text.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+[[nodiscard]] bool ContainsGbk(std::string_view text, std::string_view what) noexcept {
+  for (std::size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+    if (text.compare(i, what.size(), what) == 0) return true;
+  }
+  return false;
+}
+
+[[nodiscard]] int HexValue(unsigned c) noexcept {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// The number in `count` hexadecimal digits at `p`, or -1.
+template <class Char>
+[[nodiscard]] long HexNumber(const Char* p, int count) noexcept {
+  long value = 0;
+  for (int k = 0; k < count; ++k) {
+    const int digit = HexValue(static_cast<unsigned>(p[k]));
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+[[nodiscard]] constexpr bool IsLineTerminator(wchar_t c) noexcept {
+  return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
+}
+
+[[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Reads `text` as the body of a single-quoted string literal, the way a
+// non-strict ECMAScript engine (as JScript always is) reads it. False when the
+// literal would be invalid: an unescaped quote or line terminator, a trailing
+// lone backslash, or \x / \u without their hexadecimal digits.
+[[nodiscard]] bool ReadStringLiteral(std::wstring_view text, std::wstring& out) {
+  out.clear();
+  out.reserve(text.size());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\'' || IsLineTerminator(c)) return false;
+    if (c != L'\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (++i == n) return false;
+    const wchar_t e = text[i];
+    switch (e) {
+      case L'n': out.push_back(L'\n'); break;
+      case L'r': out.push_back(L'\r'); break;
+      case L't': out.push_back(L'\t'); break;
+      case L'b': out.push_back(L'\b'); break;
+      case L'f': out.push_back(L'\f'); break;
+      case L'v': out.push_back(L'\v'); break;
+      case L'x': {
+        if (n - i - 1 < 2) return false;
+        const long value = HexNumber(text.data() + i + 1, 2);
+        if (value < 0) return false;
+        out.push_back(static_cast<wchar_t>(value));
+        i += 2;
+        break;
+      }
+      case L'u': {
+        if (n - i - 1 < 4) return false;
+        const long value = HexNumber(text.data() + i + 1, 4);
+        if (value < 0) return false;
+        out.push_back(static_cast<wchar_t>(value));
+        i += 4;
+        break;
+      }
+      case L'\r':  // line continuation; CR LF counts as one terminator
+        if (i + 1 < n && text[i + 1] == L'\n') ++i;
+        break;
+      case L'\n':
+      case 0x2028:
+      case 0x2029:
+        break;
+      default:
+        if (e >= L'0' && e <= L'7') {
+          // \0 alone is NUL; other digits are legacy octal escapes: up to three
+          // digits while the value stays within 0377 (\08 is NUL then "8").
+          unsigned value = static_cast<unsigned>(e - L'0');
+          const std::size_t maxDigits = e <= L'3' ? 3 : 2;
+          std::size_t digits = 1;
+          while (digits < maxDigits && i + 1 < n && text[i + 1] >= L'0' && text[i + 1] <= L'7') {
+            value = value * 8 + static_cast<unsigned>(text[++i] - L'0');
+            ++digits;
+          }
+          out.push_back(static_cast<wchar_t>(value));
+        } else {
+          out.push_back(e);  // \8, \9, \' \" \\ \/ and any other: the character itself
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+// The standard's unescape(): %uXXXX and %XX become code units, anything
+// malformed stays as it is. Works in place; the text never grows.
+void UnescapeInPlace(std::wstring& text) {
+  const std::size_t n = text.size();
+  std::size_t w = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    wchar_t c = text[k];
+    if (c == L'%') {
+      long value;
+      if (k + 6 <= n && text[k + 1] == L'u' && (value = HexNumber(text.data() + k + 2, 4)) >= 0) {
+        c = static_cast<wchar_t>(value);
+        k += 5;
+      } else if (k + 3 <= n && (value = HexNumber(text.data() + k + 1, 2)) >= 0) {
+        c = static_cast<wchar_t>(value);
+        k += 2;
+      }
+    }
+    text[w++] = c;
+  }
+  text.resize(w);
+}
+
+void AppendWideAsGbk(std::string& out, std::wstring_view text) {
+  if (text.empty()) return;
+  const int wideLen = static_cast<int>(text.size());
+  const int len = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), wideLen, nullptr, 0, "?", nullptr);
+  if (len <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(len));
+  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), wideLen, out.data() + at, len, "?", nullptr);
+}
+
+}  // namespace
+
+std::wstring GbkToWide(std::string_view text) {
+  std::wstring out;
+  if (text.empty() || text.size() > INT_MAX) return out;
+  const int byteLen = static_cast<int>(text.size());
+  const int len = MultiByteToWideChar(kGbkCodePage, 0, text.data(), byteLen, nullptr, 0);
+  if (len <= 0) return out;
+  out.resize(static_cast<std::size_t>(len));
+  MultiByteToWideChar(kGbkCodePage, 0, text.data(), byteLen, out.data(), len);
+  return out;
+}
+
+std::string WideToGbk(std::wstring_view text) {
+  std::string out;
+  if (text.size() > INT_MAX / 2) return out;
+  AppendWideAsGbk(out, text);
+  return out;
+}
+
+std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
+  std::string out;
+  if (text.empty()) return out;
+  const std::string bytes = utf8 ? GbkToUtf8(text) : std::string(text);
+  out.reserve(bytes.size() * 3);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.';
+    if (keepUnreserved && unreserved) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHexDigits[b >> 4]);
+      out.push_back(kHexDigits[b & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::string GbkToUtf8(std::string_view text) {
+  const std::wstring wide = GbkToWide(text);
+  std::string out;
+  if (wide.empty()) return out;
+  const int wideLen = static_cast<int>(wide.size());
+  const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLen, nullptr, 0, nullptr, nullptr);
+  if (len <= 0) return out;
+  out.resize(static_cast<std::size_t>(len));
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLen, out.data(), len, nullptr, nullptr);
+  return out;
+}
+
+std::string UnescapeText(std::string_view text) {
+  std::string work = ReplaceGbk(text, "\r\n", kLineBreakMark);
+  if (!work.empty() && work.front() == '\r') work.erase(0, 1);
+  if (ContainsGbk(work, "\\u")) work = ReplaceGbk(work, "\\u", "%u");
+  work = ReplaceGbk(work, "'", kCurlyQuote);
+
+  // The text is read as data (a string literal, then unescape()), never run.
+  std::string literal;
+  if (std::wstring chars; ReadStringLiteral(GbkToWide(work), chars)) {
+    UnescapeInPlace(chars);
+    literal = WideToGbk(chars);
+  }
+  std::string fallback = UnescapeFallback(work);
+  const std::string& decoded = literal.empty() ? fallback : literal;
+
+  return ReplaceGbk(ReplaceGbk(decoded, kCurlyQuote, "'"), kLineBreakMark, "\r\n");
+}
+
+std::string UnescapeFallback(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // Consecutive escapes are converted together; surrogates are never a
+  // character of their own, so each one gives "?" like any unmappable unit.
+  std::wstring pending;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (text[i] == '%') {
+      long value = -1;
+      std::size_t len = 0;
+      if (i + 6 <= n && text[i + 1] == 'u' && (value = HexNumber(text.data() + i + 2, 4)) >= 0) {
+        len = 6;
+      } else if (i + 3 <= n && (value = HexNumber(text.data() + i + 1, 2)) >= 0) {
+        len = 3;
+      }
+      if (len != 0) {
+        const auto unit = static_cast<wchar_t>(value);
+        pending.push_back(IsSurrogate(unit) ? L'?' : unit);
+        i += len;
+        continue;
+      }
+    }
+    if (!pending.empty()) {
+      AppendWideAsGbk(out, pending);
+      pending.clear();
+    }
+    const std::size_t len = GbkCharLength(text, i);
+    out.append(text.substr(i, len));
+    i += len;
+  }
+  AppendWideAsGbk(out, pending);
+  return out;
+}
 
 std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out) {
   out.clear();
   std::size_t i = 0;
   while (i < text.size()) {
     // A lead byte that ends the text is a character of its own.
-    const std::size_t len = (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+    const std::size_t len = GbkCharLength(text, i);
     out.emplace_back(text.substr(i, len));
     i += len;
   }

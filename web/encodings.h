@@ -24,6 +24,11 @@ inline constexpr unsigned kGbkCodePage = 936;
 // %uXXXX and %XX decoding without the string-literal step.
 [[nodiscard]] std::string UnescapeFallback(std::string_view text);
 
+// UTF-16 of a GBK text and back, through code page 936. Characters that GBK
+// cannot hold (lone surrogates included) become "?".
+[[nodiscard]] std::wstring GbkToWide(std::string_view text);
+[[nodiscard]] std::string WideToGbk(std::wstring_view text);
+
 // Replaces `out` by the text's GBK characters in order; returns their number.
 std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out);
 

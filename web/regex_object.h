@@ -9,14 +9,18 @@
 
 namespace tandrel {
 
+// Options of one search. Kept outside the class: a nested struct with member
+// initialisers cannot be a default argument inside its own class.
+struct RegexFlags {
+  bool caseSensitive = false;
+  bool multiLine = true;
+  bool global = true;
+  bool quoteWord = false;  // "#引号" in the pattern stands for a double quote
+};
+
 class RegexObject {
  public:
-  struct Flags {
-    bool caseSensitive = false;
-    bool multiLine = true;
-    bool global = true;
-    bool quoteWord = false;  // "#引号" in the pattern stands for a double quote
-  };
+  using Flags = RegexFlags;
 
   RegexObject();  // initialises COM on this thread; the destructor balances it
   ~RegexObject();

@@ -1,0 +1,30 @@
+// Toolkit start-up and the shared resources it prepares: GDI+, the default
+// font and cursor, the window class and the caption-button image.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+namespace tandrel {
+
+// Class of the toolkit's own windows.
+inline constexpr wchar_t kToolkitClassName[] = L"Ex_ZizivuDE";
+// The program's window icon.
+inline constexpr int kWindowIconResource = 129;
+
+// Prepares everything once per process; later calls only report whether the
+// first one succeeded. Call it on the user-interface thread before any
+// window is made.
+bool StartToolkit();
+[[nodiscard]] bool ToolkitStarted() noexcept;
+
+// Read once at start-up (0 before it).
+[[nodiscard]] DWORD ToolkitWindowsMajorVersion() noexcept;
+// LoadCursorW(null, IDC_ARROW); shared, never destroyed.
+[[nodiscard]] HCURSOR DefaultCursor() noexcept;
+// The caption buttons' artwork; its cells are (x, 2, width, 19). Null before start-up.
+[[nodiscard]] Gdiplus::GpImage* CaptionButtonImage() noexcept;
+// The module whose resources and window class the toolkit uses.
+[[nodiscard]] HINSTANCE ToolkitInstance() noexcept;
+
+}  // namespace tandrel

@@ -1,0 +1,199 @@
+#include "web/encodings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/gbk_text.h"
+
+namespace tandrel {
+namespace {
+
+using testsupport::Gbk;
+using namespace std::string_literals;
+
+// One input and the text it must give; `note` names the case in failures.
+struct TextCase {
+  const char* note;
+  std::string input;
+  std::string expected;
+};
+
+TEST(UrlEncodeTest, EncodesUtf8AndKeepsOnlyUnreservedCharacters) {
+  const std::vector<TextCase> cases = {
+      {"one Chinese character: three UTF-8 bytes", Gbk(u8"中"), "%E4%B8%AD"},
+      {"blank", "a b", "a%20b"},
+      {"hyphen and full stop stay", "-.", "-."},
+      {"letters and digits stay", "AZaz09", "AZaz09"},
+      {"underscore, tilde, slash", "_~/", "%5F%7E%2F"},
+      {"control byte gets a leading zero", "\x01", "%01"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UrlEncode(c.input, true, true), c.expected);
+  }
+}
+
+TEST(UrlEncodeTest, OptionsOffEscapeEveryByteOfTheGbkText) {
+  EXPECT_EQ(UrlEncode("aZ9-.", false, true), "%61%5A%39%2D%2E");
+  EXPECT_EQ(UrlEncode(Gbk(u8"中a"), true, false), "%D6%D0a");
+  EXPECT_EQ(UrlEncode(Gbk(u8"中"), false, false), "%D6%D0");
+  EXPECT_EQ(UrlEncode("", false, false), "");
+}
+
+TEST(GbkToUtf8Test, ConvertsThroughCodePage936) {
+  EXPECT_EQ(GbkToUtf8(Gbk(u8"中文 ok")), "\xE4\xB8\xAD\xE6\x96\x87 ok");
+  EXPECT_EQ(GbkToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");
+  EXPECT_EQ(GbkToUtf8(""), "");
+}
+
+TEST(WideGbkTest, UnrepresentableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(GbkToWide("\xD6\xD0" "a"), L"\u4E2D" L"a");
+  EXPECT_EQ(WideToGbk(L"\u4E2D" L"a"), "\xD6\xD0" "a");
+  EXPECT_EQ(WideToGbk(L"\u0E01"), "?");                  // Thai: not in GBK
+  EXPECT_EQ(WideToGbk(L"\u00C0"), "?");                  // no best-fit "A"
+  EXPECT_EQ(WideToGbk(std::wstring(1, wchar_t(0xD800))), "?");  // lone surrogate
+}
+
+TEST(UnescapeFallbackTest, DecodesPercentEscapesAndLeavesTheRest) {
+  const std::vector<TextCase> cases = {
+      {"%u, %XX, plain and malformed", "%u4e2d%41x%zz", Gbk(u8"中Ax%zz")},
+      {"upper-case hex", "%u4E2D", Gbk(u8"中")},
+      {"capital U is no escape", "%U4e2d", "%U4e2d"},
+      {"%u with too few digits", "%u12", "%u12"},
+      {"percent at the end", "100%", "100%"},
+      {"one digit at the end", "%4", "%4"},
+      {"latin-1 code point converted to GBK", "%e9", Gbk(u8"é")},
+      {"unrepresentable code unit", "%u0E01", "?"},
+      {"each surrogate on its own", "%uD83D%uDE00", "??"},
+      {"GBK text around escapes", Gbk(u8"中%20文"), Gbk(u8"中 文")},
+      {"backslash escapes are not touched", "\\x41\\n", "\\x41\\n"},
+      {"a two-byte character is taken whole", "\x81%41", "\x81%41"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnescapeFallback(c.input), c.expected);
+  }
+}
+
+TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
+  const std::vector<TextCase> cases = {
+      {"\\u escape", "\\u4e2d", Gbk(u8"中")},
+      {"\\u with upper-case hex", "\\u4E2D\\u6587", Gbk(u8"中文")},
+      {"JSON-style escaped quotes", R"({\"a\":\"b\"})", R"({"a":"b"})"},
+      {"escaped slash and backslash", R"(<\/b>\\)", R"(</b>\)"},
+      {"percent escapes", "%u4e2d%41%zz100%", Gbk(u8"中A%zz100%")},
+      {"\\x escapes", "\\x41\\x4a", "AJ"},
+      {"control escapes", "\\n\\t\\r\\b\\f\\v", "\n\t\r\b\f\v"},
+      {"\\0 is NUL", "\\0", "\0"s},
+      {"\\0 before 8 is NUL then 8", "\\08", "\0" "8"s},
+      {"legacy octal, three digits", "\\101\\1014", "AA4"},
+      {"legacy octal from 4 takes two digits", "\\400", " 0"},
+      {"\\8 and \\9 stand for themselves", "\\8\\9", "89"},
+      {"any other escaped character stands for itself", "\\q\\a\\%41", "qaA"},
+      {"escaped lone LF continues the line", "a\\\nb", "ab"},
+      {"escaped lone CR continues the line", "a\\\rb", "ab"},
+      {"\\u without hex digits stays as %u", "\\uZZ", "%uZZ"},
+      {"\\u00e9 goes through GBK", "\\u00e9", Gbk(u8"é")},
+      {"character GBK lacks", "\\u0E01", "?"},
+      {"Chinese text passes", Gbk(u8"中文标题"), Gbk(u8"中文标题")},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnescapeText(c.input), c.expected);
+  }
+}
+
+TEST(UnescapeTextTest, LineBreaksAndQuotes) {
+  const std::vector<TextCase> cases = {
+      {"CR LF pairs are kept", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"CR LF pairs are kept beside escapes", "\\x41\r\n%42", "A\r\nB"},
+      {"a leading CR is dropped", "\r\\x41", "A"},
+      {"escaped CR LF is a continuation of the placeholder", "a\\\r\nb", "a\r\nb"},
+      {"the placeholder in the input becomes CR LF", "a{$}b", "a\r\nb"},
+      {"single quote survives", "it's", "it's"},
+      {"curly quote comes out straight", Gbk(u8"it’s"), "it's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnescapeText(c.input), c.expected);
+  }
+}
+
+// Texts that are no valid literal: the fallback's result is taken, so literal
+// escapes stay as they were while percent escapes are still decoded.
+TEST(UnescapeTextTest, InvalidLiteralFallsBack) {
+  const std::vector<TextCase> cases = {
+      {"lone LF", "\\x41\n%42", "\\x41\nB"},
+      {"lone CR after the first byte", "\\x41\r%42", "\\x41\rB"},
+      {"trailing lone backslash", "%41\\", "A\\"},
+      {"\\x with one hex digit", "\\x4", "\\x4"},
+      {"\\x with bad hex digits", "\\xZZ%41", "\\xZZA"},
+      {"script result empty", "\\\n", "\\\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnescapeText(c.input), c.expected);
+  }
+}
+
+// A text built to leave the literal is data: it is decoded or falls back, and
+// nothing in it is ever evaluated.
+TEST(UnescapeTextTest, TextThatTriesToLeaveTheLiteralIsOnlyData) {
+  const std::vector<TextCase> cases = {
+      {"quotes around a statement", "';alert(1);'", "';alert(1);'"},
+      {"escaped quote", "\\';x=1;//", "';x=1;//"},
+      {"backslash before the closing quote", "a\\", "a\\"},
+      {"quote by \\x", "\\x27;throw 1;\\x27", "';throw 1;'"},
+      {"quote by \\u", "\\u0027);(\\u0027", "');('"},
+      {"quote by octal", "\\47+eval(1)+\\47", "'+eval(1)+'"},
+      {"quote by percent", "%27;return 1;%27", "';return 1;'"},
+      {"function that never ends", "'+(function(){while(1);})()+'", "'+(function(){while(1);})()+'"},
+      {"line break then statement", "\n';evil();'", "\n';evil();'"},
+      {"closing the function", "';}x();function y(){var x='", "';}x();function y(){var x='"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(UnescapeText(c.input), c.expected);
+  }
+}
+
+// Replacements happen at character boundaries only: a trail byte equal to "\"
+// (5C) or "{" (7B), or a trail A1 before a lead AF, is part of its character.
+TEST(UnescapeTextTest, TrailBytesAreNeverTakenForMarkers) {
+  const std::vector<std::string> texts = {
+      "\x81\x5Cu4e2d",        // trail 5C followed by "u4e2d"
+      "\x81\x7B$}",           // trail 7B followed by "$}"
+      "\xB0\xA1\xAF\x40",     // trail A1 then the character AF 40
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(UnescapeText(text), text);
+  }
+}
+
+TEST(SplitGbkCharsTest, SplitsIntoOneAndTwoByteCharacters) {
+  struct Case {
+    const char* note;
+    std::string text;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"three letters and one Chinese character", "abc" + Gbk(u8"中"), {"a", "b", "c", Gbk(u8"中")}},
+      {"empty", "", {}},
+      {"lone lead byte at the end", Gbk(u8"中") + "\x81", {Gbk(u8"中"), "\x81"}},
+      {"trail byte below 0x80", "\x81\x40z", {"\x81\x40", "z"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    std::vector<std::string> out = {"left", "over"};
+    EXPECT_EQ(SplitGbkChars(c.text, out), c.pieces.size());
+    EXPECT_EQ(out, c.pieces);
+  }
+}
+
+}  // namespace
+}  // namespace tandrel

@@ -1,0 +1,200 @@
+#include "web/regex_object.h"
+
+#include "web/com_ptr.h"
+#include "web/dispatch.h"
+#include "web/encodings.h"
+
+namespace tandrel {
+namespace {
+
+// Creating the object by ProgID costs far more than a search, and the harvest
+// searches once per keyword character of every title. So each thread keeps the
+// class factory while at least one instance lives there; every Search still
+// gets a fresh object from it.
+struct ThreadFactory {
+  IClassFactory* factory = nullptr;
+  int users = 0;
+};
+thread_local ThreadFactory t_factory;
+
+void JoinThreadFactory() noexcept { ++t_factory.users; }
+
+// Must run while the instance's COM initialisation is still in force.
+void LeaveThreadFactory() noexcept {
+  if (--t_factory.users > 0) return;
+  t_factory.users = 0;
+  if (IClassFactory* factory = t_factory.factory) {
+    t_factory.factory = nullptr;
+    factory->Release();
+  }
+}
+
+[[nodiscard]] ComPtr<IDispatch> CreateRegExp() noexcept {
+  if (!t_factory.factory) {
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid))) return {};
+    void* factory = nullptr;
+    if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory))) return {};
+    t_factory.factory = static_cast<IClassFactory*>(factory);
+  }
+  ComPtr<IDispatch> object;
+  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()))) return {};
+  return object;
+}
+
+[[nodiscard]] std::string TextOf(const Variant& value) { return WideToGbk(value.ToText().View()); }
+
+[[nodiscard]] ComPtr<IDispatch> ItemOf(IDispatch* collection, int index) {
+  if (!collection || index < 0) return {};
+  Variant item;
+  const Variant at = Variant::FromInt(index);
+  if (FAILED(DispatchGet(collection, L"Item", item, {&at}))) return {};
+  return item.ToDispatch();
+}
+
+[[nodiscard]] int CountOf(IDispatch* collection) {
+  Variant count;
+  long value = 0;
+  if (!collection || FAILED(DispatchGet(collection, L"Count", count)) || !count.ToInt(value) || value < 0) return 0;
+  return static_cast<int>(value);
+}
+
+[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
+  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+}
+
+// FirstIndex counts UTF-16 units. The GBK form of the subject before that
+// index gives the match's byte offset exactly; the text is then looked for
+// from there at character boundaries, so neither an earlier occurrence nor a
+// trail byte can be taken for it.
+[[nodiscard]] int BytePosition(IDispatch* match, std::wstring_view wide, std::string_view subject, std::string_view text) {
+  Variant firstIndex;
+  long first = 0;
+  if (FAILED(DispatchGet(match, L"FirstIndex", firstIndex)) || !firstIndex.ToInt(first) || first < 0) return -2;
+  if (static_cast<std::size_t>(first) > wide.size()) return -2;
+  const std::size_t approx = WideToGbk(wide.substr(0, static_cast<std::size_t>(first))).size();
+
+  std::size_t start = 0;
+  while (start < subject.size() && start + GbkCharLength(subject, start) <= approx) {
+    start += GbkCharLength(subject, start);
+  }
+  for (std::size_t at = start; at <= subject.size(); at += at < subject.size() ? GbkCharLength(subject, at) : 1) {
+    if (subject.compare(at, text.size(), text) == 0) return static_cast<int>(at);
+  }
+  return -2;
+}
+
+}  // namespace
+
+struct RegexObject::State {
+  ComInit com;  // first in, last out: everything below is released before it
+  ComPtr<IDispatch> regex;
+  ComPtr<IDispatch> matches;
+  Variant subject;
+  std::string subjectGbk;  // the same subject, for byte positions
+};
+
+RegexObject::RegexObject() : state_(new State) { JoinThreadFactory(); }
+
+RegexObject::~RegexObject() {
+  state_->matches.Reset();
+  state_->regex.Reset();
+  state_->subject.Reset();
+  LeaveThreadFactory();
+  delete state_;
+}
+
+RegexObject::RegexObject(const RegexObject& other) : state_(new State) {
+  JoinThreadFactory();
+  *this = other;
+}
+
+RegexObject& RegexObject::operator=(const RegexObject& other) {
+  if (this != &other) {
+    state_->regex = other.state_->regex;
+    state_->matches = other.state_->matches;
+    state_->subject = other.state_->subject;
+    state_->subjectGbk = other.state_->subjectGbk;
+  }
+  return *this;
+}
+
+bool RegexObject::Search(std::string_view pattern, std::string_view subject, const Flags& flags) {
+  State& s = *state_;
+  s.matches.Reset();
+  s.regex.Reset();
+  s.subjectGbk.assign(subject);
+  s.subject = Variant::FromText(GbkToWide(subject));
+
+  s.regex = CreateRegExp();
+  if (!s.regex) return false;
+  std::wstring widePattern = GbkToWide(pattern);
+  if (flags.quoteWord) {
+    constexpr std::wstring_view kQuoteWord = L"#\u5F15\u53F7";  // "#引号"
+    for (std::size_t at = 0; (at = widePattern.find(kQuoteWord, at)) != std::wstring::npos; ++at) {
+      widePattern.replace(at, kQuoteWord.size(), L"\"");
+    }
+  }
+  if (FAILED(DispatchPut(s.regex.Get(), L"IgnoreCase", Variant::FromBool(!flags.caseSensitive))) ||
+      FAILED(DispatchPut(s.regex.Get(), L"Multiline", Variant::FromBool(flags.multiLine))) ||
+      FAILED(DispatchPut(s.regex.Get(), L"Global", Variant::FromBool(flags.global))) ||
+      FAILED(DispatchPut(s.regex.Get(), L"Pattern", Variant::FromText(widePattern)))) {
+    return false;
+  }
+  // A pattern the object rejects fails here, leaving no collection.
+  Variant result;
+  if (FAILED(DispatchGet(s.regex.Get(), L"Execute", result, {&s.subject}))) return false;
+  s.matches = result.ToDispatch();
+  return static_cast<bool>(s.matches);
+}
+
+std::string RegexObject::GetPattern() const {
+  Variant pattern;
+  if (!state_->regex || FAILED(DispatchGet(state_->regex.Get(), L"Pattern", pattern))) return {};
+  return TextOf(pattern);
+}
+
+std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
+  Variant result;
+  const Variant with = Variant::FromText(GbkToWide(replacement));
+  if (!state_->regex || FAILED(DispatchGet(state_->regex.Get(), L"Replace", result, {&state_->subject, &with}))) {
+    return {};
+  }
+  return TextOf(result);
+}
+
+int RegexObject::MatchCount() const { return CountOf(state_->matches.Get()); }
+
+std::string RegexObject::MatchText(int match, int* position) const {
+  if (position) *position = -2;
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  Variant value;
+  if (!item || FAILED(DispatchGet(item.Get(), L"Value", value))) return {};
+  std::string text = TextOf(value);
+  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  return text;
+}
+
+std::string RegexObject::SubMatchText(int match, int subMatch, int* position) const {
+  if (position) *position = -2;
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  if (!item) return {};
+  Variant subMatches;
+  if (FAILED(DispatchGet(item.Get(), L"SubMatches", subMatches))) return {};
+  Variant value;
+  const Variant at = Variant::FromInt(subMatch - 1);
+  const ComPtr<IDispatch> groups = subMatches.ToDispatch();
+  if (!groups || subMatch < 1 || FAILED(DispatchGet(groups.Get(), L"Item", value, {&at}))) return {};
+  std::string text = TextOf(value);  // a group that took no part is empty
+  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  return text;
+}
+
+int RegexObject::SubMatchCount() const {
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), 0);
+  Variant subMatches;
+  if (!item || FAILED(DispatchGet(item.Get(), L"SubMatches", subMatches))) return 0;
+  return CountOf(subMatches.ToDispatch().Get());
+}
+
+}  // namespace tandrel

@@ -201,10 +201,13 @@ TEST_F(LabelTest, SingleLineLayoutFollowsTheVerticalAlignment) {
     EXPECT_FLOAT_EQ(r.width, 96) << c.valign;
     EXPECT_FLOAT_EQ(r.height, th) << c.valign;
   }
-  // A text 16 high at the bottom of a label 20 high starts at the top.
-  if (label.TextHeight() == 16) {
-    EXPECT_FLOAT_EQ(label.layouts[0].y, 0);
-  }
+  // A text 16 high (a 14-pixel font) at the bottom of a label 20 high starts at the top.
+  label.VAlign(2);
+  label.layouts.clear();
+  label.FontSize(14);
+  ASSERT_EQ(label.TextHeight(), 16);
+  ASSERT_EQ(label.layouts.size(), 1u);
+  EXPECT_FLOAT_EQ(label.layouts[0].y, 0);
 
   // Multi-line text reaches a font height past the bottom.
   label.layouts.clear();

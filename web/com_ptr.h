@@ -1,5 +1,6 @@
-// Small owners for COM resources: interface pointers, BSTRs, VARIANTs and the
-// per-thread COM initialisation. Each releases exactly what it acquired.
+// Small owners for COM resources: BSTRs, VARIANTs and the per-thread COM
+// initialisation, beside the interface pointer owner (ComPtr). Each releases
+// exactly what it acquired.
 #pragma once
 
 #include <objbase.h>
@@ -8,76 +9,10 @@
 #include <string_view>
 #include <utility>
 
+// The program's one ComPtr; it lives with the toolkit's handle owners.
+#include "dui/core/com_ptr.h"
+
 namespace tandrel {
-
-// An interface pointer holding one reference.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() noexcept = default;
-  ComPtr(std::nullptr_t) noexcept {}
-  ~ComPtr() { Reset(); }
-
-  ComPtr(const ComPtr& other) noexcept : p_(other.p_) {
-    if (p_) p_->AddRef();
-  }
-  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  ComPtr& operator=(const ComPtr& other) noexcept {
-    if (this != &other) {
-      if (other.p_) other.p_->AddRef();
-      Reset();
-      p_ = other.p_;
-    }
-    return *this;
-  }
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      p_ = std::exchange(other.p_, nullptr);
-    }
-    return *this;
-  }
-
-  // Takes over a reference the caller already owns (an out parameter's result).
-  [[nodiscard]] static ComPtr Adopt(T* p) noexcept {
-    ComPtr result;
-    result.p_ = p;
-    return result;
-  }
-  // Adds a reference of its own to a borrowed pointer.
-  [[nodiscard]] static ComPtr Share(T* p) noexcept {
-    if (p) p->AddRef();
-    return Adopt(p);
-  }
-
-  void Reset() noexcept {
-    if (T* p = std::exchange(p_, nullptr)) p->Release();
-  }
-  // Releases the current pointer and returns the slot for an out parameter.
-  [[nodiscard]] T** Put() noexcept {
-    Reset();
-    return &p_;
-  }
-  [[nodiscard]] void** PutVoid() noexcept { return reinterpret_cast<void**>(Put()); }
-  [[nodiscard]] T* Detach() noexcept { return std::exchange(p_, nullptr); }
-
-  [[nodiscard]] T* Get() const noexcept { return p_; }
-  T* operator->() const noexcept { return p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-
-  // Asks for another interface of the same object; empty when it has none.
-  template <class U>
-  [[nodiscard]] ComPtr<U> As() const noexcept {
-    ComPtr<U> result;
-    if (p_) {
-      if (FAILED(p_->QueryInterface(__uuidof(U), result.PutVoid()))) result.Reset();
-    }
-    return result;
-  }
-
- private:
-  T* p_ = nullptr;
-};
 
 // A BSTR owned by this object (SysAllocString*, SysFreeString).
 class Bstr {
@@ -85,7 +20,7 @@ class Bstr {
   Bstr() noexcept = default;
   explicit Bstr(std::wstring_view text)
       : s_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~Bstr() { Reset(); }
+  ~Bstr() { reset(); }
   Bstr(const Bstr& other) : s_(other.s_ ? SysAllocStringLen(other.s_, other.Length()) : nullptr) {}
   Bstr(Bstr&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
   Bstr& operator=(Bstr other) noexcept {
@@ -93,21 +28,24 @@ class Bstr {
     return *this;
   }
 
+  // Takes over a BSTR the caller owns.
   [[nodiscard]] static Bstr Adopt(BSTR s) noexcept {
     Bstr result;
     result.s_ = s;
     return result;
   }
 
-  void Reset() noexcept {
+  void reset() noexcept {
     if (BSTR s = std::exchange(s_, nullptr)) SysFreeString(s);
   }
-  [[nodiscard]] BSTR* Put() noexcept {
-    Reset();
+  // For out-parameters: frees the current string first.
+  [[nodiscard]] BSTR* put() noexcept {
+    reset();
     return &s_;
   }
-  [[nodiscard]] BSTR Detach() noexcept { return std::exchange(s_, nullptr); }
-  [[nodiscard]] BSTR Get() const noexcept { return s_; }
+  // Gives up the string without freeing it.
+  [[nodiscard]] BSTR release() noexcept { return std::exchange(s_, nullptr); }
+  [[nodiscard]] BSTR get() const noexcept { return s_; }
   [[nodiscard]] UINT Length() const noexcept { return s_ ? SysStringLen(s_) : 0; }
   [[nodiscard]] std::wstring_view View() const noexcept { return {s_ ? s_ : L"", Length()}; }
 
@@ -153,14 +91,14 @@ class Variant {
     return result;
   }
 
-  void Reset() noexcept { VariantClear(&v_); }
-  // Clears the value and returns the slot for an out parameter.
-  [[nodiscard]] VARIANT* Put() noexcept {
+  void reset() noexcept { VariantClear(&v_); }
+  // For out-parameters: clears the current value first.
+  [[nodiscard]] VARIANT* put() noexcept {
     VariantClear(&v_);
     return &v_;
   }
-  [[nodiscard]] VARIANT* Get() noexcept { return &v_; }
-  [[nodiscard]] const VARIANT* Get() const noexcept { return &v_; }
+  [[nodiscard]] VARIANT* get() noexcept { return &v_; }
+  [[nodiscard]] const VARIANT* get() const noexcept { return &v_; }
   [[nodiscard]] VARTYPE Type() const noexcept { return v_.vt; }
 
   // The text of a VT_BSTR without a copy; empty for any other type.

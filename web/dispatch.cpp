@@ -24,7 +24,7 @@ HRESULT DispatchInvoke(IDispatch* object, DISPID id, WORD kind, std::initializer
   std::size_t count = 0;
   for (auto it = std::rbegin(args); it != std::rend(args); ++it) {
     if (!*it) return E_POINTER;
-    reversed[count++] = *(*it)->Get();
+    reversed[count++] = *(*it)->get();
   }
   const bool put = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   DISPID putId = DISPID_PROPERTYPUT;
@@ -36,7 +36,7 @@ HRESULT DispatchInvoke(IDispatch* object, DISPID id, WORD kind, std::initializer
     params.cNamedArgs = 1;
   }
   Variant ignored;
-  VARIANT* out = put ? nullptr : result ? result->Put() : ignored.Get();
+  VARIANT* out = put ? nullptr : result ? result->put() : ignored.get();
   EXCEPINFO info{};
   UINT argError = 0;
   const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, out, &info, &argError);
@@ -44,7 +44,7 @@ HRESULT DispatchInvoke(IDispatch* object, DISPID id, WORD kind, std::initializer
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
-  if (FAILED(hr) && result) result->Reset();
+  if (FAILED(hr) && result) result->reset();
   return hr;
 }
 

@@ -14,34 +14,56 @@ constexpr std::string_view kCurlyQuote = "\xA1\xAF";
 // Stands in for CR LF so the text stays a single-line literal.
 constexpr std::string_view kLineBreakMark = "{$}";
 
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
-}
-
-// Replaces `from` by `to` at character boundaries only: a trail byte such as
-// "\" (5C) or "{" (7B) never starts a match.
-[[nodiscard]] std::string ReplaceGbk(std::string_view text, std::string_view from, std::string_view to) {
+// Makes the text a single-line literal body: CR LF becomes the placeholder, a
+// leading lone CR goes, "\u" becomes "%u" and "'" the curly quote. Markers are
+// matched at character boundaries only: a trail byte such as "\" (5C) or "{"
+// (7B), or a trail A1 before a lead AF, belongs to its character.
+[[nodiscard]] std::string PrepareForLiteral(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + text.size() / 8);
   std::size_t i = 0;
+  if (!text.empty() && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
   while (i < text.size()) {
-    if (text.compare(i, from.size(), from) == 0) {
-      out.append(to);
-      i += from.size();
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out.append(kLineBreakMark);
+      i += 2;
+    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+      out.append("%u");
+      i += 2;
+    } else if (c == '\'') {
+      out.append(kCurlyQuote);
+      ++i;
+    } else if (static_cast<unsigned char>(c) < 0x80 || i + 1 == text.size()) {
+      out.push_back(c);
+      ++i;
     } else {
-      const std::size_t len = GbkCharLength(text, i);
-      out.append(text.substr(i, len));
-      i += len;
+      out.append(text.data() + i, 2);
+      i += 2;
     }
   }
   return out;
 }
 
-[[nodiscard]] bool ContainsGbk(std::string_view text, std::string_view what) noexcept {
-  for (std::size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
-    if (text.compare(i, what.size(), what) == 0) return true;
+// Undoes the stand-ins: the curly quote becomes "'", the placeholder CR LF.
+[[nodiscard]] std::string RestoreFromLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == kCurlyQuote[0] && text.compare(i, kCurlyQuote.size(), kCurlyQuote) == 0) {
+      out.push_back('\'');
+      i += kCurlyQuote.size();
+    } else if (text[i] == '{' && text.compare(i, kLineBreakMark.size(), kLineBreakMark) == 0) {
+      out.append("\r\n");
+      i += kLineBreakMark.size();
+    } else {
+      const std::size_t len = GbkCharLength(text, i);
+      out.append(text.data() + i, len);
+      i += len;
+    }
   }
-  return false;
+  return out;
 }
 
 [[nodiscard]] int HexValue(unsigned c) noexcept {
@@ -92,7 +114,7 @@ template <class Char>
       case L't': out.push_back(L'\t'); break;
       case L'b': out.push_back(L'\b'); break;
       case L'f': out.push_back(L'\f'); break;
-      case L'v': out.push_back(L'\v'); break;
+      case L'v': out.push_back(L'\v'); break;  // the standard's VT; old JScript read a plain v
       case L'x': {
         if (n - i - 1 < 2) return false;
         const long value = HexNumber(text.data() + i + 1, 2);
@@ -159,14 +181,15 @@ void UnescapeInPlace(std::wstring& text) {
   text.resize(w);
 }
 
+// One conversion call into a worst-case buffer: a UTF-16 unit never takes more
+// than two GBK bytes.
 void AppendWideAsGbk(std::string& out, std::wstring_view text) {
-  if (text.empty()) return;
-  const int wideLen = static_cast<int>(text.size());
-  const int len = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), wideLen, nullptr, 0, "?", nullptr);
-  if (len <= 0) return;
+  if (text.empty() || text.size() > INT_MAX / 2) return;
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(len));
-  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), wideLen, out.data() + at, len, "?", nullptr);
+  out.resize(at + text.size() * 2);
+  const int len = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      out.data() + at, static_cast<int>(text.size() * 2), "?", nullptr);
+  out.resize(at + static_cast<std::size_t>(len > 0 ? len : 0));
 }
 
 }  // namespace
@@ -174,17 +197,16 @@ void AppendWideAsGbk(std::string& out, std::wstring_view text) {
 std::wstring GbkToWide(std::string_view text) {
   std::wstring out;
   if (text.empty() || text.size() > INT_MAX) return out;
-  const int byteLen = static_cast<int>(text.size());
-  const int len = MultiByteToWideChar(kGbkCodePage, 0, text.data(), byteLen, nullptr, 0);
-  if (len <= 0) return out;
-  out.resize(static_cast<std::size_t>(len));
-  MultiByteToWideChar(kGbkCodePage, 0, text.data(), byteLen, out.data(), len);
+  // Every GBK byte gives at most one UTF-16 unit.
+  out.resize(text.size());
+  const int len = MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                      static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(len > 0 ? len : 0));
   return out;
 }
 
 std::string WideToGbk(std::wstring_view text) {
   std::string out;
-  if (text.size() > INT_MAX / 2) return out;
   AppendWideAsGbk(out, text);
   return out;
 }
@@ -221,10 +243,7 @@ std::string GbkToUtf8(std::string_view text) {
 }
 
 std::string UnescapeText(std::string_view text) {
-  std::string work = ReplaceGbk(text, "\r\n", kLineBreakMark);
-  if (!work.empty() && work.front() == '\r') work.erase(0, 1);
-  if (ContainsGbk(work, "\\u")) work = ReplaceGbk(work, "\\u", "%u");
-  work = ReplaceGbk(work, "'", kCurlyQuote);
+  const std::string work = PrepareForLiteral(text);
 
   // The text is read as data (a string literal, then unescape()), never run.
   std::string literal;
@@ -232,10 +251,8 @@ std::string UnescapeText(std::string_view text) {
     UnescapeInPlace(chars);
     literal = WideToGbk(chars);
   }
-  std::string fallback = UnescapeFallback(work);
-  const std::string& decoded = literal.empty() ? fallback : literal;
-
-  return ReplaceGbk(ReplaceGbk(decoded, kCurlyQuote, "'"), kLineBreakMark, "\r\n");
+  const std::string fallback = UnescapeFallback(work);
+  return RestoreFromLiteral(literal.empty() ? fallback : literal);
 }
 
 std::string UnescapeFallback(std::string_view text) {
@@ -278,7 +295,6 @@ std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out) 
   out.clear();
   std::size_t i = 0;
   while (i < text.size()) {
-    // A lead byte that ends the text is a character of its own.
     const std::size_t len = GbkCharLength(text, i);
     out.emplace_back(text.substr(i, len));
     i += len;

@@ -18,7 +18,15 @@ inline constexpr unsigned kGbkCodePage = 936;
 // The UTF-8 bytes of a GBK text, without a terminating zero.
 [[nodiscard]] std::string GbkToUtf8(std::string_view text);
 
-// Decodes the escape sequences in which the search service returns its text.
+// Decodes the escape sequences in which the search service returns its text:
+// the text is read as the body of a single-quoted ECMAScript string literal,
+// as a non-strict engine reads it (\n \r \t \b \f \v, \xHH, \uHHHH, line
+// continuations, legacy octal \0-\377, \8 \9 and any other escaped character
+// for itself), then unescape() is applied. The text is only ever read as data,
+// never evaluated. When it is no valid literal (an unescaped line break or
+// quote, a trailing lone backslash, \x or \u without their hex digits) or
+// decodes to nothing, UnescapeFallback's result is used. CR LF pairs survive;
+// markers are matched at GBK character boundaries only.
 [[nodiscard]] std::string UnescapeText(std::string_view text);
 
 // %uXXXX and %XX decoding without the string-literal step.
@@ -28,6 +36,12 @@ inline constexpr unsigned kGbkCodePage = 936;
 // cannot hold (lone surrogates included) become "?".
 [[nodiscard]] std::wstring GbkToWide(std::string_view text);
 [[nodiscard]] std::string WideToGbk(std::wstring_view text);
+
+// The byte length of the character at byte `i`: 1 below 0x80, else 2; a lead
+// byte that ends the text is a character of its own.
+[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
+  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+}
 
 // Replaces `out` by the text's GBK characters in order; returns their number.
 std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out);

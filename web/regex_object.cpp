@@ -7,13 +7,28 @@
 namespace tandrel {
 namespace {
 
+// Members used, each on the one class that has it.
+enum Member : int {
+  kIgnoreCase, kMultiline, kGlobal, kPattern, kExecute, kReplace,  // RegExp
+  kMatchesCount, kMatchesItem,                                     // MatchCollection
+  kMatchValue, kMatchFirstIndex, kMatchSubMatches,                 // Match
+  kSubMatchesCount, kSubMatchesItem,                               // SubMatches
+  kMemberCount
+};
+constexpr const wchar_t* kMemberNames[kMemberCount] = {
+    L"IgnoreCase", L"Multiline", L"Global", L"Pattern", L"Execute", L"Replace",
+    L"Count", L"Item", L"Value", L"FirstIndex", L"SubMatches", L"Count", L"Item"};
+
 // Creating the object by ProgID costs far more than a search, and the harvest
 // searches once per keyword character of every title. So each thread keeps the
 // class factory while at least one instance lives there; every Search still
-// gets a fresh object from it.
+// gets a fresh object from it. Member names are looked up once as well: the
+// DISPIDs come from the classes' type library, the same for every object.
 struct ThreadFactory {
   IClassFactory* factory = nullptr;
   int users = 0;
+  DISPID ids[kMemberCount] = {};
+  bool known[kMemberCount] = {};
 };
 thread_local ThreadFactory t_factory;
 
@@ -22,11 +37,29 @@ void JoinThreadFactory() noexcept { ++t_factory.users; }
 // Must run while the instance's COM initialisation is still in force.
 void LeaveThreadFactory() noexcept {
   if (--t_factory.users > 0) return;
-  t_factory.users = 0;
-  if (IClassFactory* factory = t_factory.factory) {
-    t_factory.factory = nullptr;
-    factory->Release();
+  IClassFactory* factory = t_factory.factory;
+  t_factory = ThreadFactory{};
+  if (factory) factory->Release();
+}
+
+[[nodiscard]] DISPID IdOf(IDispatch* object, Member member) noexcept {
+  if (!t_factory.known[member]) {
+    const DISPID id = DispatchId(object, kMemberNames[member]);
+    if (id == DISPID_UNKNOWN) return id;
+    t_factory.ids[member] = id;
+    t_factory.known[member] = true;
   }
+  return t_factory.ids[member];
+}
+
+HRESULT GetMember(IDispatch* object, Member member, Variant& result, std::initializer_list<const Variant*> args = {}) {
+  if (!object) return E_POINTER;
+  return DispatchInvoke(object, IdOf(object, member), DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &result);
+}
+
+HRESULT PutMember(IDispatch* object, Member member, const Variant& value) {
+  if (!object) return E_POINTER;
+  return DispatchInvoke(object, IdOf(object, member), DISPATCH_PROPERTYPUT, {&value}, nullptr);
 }
 
 [[nodiscard]] ComPtr<IDispatch> CreateRegExp() noexcept {
@@ -38,7 +71,7 @@ void LeaveThreadFactory() noexcept {
     t_factory.factory = static_cast<IClassFactory*>(factory);
   }
   ComPtr<IDispatch> object;
-  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.PutVoid()))) return {};
+  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
   return object;
 }
 
@@ -48,19 +81,15 @@ void LeaveThreadFactory() noexcept {
   if (!collection || index < 0) return {};
   Variant item;
   const Variant at = Variant::FromInt(index);
-  if (FAILED(DispatchGet(collection, L"Item", item, {&at}))) return {};
+  if (FAILED(GetMember(collection, kMatchesItem, item, {&at}))) return {};
   return item.ToDispatch();
 }
 
-[[nodiscard]] int CountOf(IDispatch* collection) {
+[[nodiscard]] int CountOf(IDispatch* collection, Member member) {
   Variant count;
   long value = 0;
-  if (!collection || FAILED(DispatchGet(collection, L"Count", count)) || !count.ToInt(value) || value < 0) return 0;
+  if (!collection || FAILED(GetMember(collection, member, count)) || !count.ToInt(value) || value < 0) return 0;
   return static_cast<int>(value);
-}
-
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
 }
 
 // FirstIndex counts UTF-16 units. The GBK form of the subject before that
@@ -70,7 +99,7 @@ void LeaveThreadFactory() noexcept {
 [[nodiscard]] int BytePosition(IDispatch* match, std::wstring_view wide, std::string_view subject, std::string_view text) {
   Variant firstIndex;
   long first = 0;
-  if (FAILED(DispatchGet(match, L"FirstIndex", firstIndex)) || !firstIndex.ToInt(first) || first < 0) return -2;
+  if (FAILED(GetMember(match, kMatchFirstIndex, firstIndex)) || !firstIndex.ToInt(first) || first < 0) return -2;
   if (static_cast<std::size_t>(first) > wide.size()) return -2;
   const std::size_t approx = WideToGbk(wide.substr(0, static_cast<std::size_t>(first))).size();
 
@@ -97,9 +126,9 @@ struct RegexObject::State {
 RegexObject::RegexObject() : state_(new State) { JoinThreadFactory(); }
 
 RegexObject::~RegexObject() {
-  state_->matches.Reset();
-  state_->regex.Reset();
-  state_->subject.Reset();
+  state_->matches.reset();
+  state_->regex.reset();
+  state_->subject.reset();
   LeaveThreadFactory();
   delete state_;
 }
@@ -121,8 +150,8 @@ RegexObject& RegexObject::operator=(const RegexObject& other) {
 
 bool RegexObject::Search(std::string_view pattern, std::string_view subject, const Flags& flags) {
   State& s = *state_;
-  s.matches.Reset();
-  s.regex.Reset();
+  s.matches.reset();
+  s.regex.reset();
   s.subjectGbk.assign(subject);
   s.subject = Variant::FromText(GbkToWide(subject));
 
@@ -135,66 +164,66 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
       widePattern.replace(at, kQuoteWord.size(), L"\"");
     }
   }
-  if (FAILED(DispatchPut(s.regex.Get(), L"IgnoreCase", Variant::FromBool(!flags.caseSensitive))) ||
-      FAILED(DispatchPut(s.regex.Get(), L"Multiline", Variant::FromBool(flags.multiLine))) ||
-      FAILED(DispatchPut(s.regex.Get(), L"Global", Variant::FromBool(flags.global))) ||
-      FAILED(DispatchPut(s.regex.Get(), L"Pattern", Variant::FromText(widePattern)))) {
+  if (FAILED(PutMember(s.regex.get(), kIgnoreCase, Variant::FromBool(!flags.caseSensitive))) ||
+      FAILED(PutMember(s.regex.get(), kMultiline, Variant::FromBool(flags.multiLine))) ||
+      FAILED(PutMember(s.regex.get(), kGlobal, Variant::FromBool(flags.global))) ||
+      FAILED(PutMember(s.regex.get(), kPattern, Variant::FromText(widePattern)))) {
     return false;
   }
   // A pattern the object rejects fails here, leaving no collection.
   Variant result;
-  if (FAILED(DispatchGet(s.regex.Get(), L"Execute", result, {&s.subject}))) return false;
+  if (FAILED(GetMember(s.regex.get(), kExecute, result, {&s.subject}))) return false;
   s.matches = result.ToDispatch();
   return static_cast<bool>(s.matches);
 }
 
 std::string RegexObject::GetPattern() const {
   Variant pattern;
-  if (!state_->regex || FAILED(DispatchGet(state_->regex.Get(), L"Pattern", pattern))) return {};
+  if (!state_->regex || FAILED(GetMember(state_->regex.get(), kPattern, pattern))) return {};
   return TextOf(pattern);
 }
 
 std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
   Variant result;
   const Variant with = Variant::FromText(GbkToWide(replacement));
-  if (!state_->regex || FAILED(DispatchGet(state_->regex.Get(), L"Replace", result, {&state_->subject, &with}))) {
+  if (!state_->regex || FAILED(GetMember(state_->regex.get(), kReplace, result, {&state_->subject, &with}))) {
     return {};
   }
   return TextOf(result);
 }
 
-int RegexObject::MatchCount() const { return CountOf(state_->matches.Get()); }
+int RegexObject::MatchCount() const { return CountOf(state_->matches.get(), kMatchesCount); }
 
 std::string RegexObject::MatchText(int match, int* position) const {
   if (position) *position = -2;
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), match - 1);
   Variant value;
-  if (!item || FAILED(DispatchGet(item.Get(), L"Value", value))) return {};
+  if (!item || FAILED(GetMember(item.get(), kMatchValue, value))) return {};
   std::string text = TextOf(value);
-  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  if (position) *position = BytePosition(item.get(), state_->subject.TextView(), state_->subjectGbk, text);
   return text;
 }
 
 std::string RegexObject::SubMatchText(int match, int subMatch, int* position) const {
   if (position) *position = -2;
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), match - 1);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), match - 1);
   if (!item) return {};
   Variant subMatches;
-  if (FAILED(DispatchGet(item.Get(), L"SubMatches", subMatches))) return {};
+  if (FAILED(GetMember(item.get(), kMatchSubMatches, subMatches))) return {};
   Variant value;
   const Variant at = Variant::FromInt(subMatch - 1);
   const ComPtr<IDispatch> groups = subMatches.ToDispatch();
-  if (!groups || subMatch < 1 || FAILED(DispatchGet(groups.Get(), L"Item", value, {&at}))) return {};
+  if (!groups || subMatch < 1 || FAILED(GetMember(groups.get(), kSubMatchesItem, value, {&at}))) return {};
   std::string text = TextOf(value);  // a group that took no part is empty
-  if (position) *position = BytePosition(item.Get(), state_->subject.TextView(), state_->subjectGbk, text);
+  if (position) *position = BytePosition(item.get(), state_->subject.TextView(), state_->subjectGbk, text);
   return text;
 }
 
 int RegexObject::SubMatchCount() const {
-  const ComPtr<IDispatch> item = ItemOf(state_->matches.Get(), 0);
+  const ComPtr<IDispatch> item = ItemOf(state_->matches.get(), 0);
   Variant subMatches;
-  if (!item || FAILED(DispatchGet(item.Get(), L"SubMatches", subMatches))) return 0;
-  return CountOf(subMatches.ToDispatch().Get());
+  if (!item || FAILED(GetMember(item.get(), kMatchSubMatches, subMatches))) return 0;
+  return CountOf(subMatches.ToDispatch().get(), kSubMatchesCount);
 }
 
 }  // namespace tandrel

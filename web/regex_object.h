@@ -33,7 +33,8 @@ class RegexObject {
   [[nodiscard]] std::string ReplaceMatches(std::string_view replacement) const;
   [[nodiscard]] int MatchCount() const;
   // Indexes are 1-based; out of range gives the empty text. `position` receives
-  // the 0-based byte offset in the GBK subject (-2 when not found).
+  // the 0-based byte offset in the GBK subject (-2 when not found or out of
+  // range); a group's text is looked for from its match's start.
   [[nodiscard]] std::string MatchText(int match, int* position = nullptr) const;
   [[nodiscard]] std::string SubMatchText(int match, int subMatch, int* position = nullptr) const;
   [[nodiscard]] int SubMatchCount() const;

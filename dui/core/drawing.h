@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "dui/core/com_ptr.h"
+#include "web/com_ptr.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/handles.h"
 #include "dui/core/surface.h"

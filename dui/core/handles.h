@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "dui/core/com_ptr.h"
+#include "web/com_ptr.h"
 
 namespace tandrel {
 

@@ -1,7 +1,10 @@
 #include "dui/core/toolkit.h"
 
+#include <atomic>
 #include <mutex>
+#include <string>
 
+#include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/window_services.h"
@@ -9,6 +12,9 @@
 namespace tandrel {
 
 namespace {
+
+// "宋体" in GBK.
+constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";
 
 // Lives for the whole process and is never torn down: windows and controls
 // may use these until the process ends.
@@ -18,7 +24,6 @@ struct ToolkitGlobals {
   FontHandle defaultFont;
   HCURSOR cursor = nullptr;
   StreamImage captionButtons;
-  bool classRegistered = false;
 };
 
 std::mutex& StartLock() {
@@ -26,27 +31,80 @@ std::mutex& StartLock() {
   return lock;
 }
 
-ToolkitGlobals* globals = nullptr;
-bool started = false;
+// Published once, fully made; read without the lock afterwards.
+std::atomic<ToolkitGlobals*> globalsPtr{nullptr};
+std::atomic<bool> started{false};
+bool attempted = false;
+
+ToolkitGlobals* Globals() noexcept { return globalsPtr.load(std::memory_order_acquire); }
+
+// 12-pixel regular font of the first family that exists: "宋体", then the caption font's face.
+FontHandle MakeDefaultFont() {
+  for (const std::string& face : {std::string(kSongTi), SystemFontFace(2)}) {
+    const std::wstring name = ToWide(face);
+    if (FontFamilyHandle family = gdip::FontFamilyFromName(name.c_str()))
+      return gdip::FontFromFamily(family.get(), 12.0f, 0, Gdiplus::UnitPixel);
+  }
+  return FontHandle();
+}
+
+bool RegisterToolkitClass(HCURSOR cursor) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ToolkitInstance();
+  wc.hIcon = ::LoadIconW(wc.hInstance, MAKEINTRESOURCEW(kWindowIconResource));
+  wc.hCursor = cursor;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kToolkitClassName;
+  return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
 
 }  // namespace
 
-Gdiplus::GpFont* DefaultFont() noexcept { return globals ? globals->defaultFont.get() : nullptr; }
+Gdiplus::GpFont* DefaultFont() noexcept {
+  ToolkitGlobals* g = Globals();
+  return g ? g->defaultFont.get() : nullptr;
+}
 
 bool StartToolkit() {
   std::lock_guard guard(StartLock());
-  if (globals) return started;
-  globals = new ToolkitGlobals();
-  globals->gdiplus = gdip::Startup();
-  globals->windowsMajor = WindowsMajorVersion();
-  started = static_cast<bool>(globals->gdiplus);
-  return started;
+  if (attempted) return started.load();
+  attempted = true;
+  // Never deleted: the shared resources serve until the process ends.
+  auto* g = new ToolkitGlobals();
+  g->gdiplus = gdip::Startup();
+  if (!g->gdiplus) {
+    delete g;
+    return false;
+  }
+  g->windowsMajor = WindowsMajorVersion();
+  g->defaultFont = MakeDefaultFont();
+  g->cursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  g->captionButtons = ImageFromBytesKeepingStream(kCaptionButtonArtwork, true);
+  const bool registered = RegisterToolkitClass(g->cursor);
+  globalsPtr.store(g, std::memory_order_release);
+  started.store(registered);
+  return registered;
 }
 
-bool ToolkitStarted() noexcept { return started; }
-DWORD ToolkitWindowsMajorVersion() noexcept { return globals ? globals->windowsMajor : 0; }
-HCURSOR DefaultCursor() noexcept { return globals ? globals->cursor : nullptr; }
-Gdiplus::GpImage* CaptionButtonImage() noexcept { return globals ? globals->captionButtons.get() : nullptr; }
+bool ToolkitStarted() noexcept { return started.load(); }
+
+DWORD ToolkitWindowsMajorVersion() noexcept {
+  ToolkitGlobals* g = Globals();
+  return g ? g->windowsMajor : 0;
+}
+
+HCURSOR DefaultCursor() noexcept {
+  ToolkitGlobals* g = Globals();
+  return g ? g->cursor : nullptr;
+}
+
+Gdiplus::GpImage* CaptionButtonImage() noexcept {
+  ToolkitGlobals* g = Globals();
+  return g ? g->captionButtons.get() : nullptr;
+}
 HINSTANCE ToolkitInstance() noexcept { return ::GetModuleHandleW(nullptr); }
 
 }  // namespace tandrel

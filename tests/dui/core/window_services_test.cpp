@@ -1,6 +1,8 @@
 // The carriage that runs calls on a window's thread, and the window services around it.
 #include "dui/core/window_services.h"
 
+#include "dui/core/drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -141,6 +143,24 @@ TEST(WindowServices, NonClientMetricsAndWorkAreaAnswer) {
   EXPECT_GT(area.right - area.left, 0);
   EXPECT_GT(area.bottom - area.top, 0);
   EXPECT_GE(WindowsMajorVersion(), 5u);
+}
+
+}  // namespace
+}  // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+TEST_F(HeadlessWindowTest, WindowRegionIsTheInsetRoundedRectangle) {
+  ASSERT_TRUE(ApplyWindowRegion(window_.hwnd(), 100, 60, 6, 5, false));
+  GdiRegion region(::CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(::GetWindowRgn(window_.hwnd(), region.get()), ERROR);
+  RECT box{};
+  ::GetRgnBox(region.get(), &box);
+  EXPECT_EQ(box.left, 6);
+  EXPECT_EQ(box.top, 6);
+  EXPECT_EQ(box.right, 94);
+  EXPECT_EQ(box.bottom, 54);
 }
 
 }  // namespace

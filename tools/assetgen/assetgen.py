@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Draws the images the program carries and writes them into the tree.
+
+    python3 tools/assetgen/assetgen.py
+
+writes
+    assets/caption_buttons.png           the caption buttons' artwork, 728 x 21
+    assets/window.ico                    the window icon (16 to 256 pixels)
+    dui/core/caption_button_artwork.h    the PNG's bytes after its signature
+
+Only the standard library: shapes are anti-aliased by supersampling, PNG and
+ICO are written by hand. The output is deterministic, so running it again
+changes nothing unless the drawing changes.
+
+Caption-button cells are (x, 2, width, 19) of the image; the close button is
+39 wide, the others 28, and each row of the table below holds the x of the
+normal, hot and pressed cell.
+"""
+
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+SS = 5  # subsamples per pixel side
+
+# ---------------------------------------------------------------- raster
+
+
+class Canvas:
+    """Premultiplied RGBA floats, composited with source-over."""
+
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
+
+    def draw(self, inside, color, box=None):
+        """Fills the set of points where inside(x, y) holds with an RGBA colour (0..1)."""
+        r, g, b, a = color
+        x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
+        x0 = max(0, int(math.floor(x0)))
+        y0 = max(0, int(math.floor(y0)))
+        x1 = min(self.width, int(math.ceil(x1)))
+        y1 = min(self.height, int(math.ceil(y1)))
+        step = 1.0 / SS
+        for py in range(y0, y1):
+            for px in range(x0, x1):
+                hits = 0
+                for sy in range(SS):
+                    y = py + (sy + 0.5) * step
+                    for sx in range(SS):
+                        if inside(px + (sx + 0.5) * step, y):
+                            hits += 1
+                if not hits:
+                    continue
+                cover = a * hits / (SS * SS)
+                d = self.px[py * self.width + px]
+                keep = 1.0 - cover
+                d[0] = r * cover + d[0] * keep
+                d[1] = g * cover + d[1] * keep
+                d[2] = b * cover + d[2] * keep
+                d[3] = cover + d[3] * keep
+
+    def rgba_rows(self):
+        """Straight (not premultiplied) 8-bit RGBA rows, top first."""
+        rows = []
+        for y in range(self.height):
+            row = bytearray()
+            for x in range(self.width):
+                r, g, b, a = self.px[y * self.width + x]
+                if a <= 0:
+                    row += b"\0\0\0\0"
+                    continue
+                row += bytes(
+                    (
+                        min(255, round(r / a * 255)),
+                        min(255, round(g / a * 255)),
+                        min(255, round(b / a * 255)),
+                        min(255, round(a * 255)),
+                    )
+                )
+            rows.append(bytes(row))
+        return rows
+
+
+def rounded_rect(x0, y0, x1, y1, radius):
+    def inside(x, y):
+        if x < x0 or x > x1 or y < y0 or y > y1:
+            return False
+        cx = min(max(x, x0 + radius), x1 - radius)
+        cy = min(max(y, y0 + radius), y1 - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+    return inside
+
+
+def segment(ax, ay, bx, by, width):
+    half = width / 2.0
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+        px, py = ax + t * dx - x, ay + t * dy - y
+        return px * px + py * py <= half * half
+
+    return inside
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
+
+
+def ring(cx, cy, radius, width):
+    half = width / 2.0
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - radius) <= half
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def difference(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def outline(x0, y0, x1, y1, width):
+    """A crisp rectangle outline whose outer edge is (x0, y0)-(x1, y1)."""
+    return union(rect(x0, y0, x1, y0 + width), rect(x0, y1 - width, x1, y1),
+                 rect(x0, y0, x0 + width, y1), rect(x1 - width, y0, x1, y1))
+
+
+# ---------------------------------------------------------------- PNG and ICO
+
+
+def png_bytes(width, height, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + row for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def ico_bytes(images):
+    """images: list of (size, rows). 256 is stored as PNG, the others as 32-bit DIBs with a mask."""
+    entries = []
+    for size, rows in images:
+        if size >= 256:
+            entries.append((size, png_bytes(size, size, rows)))
+            continue
+        dib = bytearray(struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0))
+        for row in reversed(rows):  # bottom-up BGRA
+            for x in range(size):
+                r, g, b, a = row[4 * x:4 * x + 4]
+                dib += bytes((b, g, r, a))
+        stride = ((size + 31) // 32) * 4
+        for row in reversed(rows):  # AND mask: 1 where fully transparent
+            bits = bytearray(stride)
+            for x in range(size):
+                if row[4 * x + 3] == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            dib += bits
+        entries.append((size, bytes(dib)))
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for size, data in entries:
+        dim = 0 if size >= 256 else size
+        out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for _, data in entries:
+        out += data
+    return bytes(out)
+
+
+# ---------------------------------------------------------------- caption buttons
+
+IMAGE_WIDTH, IMAGE_HEIGHT = 728, 21
+CELL_TOP, CELL_HEIGHT = 2, 19
+
+WHITE = (1.0, 1.0, 1.0)
+GLYPH = WHITE + (0.96,)
+SHADOW = (0.0, 0.0, 0.0, 0.22)
+HOT = WHITE + (0.20,)
+PRESSED = (0.0, 0.0, 0.0, 0.22)
+CLOSE_HOT = (232 / 255, 17 / 255, 35 / 255, 0.95)
+CLOSE_PRESSED = (170 / 255, 12 / 255, 26 / 255, 0.95)
+
+# identifier: (width, [normal x, hot x, pressed x], glyph)
+BUTTONS = [
+    ("close", 39, [0, 40, 80]),
+    ("maximise", 28, [120, 149, 178]),
+    ("restore", 28, [207, 236, 265]),
+    ("minimise", 28, [294, 323, 352]),
+    ("down", 28, [381, 410, 439]),
+    ("ring", 28, [468, 497, 526]),
+    ("plus", 28, [555, 584, 613]),
+    ("menu", 28, [642, 671, 700]),
+]
+
+
+def glyph(kind, cx, cy):
+    """The glyph centred on (cx, cy); straight lines sit on pixel rows for crisp edges."""
+    if kind == "close":
+        s = 4.6
+        return union(segment(cx - s, cy - s, cx + s, cy + s, 1.35), segment(cx - s, cy + s, cx + s, cy - s, 1.35))
+    if kind == "maximise":
+        return outline(cx - 5, cy - 5, cx + 5, cy + 5, 1)
+    if kind == "restore":
+        front = outline(cx - 5, cy - 3, cx + 3, cy + 5, 1)
+        back = difference(outline(cx - 3, cy - 5, cx + 5, cy + 3, 1), rect(cx - 5, cy - 3, cx + 3, cy + 5))
+        return union(front, back)
+    if kind == "minimise":
+        return rect(cx - 5, cy, cx + 5, cy + 1)
+    if kind == "down":
+        return union(segment(cx - 4.5, cy - 2, cx, cy + 2.5, 1.35), segment(cx, cy + 2.5, cx + 4.5, cy - 2, 1.35))
+    if kind == "ring":
+        return union(ring(cx, cy, 4.2, 1.3), ring(cx, cy, 1.0, 1.6))
+    if kind == "plus":
+        return union(rect(cx - 5, cy, cx + 5, cy + 1), rect(cx - 0.5, cy - 4.5, cx + 0.5, cy + 5.5))
+    if kind == "menu":
+        return union(rect(cx - 5, cy - 3, cx + 5, cy - 2), rect(cx - 5, cy, cx + 5, cy + 1),
+                     rect(cx - 5, cy + 3, cx + 5, cy + 4))
+    raise ValueError(kind)
+
+
+def caption_buttons():
+    canvas = Canvas(IMAGE_WIDTH, IMAGE_HEIGHT)
+    for kind, width, xs in BUTTONS:
+        for state, x in enumerate(xs):
+            box = (x, CELL_TOP, x + width, CELL_TOP + CELL_HEIGHT)
+            if state:
+                if kind == "close":
+                    fill = CLOSE_HOT if state == 1 else CLOSE_PRESSED
+                    back = rounded_rect(x + 0.5, CELL_TOP, x + width - 0.5, CELL_TOP + CELL_HEIGHT, 3.0)
+                else:
+                    fill = HOT if state == 1 else PRESSED
+                    back = rounded_rect(x + 1, CELL_TOP, x + width - 1, CELL_TOP + CELL_HEIGHT, 3.0)
+                canvas.draw(back, fill, box)
+            # Whole-pixel centre: 1-pixel lines fall on pixel rows.
+            cx = x + width // 2
+            cy = CELL_TOP + CELL_HEIGHT // 2
+            nudge = 1 if state == 2 else 0  # a pressed glyph sinks by a pixel
+            if state == 0:
+                canvas.draw(glyph(kind, cx, cy + 1), SHADOW, box)
+            canvas.draw(glyph(kind, cx, cy + nudge), GLYPH, box)
+    return canvas
+
+
+# ---------------------------------------------------------------- window icon
+
+TOP = (0x3D / 255, 0xA5 / 255, 0xFF / 255)
+BOTTOM = (0x1E / 255, 0x5B / 255, 0xD8 / 255)
+
+
+def icon(size):
+    canvas = Canvas(size, size)
+    s = float(size)
+    margin = max(0.5, s * 0.04)
+    radius = s * 0.22
+    body = rounded_rect(margin, margin, s - margin, s - margin, radius)
+    # Vertical gradient: one band per pixel row.
+    for y in range(size):
+        t = y / max(1, size - 1)
+        color = tuple(TOP[i] + (BOTTOM[i] - TOP[i]) * t for i in range(3)) + (1.0,)
+        band = rect(0, y, s, y + 1)
+        canvas.draw(lambda px, py, band=band: band(px, py) and body(px, py), color, (0, y, s, y + 1))
+    # A soft top sheen.
+    canvas.draw(lambda x, y: body(x, y) and y < s * 0.5, WHITE + (0.08,))
+    # Magnifier: a ring and a handle, with a faint shadow.
+    cx, cy, r = s * 0.44, s * 0.43, s * 0.205
+    ring_width = max(1.3, s * 0.085)
+    handle_width = max(1.8, s * 0.12)
+    hx0 = cx + (r + ring_width * 0.3) * math.cos(math.pi / 4)
+    hy0 = cy + (r + ring_width * 0.3) * math.sin(math.pi / 4)
+    hx1, hy1 = s * 0.75, s * 0.74
+    lens = union(ring(cx, cy, r, ring_width), segment(hx0, hy0, hx1, hy1, handle_width))
+    offset = max(0.6, s * 0.025)
+    canvas.draw(lambda x, y: lens(x - offset, y - offset) and body(x, y), (0.0, 0.1, 0.3, 0.25))
+    canvas.draw(lens, WHITE + (1.0,))
+    # Two title lines inside the lens, from 32 pixels up.
+    if size >= 32:
+        line = max(1.0, s * 0.035)
+        canvas.draw(union(segment(cx - r * 0.5, cy - r * 0.22, cx + r * 0.5, cy - r * 0.22, line),
+                          segment(cx - r * 0.5, cy + r * 0.22, cx + r * 0.25, cy + r * 0.22, line)),
+                    WHITE + (0.85,))
+    return canvas
+
+
+# ---------------------------------------------------------------- output
+
+
+def write(path, data):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
+    print(f"{path}: {len(data)} bytes")
+
+
+def byte_array_header(name, data, comment):
+    lines = [
+        "// Generated by tools/assetgen/assetgen.py; do not edit.",
+        f"// {comment}",
+        "#pragma once",
+        "",
+        "#include <cstdint>",
+        "",
+        "namespace tandrel {",
+        "",
+        f"inline constexpr std::uint8_t {name}[] = {{",
+    ]
+    for at in range(0, len(data), 16):
+        lines.append("    " + ", ".join(f"0x{b:02X}" for b in data[at:at + 16]) + ",")
+    lines += ["};", "", "}  // namespace tandrel", ""]
+    return "\n".join(lines).encode()
+
+
+def main():
+    buttons = caption_buttons()
+    png = png_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, buttons.rgba_rows())
+    write("assets/caption_buttons.png", png)
+    write("dui/core/caption_button_artwork.h",
+          byte_array_header("kCaptionButtonArtwork", png[8:],
+                            "assets/caption_buttons.png without its 8-byte PNG signature, "
+                            "which the loader puts back."))
+    sizes = [16, 20, 24, 32, 40, 48, 64, 256]
+    write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))
+
+
+if __name__ == "__main__":
+    main()

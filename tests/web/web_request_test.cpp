@@ -251,7 +251,7 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
   CLSID clsid;
   ASSERT_HRESULT_SUCCEEDED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid));
   ComPtr<IDispatch> shared;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, shared.PutVoid()));
+  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, shared.put_void()));
   // One request cut short by its timeout sits between plain ones.
   const struct {
     const char* text;
@@ -263,7 +263,7 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
     server_.Enqueue(response);
     int status = -1;
     WebRequestOptions o;
-    o.sharedRequest = shared.Get();
+    o.sharedRequest = shared.get();
     o.status = &status;
     o.timeoutSeconds = 1;
     const ByteArray body = WebRequest(server_.Url("/shared"), o);

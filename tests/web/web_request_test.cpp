@@ -221,6 +221,19 @@ TEST_F(WebRequestWire, LargeBinaryBodyArrivesIntact) {
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
 }
 
+TEST_F(WebRequestWire, BodyArrivingWellAfterTheHeaderIsWaitedFor) {
+  // The status is readable as soon as the header is in; the body is not.
+  ScriptedResponse late = ScriptedResponse::Text(std::string(200000, 'b'));
+  late.bodyDelay = 400ms;
+  server_.Enqueue(late);
+  int status = 0;
+  WebRequestOptions o;
+  o.status = &status;
+  const ByteArray body = WebRequest(server_.Url("/late-body"), o);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.size(), 200000u);
+}
+
 TEST_F(WebRequestWire, PostBytesWinOverPostText) {
   server_.Enqueue(ScriptedResponse::Text("1"));
   server_.Enqueue(ScriptedResponse::Text("2"));

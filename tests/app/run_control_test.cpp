@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -67,7 +68,7 @@ class RunControlTest : public ::testing::Test {
   void TearDown() override {
     RecordingControls idle;
     StopHarvest(idle);
-    EXPECT_TRUE(WaitForHarvestWorkers(60s)) << "a stopped worker did not end";
+    EXPECT_TRUE(WaitForHarvestWorkers(30s)) << LiveHarvestWorkers() << " stopped workers did not end";
     server_.Stop();
     SetOutputFilePath("");
   }
@@ -180,6 +181,9 @@ TEST_F(RunControlTest, HundredQuickStartStopCyclesLeaveNothingLate) {
   std::vector<std::shared_ptr<RecordingControls>> windows;
   std::vector<std::unique_ptr<ScratchFile>> files;
   std::vector<std::size_t> rowsAtStop;
+  // Waiting for requests only shapes where the stops fall; on a very busy
+  // machine the whole test still ends in time.
+  const auto waitingEnds = std::chrono::steady_clock::now() + 30s;
   for (int i = 0; i < kCycles; ++i) {
     files.push_back(std::make_unique<ScratchFile>("cycle"));
     SetOutputFilePath(files.back()->GbkPath());
@@ -187,13 +191,13 @@ TEST_F(RunControlTest, HundredQuickStartStopCyclesLeaveNothingLate) {
     const std::size_t before = server_.RequestCount();
     StartHarvest(windows.back(), settings_);
     // Stop before the first request, in the middle of one, or after a few.
-    server_.WaitForRequests(before + static_cast<std::size_t>(i % 4), 5s);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitingEnds - std::chrono::steady_clock::now());
+    server_.WaitForRequests(before + static_cast<std::size_t>(i % 4), std::clamp(left, 0ms, 2000ms));
     StopHarvest(*windows.back());
     windows.back()->MarkStopped();
     rowsAtStop.push_back(windows.back()->TitlesUtf8().size());
   }
-  ASSERT_TRUE(WaitForHarvestWorkers(60s));
-  EXPECT_EQ(LiveHarvestWorkers(), 0u);
+  ASSERT_TRUE(WaitForHarvestWorkers(30s)) << LiveHarvestWorkers() << " stopped workers did not end";
 
   for (int i = 0; i < kCycles; ++i) {
     RecordingControls& window = *windows[static_cast<std::size_t>(i)];

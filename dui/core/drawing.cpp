@@ -128,8 +128,8 @@ StreamImage ImageFromBytesKeepingStream(std::span<const std::uint8_t> bytes, boo
     std::memcpy(data + prefix, bytes.data(), bytes.size());
   }
   // The stream does not free the block: StreamImage does, after the image and the stream.
-  if (FAILED(::CreateStreamOnHGlobal(out.block.get(), FALSE, out.stream.Put()))) return StreamImage();
-  out.image = gdip::LoadImageFromStream(out.stream.Get());
+  if (FAILED(::CreateStreamOnHGlobal(out.block.get(), FALSE, out.stream.put()))) return StreamImage();
+  out.image = gdip::LoadImageFromStream(out.stream.get());
   if (!out.image) return StreamImage();
   return out;
 }

@@ -111,6 +111,8 @@ class ExHost {
   void Present(std::optional<Rect> rect = {});
   void ShowWindowEffect(int kind, std::optional<int> duration = {});
   void CloseEffect(int kind) noexcept { closeEffect_ = kind; }
+  // Plays the closing effect of the kind set now (WM_CLOSE plays it before hiding).
+  void PlayCloseEffect();
   void DefaultCursor(INT_PTR cursor, bool isHandle);
 
   void SetBackgroundPainter(BackgroundPainter routine) { backgroundPainter_ = std::move(routine); }
@@ -201,7 +203,6 @@ class ExHost {
   void ApplyBlur(bool emptyRegion);
   void ApplyBlurRect(int left, int top, int right, int bottom, int corner);
   // window_effects.cpp
-  void PlayCloseEffect();
   void ProcessPending();
 
   HWND window_ = nullptr;

@@ -1,0 +1,379 @@
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dui/core/drawing.h"
+#include "dui/core/host.h"
+#include "dui/core/window_effects.h"
+#include "tests/dui/core/probe_control.h"
+
+namespace tandrel::testing {
+namespace {
+
+constexpr Argb kRed = 0xFFFF0000;
+constexpr Argb kBlue = 0xFF0000FF;
+
+// Channels of a pixel within a tolerance of what blending may round.
+MATCHER_P4(Pixel, a, r, g, b, "") {
+  const std::uint32_t p = arg;
+  const bool matches = std::abs(Alpha(p) - a) <= 3 && std::abs(Red(p) - r) <= 3 &&
+                    std::abs(Green(p) - g) <= 3 && std::abs(Blue(p) - b) <= 3;
+  if (!matches) *result_listener << "pixel 0x" << std::hex << p;
+  return matches;
+}
+
+class HostPaintTest : public HostFixture {
+ protected:
+  std::uint32_t At(int x, int y) const { return host.ComposedPixel(x, y); }
+  void ComposeAll() { host.Compose(Rect{0, 0, 200, 150}, true); }
+};
+
+TEST_F(HostPaintTest, SkinIsRestoredUnderADirtyRectangle) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  ComposeAll();
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+  EXPECT_THAT(At(60, 20), Pixel(255, 0, 255, 0));
+  a->Visible(0);
+  Pump();  // the posted repaint of the control's rectangle
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
+  EXPECT_EQ(host.BackgroundPixel(20, 20), kBackground);
+}
+
+TEST_F(HostPaintTest, ControlAtHalfAlphaAndDimmedDisabledControls) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  a->Alpha(128);
+  Pump();
+  EXPECT_THAT(At(20, 20), Pixel(255, 128, 127, 0));
+  a->Alpha(255);
+  a->Disabled(1);  // answers EXM_QUERYDIMMED with -1: half its alpha
+  Pump();
+  EXPECT_THAT(At(20, 20), Pixel(255, 128, 127, 0));
+  a->answer = [](UINT code, WPARAM, LPARAM) -> LRESULT { return code == EXM_QUERYDIMMED ? 0 : -1; };
+  ComposeAll();
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+}
+
+TEST_F(HostPaintTest, ChildrenAreClippedToTheirParent) {
+  auto parent = Make("p", Rect{10, 10, 40, 40});
+  parent->fill = kBlue;
+  parent->Repaint();
+  auto child = Make("c", Rect{30, 30, 40, 40}, parent.get());
+  ComposeAll();
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 0, 255));
+  EXPECT_THAT(At(40, 40), Pixel(255, 255, 0, 0));
+  EXPECT_THAT(At(60, 60), Pixel(255, 0, 255, 0));  // child, outside its parent: not drawn
+  EXPECT_THAT(At(49, 45), Pixel(255, 255, 0, 0));
+  EXPECT_THAT(At(50, 45), Pixel(255, 0, 255, 0));
+}
+
+TEST_F(HostPaintTest, RectangleQueuedDuringAFlushJoinsIt) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{100, 10, 40, 40});
+  ComposeAll();
+  a->Disabled(1);
+  Pump();
+  // b changes its image without a repaint; a asks for b's area while a flush composes a.
+  gdip::Clear(b->Graphics(), kBlue);
+  bool asked = false;
+  std::uint32_t duringFlush = 0;
+  bool idleDuringFlush = true;
+  a->answer = [&](UINT code, WPARAM, LPARAM) -> LRESULT {
+    if (code == EXM_QUERYDIMMED && !asked) {
+      asked = true;
+      host.RedrawRect(b->Bounds(), 0);
+      duringFlush = At(110, 20);
+      idleDuringFlush = host.Queue().IsIdle();
+      // Default processing on the flushing thread itself must not wait for the flush.
+      SendMessageW(window.hwnd(), WM_NULL, 0, 0);
+    }
+    return -1;
+  };
+  host.RedrawRect(a->Bounds(), 0);
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(idleDuringFlush);
+  EXPECT_THAT(duringFlush, Pixel(255, 255, 0, 0));  // not composed inside the request
+  EXPECT_THAT(At(110, 20), Pixel(255, 0, 0, 255));   // but by the running flush
+  EXPECT_TRUE(host.Queue().IsIdle());
+  EXPECT_EQ(host.Queue().Pending(), 0u);
+}
+
+TEST_F(HostPaintTest, QueueModesAppendComposeAtOnceOrGoFirst) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  ComposeAll();
+  gdip::Clear(a->Graphics(), kBlue);
+  host.RedrawRect(Rect{10, 10, 40, 40}, 1);  // at once
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 0, 255));
+  gdip::Clear(a->Graphics(), kRed);
+  host.SetSuspended(true);
+  host.RedrawRect(Rect{10, 10, 40, 40}, 0);  // consumed without effect while suspended
+  host.SetSuspended(false);
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 0, 255));
+  EXPECT_EQ(host.Queue().Pending(), 0u);
+  host.RedrawRect(Rect{10, 10, 40, 40}, 2);
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+}
+
+// A mover on another thread retries while the host is suspended and gets
+// through once it resumes; the old and the new rectangle are then composed.
+TEST_F(HostPaintTest, MoveRetriesWhileTheHostIsSuspended) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  ComposeAll();
+  std::atomic<int> refusals{0};
+  host.SetMessageHook([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == EXM_MOVED && host.Suspended()) ++refusals;
+    return -1;
+  });
+  host.SetSuspended(true);
+  std::atomic<bool> moved{false};
+  std::thread mover([&] {
+    a->Move(100.0f, 60.0f);
+    moved = true;
+  });
+  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return refusals.load() >= 3; }, 10000));
+  EXPECT_FALSE(moved.load());
+  host.SetSuspended(false);
+  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return moved.load(); }, 10000));
+  mover.join();
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
+  EXPECT_THAT(At(110, 70), Pixel(255, 255, 0, 0));
+}
+
+// On the window's own thread the mover cannot wait for itself: the host keeps
+// the rectangles and composes them when it resumes.
+TEST_F(HostPaintTest, MoveOnTheWindowThreadWhileSuspendedIsComposedOnResume) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  ComposeAll();
+  host.SetSuspended(true);
+  a->Move(100.0f, 60.0f);
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+  host.SetSuspended(false);
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
+  EXPECT_THAT(At(110, 70), Pixel(255, 255, 0, 0));
+}
+
+// Default transition frames: the snapshot (blue, old) and the image (red,
+// new) at frame 1 of 4 of a 40 x 40 control at (40, 40): offset 10.
+TEST_F(HostPaintTest, DefaultTransitionFrames) {
+  auto a = Make("a", Rect{40, 40, 40, 40});
+  a->fill = kBlue;
+  a->Repaint();
+  a->TakeSnapshot(Rect{0, 0, 40, 40});
+  a->fill = kRed;
+  a->Repaint();
+  a->FrameCount(4, 1000);
+  const struct {
+    int kind;
+    int oldX, oldY;  // a point showing the snapshot
+    int newX, newY;  // a point showing the image
+  } cases[] = {
+      {1, 60, 55, 60, 45},  // slide down: old from y 50, new above it
+      {2, 60, 65, 60, 75},  // slide up: old up to y 70, new from y 70
+      {3, 55, 60, 45, 60},  // slide right
+      {4, 65, 60, 75, 60},  // slide left
+  };
+  for (const auto& c : cases) {
+    a->TransitionKind(c.kind);
+    a->SetCurrentFrame(1);
+    ASSERT_TRUE(a->TransitionRunning());
+    ComposeAll();
+    EXPECT_THAT(At(c.oldX, c.oldY), Pixel(255, 0, 0, 255)) << "kind " << c.kind;
+    EXPECT_THAT(At(c.newX, c.newY), Pixel(255, 255, 0, 0)) << "kind " << c.kind;
+  }
+  // Cross-fade: a quarter of the way from blue to red.
+  a->TransitionKind(0);
+  a->SetCurrentFrame(1);
+  ComposeAll();
+  EXPECT_THAT(At(60, 60), Pixel(255, 63, 0, 192));
+  a->SetCurrentFrame(4);  // done: the image alone
+  ComposeAll();
+  EXPECT_THAT(At(60, 60), Pixel(255, 255, 0, 0));
+}
+
+TEST_F(HostPaintTest, ClassMayDrawItsOwnTransitionFrame) {
+  auto a = Make("a", Rect{40, 40, 40, 40});
+  a->FrameCount(4, 1000);
+  a->SetCurrentFrame(2);
+  TransitionInfo seen{};
+  a->answer = [&](UINT code, WPARAM, LPARAM lparam) -> LRESULT {
+    if (code != EXM_DRAWTRANSITION) return -1;
+    seen = *reinterpret_cast<TransitionInfo*>(lparam);
+    return 1;  // drawn: nothing else is
+  };
+  host.Compose(Rect{50, 50, 10, 10}, false);
+  EXPECT_EQ(seen.memoryDc, host.MemoryDc());
+  EXPECT_EQ(seen.image, a->Image());
+  EXPECT_EQ(seen.x, 40.0f);
+  EXPECT_EQ(seen.clipLeft, 50.0f);
+  EXPECT_THAT(At(55, 55), Pixel(255, 0, 255, 0));
+}
+
+TEST_F(HostPaintTest, TransitionTicksToItsEnd) {
+  auto a = Make("a", Rect{40, 40, 40, 40});
+  a->FrameCount(3, 10);
+  a->TakeSnapshot(Rect{0, 0, 40, 40});
+  a->answer = [&](UINT code, WPARAM, LPARAM) -> LRESULT {
+    if (code == EXM_TRANSITIONEND) a->FrameCount(0);
+    return -1;
+  };
+  a->StartTransition();
+  EXPECT_TRUE(a->Got(EXM_TRANSITIONSTART));
+  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return a->Got(EXM_TRANSITIONEND); }));
+  EXPECT_EQ(a->CurrentFrame(), 0);
+  EXPECT_EQ(a->Snapshot(), nullptr);
+  EXPECT_FALSE(a->TransitionRunning());
+}
+
+// A layered window with the rounded frame and the drawn shadow.
+class LayeredSkinTest : public HostFixture {
+ protected:
+  AttachOptions Options() override {
+    AttachOptions options;
+    options.background = 0x000000;
+    options.style = 0;
+    options.alpha = 255;
+    options.dragAnywhere = 0;
+    options.resizable = 0;
+    return options;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(StartToolkit());
+    host.ShadowColor(0x0000FF);  // red as a COLORREF
+    ASSERT_TRUE(host.AttachWindow(window.hwnd(), Options()));
+  }
+};
+
+TEST_F(LayeredSkinTest, FrameOutlinesAndShadowAtExactPixels) {
+  const int y = 75;
+  // Shadow rings outside the frame: shadow colour at alphas 45, 25, 10, 5.
+  EXPECT_THAT(host.ComposedPixel(5, y), Pixel(45, 45, 0, 0));
+  EXPECT_THAT(host.ComposedPixel(4, y), Pixel(25, 25, 0, 0));
+  EXPECT_THAT(host.ComposedPixel(3, y), Pixel(10, 10, 0, 0));
+  EXPECT_THAT(host.ComposedPixel(2, y), Pixel(5, 5, 0, 0));
+  EXPECT_EQ(host.ComposedPixel(1, y), 0u);
+  // First outline: 0x606060 at 204 over black; second: white at 102.
+  EXPECT_THAT(host.ComposedPixel(6, y), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(host.ComposedPixel(7, y), Pixel(254, 102, 102, 102));
+  EXPECT_THAT(host.ComposedPixel(100, y), Pixel(254, 0, 0, 0));
+  // The right side mirrors it: the outline's right edge is x + width - 1.
+  EXPECT_THAT(host.ComposedPixel(193, y), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(host.ComposedPixel(194, y), Pixel(45, 45, 0, 0));
+  // The saved skin is the same image.
+  EXPECT_EQ(host.BackgroundPixel(6, y), host.ComposedPixel(6, y));
+  EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, WS_EX_LAYERED);
+}
+
+TEST_F(LayeredSkinTest, ControlsNeverDrawOverTheFrame) {
+  auto a = Make("a", Rect{0, 0, 60, 60});
+  host.Compose(Rect{0, 0, 60, 60}, false);
+  EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
+  EXPECT_THAT(host.ComposedPixel(6, 30), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(host.ComposedPixel(3, 30), Pixel(10, 10, 0, 0));
+}
+
+TEST_F(LayeredSkinTest, SkinCrossFadeTakesFiveTicksAndIgnoresTheMouse) {
+  auto a = Make("a", Rect{20, 20, 40, 40});
+  const int before = host.PushCount();
+  host.RebuildSkin(std::nullopt, 0xFFFFFF, 1, true);
+  EXPECT_TRUE(host.Suspended());
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 30));
+  EXPECT_FALSE(host.Pressing());
+  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return !host.Suspended(); }));
+  EXPECT_EQ(host.FadeAlpha(), 255);
+  EXPECT_EQ(host.PushCount() - before, 6);  // the old image under each of 5 blends, then the new one
+  EXPECT_THAT(host.ComposedPixel(100, 100), Pixel(254, 254, 254, 254));
+  EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
+}
+
+TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(window.hwnd(), region), ERROR);
+  DeleteObject(region);
+  EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+TEST(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
+  ASSERT_TRUE(StartToolkit());
+  testsupport::HeadlessWindow window(200, 150);
+  ExHost host;
+  AttachOptions options;
+  options.style = 0;
+  options.background = 0x000000;
+  ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(window.hwnd(), region), ERROR);
+  RECT box{};
+  GetRgnBox(region, &box);
+  DeleteObject(region);
+  EXPECT_EQ(box.left, 6);
+  EXPECT_EQ(box.top, 6);
+  EXPECT_EQ(box.right, 194);  // CreateRoundRectRgn(6, 6, w - 5, h - 5): right and bottom excluded
+  EXPECT_EQ(box.bottom, 144);
+  // Never layered outside an effect; an effect makes it layered only meanwhile.
+  EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  const int before = host.PushCount();
+  host.ShowWindowEffect(kShowFade, 0);
+  EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1);
+  EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_TRUE(IsWindowVisible(window.hwnd()));
+  EXPECT_FALSE(host.Suspended());
+}
+
+// Hiding or destroying a shown window takes Wine about two seconds: the
+// effects share one window.
+class WindowEffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartToolkit());
+    AttachOptions options;
+    options.style = 0;
+    options.alpha = 255;
+    ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
+  }
+  testsupport::HeadlessWindow window{120, 90};
+  ExHost host;
+};
+
+TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {
+  host.ShowWindowEffect(kShowPlain);
+  EXPECT_TRUE(IsWindowVisible(window.hwnd()));
+  for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
+    const int before = host.PushCount();
+    host.ShowWindowEffect(kind, 10);
+    // A transparent start, ten steps, the whole image, and the closing presentation.
+    EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
+    EXPECT_FALSE(host.Suspended());
+  }
+  for (int kind : {kCloseFade, kCloseShrink, kCloseToRight, kCloseToLeft, kCloseToBottom, kCloseZoom, 9}) {
+    host.CloseEffect(kind);
+    const int before = host.PushCount();
+    host.PlayCloseEffect();
+    // The image first, the steps, then a transparent image.
+    EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
+    EXPECT_FALSE(host.Suspended());
+  }
+  host.CloseEffect(kCloseNone);
+  const int before = host.PushCount();
+  host.PlayCloseEffect();
+  EXPECT_EQ(host.PushCount(), before);
+}
+
+TEST_F(WindowEffectTest, CloseMessagePlaysTheEffectThenHides) {
+  host.ShowWindowEffect(kShowPlain);
+  host.CloseEffect(kCloseFade);
+  const int before = host.PushCount();
+  bool visibleAtDestroy = true;
+  host.SetMessageHook([&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_DESTROY) visibleAtDestroy = IsWindowVisible(w) != FALSE;
+    return -1;
+  });
+  SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kCloseFade) + 1);
+  EXPECT_FALSE(visibleAtDestroy);
+  EXPECT_EQ(host.Window(), nullptr);  // destroyed and detached
+}
+
+}  // namespace
+}  // namespace tandrel::testing

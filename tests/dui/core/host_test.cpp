@@ -1,0 +1,436 @@
+#include "dui/core/host.h"
+
+#include <commctrl.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/dui/core/probe_control.h"
+
+namespace tandrel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class HostTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    auto record = [this](const char* what) {
+      return [this, what](HWND, ExControl* c, WPARAM, LPARAM, int kind) {
+        journal.push_back(std::string(what) + ":" +
+                          (c != nullptr ? static_cast<Probe*>(c)->name() : std::string("-")) +
+                          (kind != 0 ? "" : "/0"));
+      };
+    };
+    host.SetPressCallback(record("press"));
+    host.SetReleaseCallback(record("release"));
+    host.SetClickCallback(record("click"));
+    host.SetDoubleClickCallback(record("dblclick"));
+    host.SetEnterCallback(record("enter"));
+    host.SetLeaveCallback(record("leave"));
+    host.SetFocusInCallback(record("focusin"));
+    host.SetFocusOutCallback(record("focusout"));
+    host.SetRightDownCallback(record("rdown"));
+    host.SetRightUpCallback(record("rup"));
+  }
+};
+
+TEST_F(HostTest, PressCapturesAndClicksOnlyOverThePressedControl) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{60, 10, 40, 40});
+  journal.clear();
+  Send(WM_MOUSEMOVE, 0, Point(20, 20));
+  EXPECT_THAT(journal, ElementsAre("a:10242", "enter:a"));
+  EXPECT_EQ(host.Hover(), a.get());
+
+  journal.clear();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  EXPECT_THAT(journal, ElementsAre("a:10250", "press:a", "focusout:-/0", "a:10240", "focusin:a",
+                                   "a:513"));
+  EXPECT_TRUE(host.Pressing());
+  EXPECT_EQ(host.Focus(), a.get());
+  EXPECT_EQ(host.KeyFocus(), nullptr);
+  EXPECT_EQ(GetCapture(), window.hwnd());
+
+  // While pressed every mouse message goes to the pressed control, with its handle.
+  journal.clear();
+  a->recordMouseMoves = true;
+  b->recordMouseMoves = true;
+  Send(WM_MOUSEMOVE, MK_LBUTTON, Point(70, 20));
+  EXPECT_THAT(journal, ElementsAre("a:512"));
+  EXPECT_EQ(host.Hover(), nullptr);
+
+  // Released over another control: no click; leave for the pressed one, enter for the other.
+  journal.clear();
+  Send(WM_LBUTTONUP, 0, Point(70, 20));
+  EXPECT_THAT(journal, ElementsAre("a:514", "release:a", "a:10243", "leave:a", "b:10242", "enter:b"));
+  EXPECT_FALSE(host.Pressing());
+  EXPECT_EQ(host.Hover(), b.get());
+  EXPECT_NE(GetCapture(), window.hwnd());
+
+  // Pressed and released over the same control: a click.
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(70, 20));
+  journal.clear();
+  Send(WM_LBUTTONUP, 0, Point(75, 25));
+  EXPECT_THAT(journal, ElementsAre("b:514", "release:b", "b:10244", "click:b"));
+}
+
+TEST_F(HostTest, LeaveAndEnterOnMoves) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{60, 10, 40, 40});
+  Send(WM_MOUSEMOVE, 0, Point(20, 20));
+  journal.clear();
+  Send(WM_MOUSEMOVE, 0, Point(70, 20));
+  EXPECT_THAT(journal, ElementsAre("a:10243", "leave:a", "b:10242", "enter:b"));
+  journal.clear();
+  Send(WM_MOUSEMOVE, 0, Point(150, 120));  // empty area
+  EXPECT_THAT(journal, ElementsAre("b:10243", "leave:b", "enter:-/0"));
+  journal.clear();
+  Send(WM_MOUSELEAVE, 0, 0);
+  EXPECT_TRUE(journal.empty());  // nothing hovered
+  Send(WM_MOUSEMOVE, 0, Point(20, 20));
+  journal.clear();
+  Send(WM_MOUSELEAVE, 0, 0);
+  EXPECT_THAT(journal, ElementsAre("a:10243", "leave:a"));
+  EXPECT_EQ(host.Hover(), nullptr);
+}
+
+TEST_F(HostTest, PressOnAControlThatTakesNoPressIsNotCapturedAndDrags) {
+  auto label = Make("l", Rect{10, 10, 40, 40}, nullptr, 0);
+  host.DragAnywhere(1);
+  int drags = 0;
+  host.SetMessageHook([&](HWND, UINT message, WPARAM wparam, LPARAM) -> LRESULT {
+    if (message == WM_NCLBUTTONDOWN && wparam == HTCAPTION) {
+      ++drags;
+      return 0;  // no modal move loop in a test
+    }
+    return -1;
+  });
+  journal.clear();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  EXPECT_FALSE(host.Pressing());
+  EXPECT_EQ(drags, 1);
+  EXPECT_THAT(journal, ElementsAre("l:10250", "l:513"));
+  // Answering the press query takes the press although not focusable.
+  label->answer = [](UINT code, WPARAM, LPARAM) -> LRESULT { return code == EXM_QUERYPRESS ? 1 : -1; };
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  EXPECT_TRUE(host.Pressing());
+  EXPECT_EQ(host.Focus(), nullptr);
+  EXPECT_EQ(drags, 1);
+  Send(WM_LBUTTONUP, 0, Point(20, 20));
+  // Empty area drags too.
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(150, 120));
+  EXPECT_EQ(drags, 2);
+}
+
+TEST_F(HostTest, DoubleClickTurnsIntoAMarkedPress) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  int dblRoutine = 0;
+  a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++dblRoutine; });
+  journal.clear();
+  EXPECT_EQ(Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(20, 20)), 0);
+  EXPECT_THAT(journal, ElementsAre("a:10250", "press:a", "focusout:-/0", "a:10240", "focusin:a",
+                                   "dblclick:a", "a:513"));
+  EXPECT_EQ(dblRoutine, 1);
+  Send(WM_LBUTTONUP, 0, Point(20, 20));
+}
+
+TEST_F(HostTest, RightButtonCallbacksNameTheControlUnderTheMouse) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  journal.clear();
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, Point(20, 20));
+  Send(WM_RBUTTONUP, 0, Point(150, 120));
+  // Only moves raise the enter sequence.
+  EXPECT_THAT(journal, ElementsAre("rdown:a", "a:516", "a:10243", "leave:a", "rup:-/0"));
+}
+
+TEST_F(HostTest, HitTestPassesThroughDisabledAndHiddenControls) {
+  auto bottom = Make("bottom", Rect{0, 0, 100, 100});
+  auto top = Make("top", Rect{10, 10, 50, 50});
+  auto child = Make("child", Rect{20, 20, 10, 10}, top.get());
+  EXPECT_EQ(host.HitTest(25, 25), child.get());
+  EXPECT_EQ(host.HitTest(15, 15), top.get());
+  EXPECT_EQ(host.HitTest(60, 60), bottom.get());  // right and bottom edges are outside
+  EXPECT_EQ(host.HitTest(100, 5), nullptr);
+  top->Disabled(1);
+  EXPECT_EQ(host.HitTest(25, 25), bottom.get());
+  top->Disabled(0);
+  top->Visible(0);
+  EXPECT_EQ(host.HitTest(25, 25), bottom.get());
+  // A disabled control over another lets the press reach the one beneath.
+  top->Visible(1);
+  top->Disabled(1);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(15, 15));
+  EXPECT_EQ(host.Pressed(), bottom.get());
+  Send(WM_LBUTTONUP, 0, Point(15, 15));
+  Pump();
+}
+
+TEST_F(HostTest, DeactivationEndsThePress) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  journal.clear();
+  Send(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_THAT(journal, ElementsAre("a:10243", "a:10241"));
+  EXPECT_FALSE(host.Pressing());
+  journal.clear();
+  Send(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_THAT(journal, ElementsAre("a:10240"));
+}
+
+// Tab over the top-level list: hidden, disabled, non-focusable and caption
+// controls are skipped, children never take the focus, and it wraps.
+TEST_F(HostTest, TabWalksTopLevelControlsAndWraps) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  auto child = Make("child", Rect{0, 0, 5, 5}, a.get());
+  auto hidden = Make("hidden", Rect{20, 0, 10, 10});
+  hidden->Visible(0);
+  auto disabled = Make("disabled", Rect{20, 0, 10, 10});
+  disabled->Disabled(1);
+  auto plain = Make("plain", Rect{20, 0, 10, 10}, nullptr, 0);
+  auto caption = Make("caption", Rect{20, 0, 10, 10}, nullptr, 1, kKindCaptionButton);
+  auto b = Make("b", Rect{20, 0, 10, 10});
+  Pump();
+  const struct {
+    ExControl* focusBefore;
+    ExControl* expected;
+  } cases[] = {
+      {nullptr, b.get()},      // from the first top-level control onwards
+      {b.get(), a.get()},      // wraps from the last to the first
+      {a.get(), b.get()},
+      {child.get(), b.get()},  // climbs to the top-level ancestor
+  };
+  for (const auto& c : cases) {
+    if (c.focusBefore == child.get()) {
+      // Children take the focus by mouse only.
+      Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(2, 2));
+      Send(WM_LBUTTONUP, 0, Point(2, 2));
+      ASSERT_EQ(host.Focus(), child.get());
+    } else if (c.focusBefore != nullptr) {
+      host.FocusControl(c.focusBefore, true);
+    }
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(host.Focus(), c.expected);
+    EXPECT_EQ(host.KeyFocus(), c.expected);
+  }
+}
+
+TEST_F(HostTest, TabWithoutAnEligibleControlKeepsTheFocus) {
+  auto only = Make("only", Rect{0, 0, 10, 10});
+  host.FocusControl(only.get(), false);
+  journal.clear();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(host.Focus(), only.get());
+  EXPECT_THAT(journal, ElementsAre("only:256"));
+}
+
+TEST_F(HostTest, EnterAndSpaceClickOnlyWhenTheControlDidNotAnswer) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  host.FocusControl(a.get(), true);
+  for (WPARAM key : {static_cast<WPARAM>(VK_RETURN), static_cast<WPARAM>(VK_SPACE)}) {
+    journal.clear();
+    a->answer = [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    Send(WM_KEYDOWN, key, 0);
+    EXPECT_THAT(journal, ElementsAre("a:256")) << key;
+    journal.clear();
+    a->answer = nullptr;
+    Send(WM_KEYDOWN, key, 0);
+    EXPECT_THAT(journal, ElementsAre("a:256", "a:10244", "click:a")) << key;
+  }
+}
+
+TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  auto hidden = Make("hidden", Rect{0, 0, 10, 10});
+  auto b = Make("b", Rect{0, 0, 10, 10});
+  hidden->Visible(0);
+  EXPECT_EQ(Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 'x'), 1);
+  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(hidden.get()), 'y');
+  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(b.get()), 'Y');
+  journal.clear();
+  EXPECT_EQ(Send(WM_SYSCHAR, 'X', 0), 0);
+  EXPECT_THAT(journal, ElementsAre("a:10244", "click:a"));
+  journal.clear();
+  EXPECT_EQ(Send(WM_SYSCHAR, 'y', 0), 0);
+  EXPECT_THAT(journal, ElementsAre("b:10244", "click:b"));
+  // Letter 0 removes the entry.
+  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 0);
+  EXPECT_EQ(host.OnSysChar(WM_SYSCHAR, 'x', 0), 0);
+}
+
+TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  auto b = Make("b", Rect{20, 0, 10, 10});
+  auto caption = Make("k", Rect{40, 0, 10, 10}, nullptr, 1, kKindCaptionButton);
+  host.FocusControl(a.get(), false);
+  journal.clear();
+  host.FocusControl(b.get(), true);
+  EXPECT_THAT(journal, ElementsAre("a:10241", "b:10240"));
+  EXPECT_EQ(host.KeyFocus(), b.get());
+  host.FocusControl(caption.get(), true);
+  EXPECT_EQ(host.Focus(), b.get());
+  // A control asks for the focus by posting EXM_GOTFOCUS to the window.
+  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, reinterpret_cast<LPARAM>(a.get()));
+  Pump();
+  EXPECT_EQ(host.Focus(), a.get());
+  EXPECT_EQ(host.KeyFocus(), nullptr);
+}
+
+TEST_F(HostTest, TimerIsDeliveredToTheControlWithThatHandle) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  journal.clear();
+  Send(WM_TIMER, reinterpret_cast<WPARAM>(a.get()), 0);
+  Send(WM_TIMER, 12345, 0);  // nobody's
+  EXPECT_THAT(journal, ElementsAre("a:275"));
+}
+
+TEST_F(HostTest, KeysGoToTheFocusedControl) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  host.FocusControl(a.get(), false);
+  journal.clear();
+  for (UINT message : {WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_MOUSEWHEEL}) {
+    Send(message, 'A', 0);
+  }
+  EXPECT_THAT(journal, ElementsAre("a:257", "a:258", "a:260", "a:261", "a:522"));
+}
+
+TEST_F(HostTest, OneTooltipToolFollowsTheControlTheMouseEntered) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{60, 10, 40, 40});
+  a->Tooltip("first");          // stored without apply
+  b->Tooltip("second", true);   // applied at once
+  HWND tooltip = host.TooltipWindow();
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  Send(WM_MOUSEMOVE, 0, Point(20, 20));
+  ASSERT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  char text[64] = {};
+  TTTOOLINFOA info{};
+  info.cbSize = sizeof(info);
+  info.lpszText = text;
+  ASSERT_TRUE(SendMessageA(tooltip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_STREQ(text, "first");
+  EXPECT_EQ(info.rect.left, 10);
+  EXPECT_EQ(info.rect.bottom, 50);
+  // Entering empty area drops the tool.
+  Send(WM_MOUSEMOVE, 0, Point(150, 120));
+  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);  // the control has none: kept
+  host.SetTooltip(a.get(), std::string());
+  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+TEST_F(HostTest, AttachRefusesBadWindowsAndDetachesOnDestroy) {
+  EXPECT_FALSE(host.AttachWindow(nullptr));
+  EXPECT_FALSE(host.AttachWindow(window.hwnd()));  // already served
+  ExHost second;
+  EXPECT_FALSE(second.AttachWindow(window.hwnd()));  // another host's window
+  testsupport::HeadlessWindow dead(50, 50);
+  HWND gone = dead.hwnd();
+  DestroyWindow(gone);
+  EXPECT_FALSE(second.AttachWindow(gone));
+
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  EXPECT_EQ(ExHost::FromWindow(window.hwnd()), &host);
+  journal.clear();
+  DestroyWindow(window.hwnd());
+  EXPECT_THAT(journal, ElementsAre("a:2"));
+  EXPECT_EQ(a->Handle(), nullptr);
+  EXPECT_EQ(host.FirstTopLevel(), nullptr);
+  EXPECT_EQ(host.Window(), nullptr);
+}
+
+class ResizableHostTest : public HostFixture {
+ protected:
+  AttachOptions Options() override {
+    AttachOptions options = HostFixture::Options();
+    options.resizable = 1;
+    return options;
+  }
+};
+
+TEST_F(ResizableHostTest, BorderZones) {
+  const int w = host.Width();
+  const int h = host.Height();
+  ASSERT_EQ(w, 200);
+  const struct {
+    int x, y;
+    bool border;
+  } cases[] = {
+      {7, 100, true},       {8, 100, false},      {w - 10, 100, false}, {w - 9, 100, true},
+      {9, 7, true},         {100, 7, true},       {100, 8, false},      {100, h - 10, false},
+      {100, h - 9, true},   {9, h - 5, true},     {10, h - 5, true},    {w - 5, h - 5, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.BorderFilter(WM_MOUSEMOVE, Point(c.x, c.y)), c.border) << c.x << "," << c.y;
+    EXPECT_FALSE(host.BorderFilter(WM_LBUTTONUP, Point(c.x, c.y)));
+  }
+  // The border takes the mouse from the hovered control.
+  auto a = Make("a", Rect{0, 0, 50, 140});
+  Send(WM_MOUSEMOVE, 0, Point(20, 20));
+  ASSERT_EQ(host.Hover(), a.get());
+  journal.clear();
+  Send(WM_MOUSEMOVE, 0, Point(3, 100));
+  EXPECT_THAT(journal, ElementsAre("a:10243"));
+  EXPECT_EQ(host.Hover(), nullptr);
+}
+
+class CaptionStyleHostTest : public HostFixture {
+ protected:
+  AttachOptions Options() override {
+    AttachOptions options = HostFixture::Options();
+    options.style = 276;  // close, minimise and menu buttons
+    return options;
+  }
+};
+
+TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
+  EXPECT_EQ(host.Style(), 788);
+  MINMAXINFO info{};
+  EXPECT_EQ(Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.ptMinTrackSize.x, 131);
+  EXPECT_EQ(info.ptMinTrackSize.y, 38);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 14);
+  EXPECT_EQ(info.ptMaxPosition.y, work.top - 7);
+}
+
+TEST_F(HostTest, MinimumTrackingSizeWithoutCaptionButtons) {
+  // Style 0 becomes 512 (the drawn shadow) on attaching, so it is never 0 here.
+  EXPECT_EQ(host.Style(), 512);
+  MINMAXINFO info{};
+  Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 36);
+  EXPECT_EQ(info.ptMinTrackSize.y, 38);
+}
+
+class MaximiseHostTest : public HostFixture {
+ protected:
+  AttachOptions Options() override {
+    AttachOptions options = HostFixture::Options();
+    options.style = kStyleMaximize;
+    return options;
+  }
+};
+
+TEST_F(MaximiseHostTest, DoubleClickNearTheTopTogglesMaximisation) {
+  int toggles = 0;
+  host.SetMessageHook([&](HWND, UINT message, WPARAM wparam, LPARAM) -> LRESULT {
+    if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_MAXIMIZE) {
+      ++toggles;
+      return 0;
+    }
+    if (message == WM_NCLBUTTONDOWN) return 0;
+    return -1;
+  });
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(100, 29));
+  Pump();
+  EXPECT_EQ(toggles, 1);
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(100, 30));
+  Pump();
+  EXPECT_EQ(toggles, 1);
+}
+
+}  // namespace
+}  // namespace tandrel::testing

@@ -241,12 +241,14 @@ Argb ExPicture::BackColor(std::optional<Argb> colour) {
 // --- painting and animation ---------------------------------------------------------
 
 void ExPicture::StopAnimationTimer() noexcept {
-  if (Window() != nullptr) KillTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()));
+  animationTimer_.Stop();
   scheduledDelay_ = 0;
 }
 
 void ExPicture::StartAnimationTimer(UINT milliseconds) {
-  StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), milliseconds);
+  // Stopped first: the new timer has the same identifier as the old one.
+  animationTimer_.Stop();
+  animationTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), milliseconds);
   scheduledDelay_ = milliseconds;
 }
 
@@ -265,7 +267,7 @@ void ExPicture::Paint() {
   const Rect whole{0, 0, bounds.width, bounds.height};
   if (background_ != 0) FillSolid(graphics, whole, background_);
   if (Gdiplus::GpImage* image = Picture()) {
-    SelectImageFrame(image, frameCount_ > 1 ? currentFrame_ - 1 : currentFrame_);
+    SelectImageFrame(image, static_cast<unsigned>(frameCount_ > 1 ? currentFrame_ - 1 : currentFrame_));
     const bool gridEmpty = grid_.right <= grid_.left || grid_.bottom <= grid_.top;
     if (drawMode_ == kPictureStretched) {
       gdip::DrawImage(graphics, image, ToRectF(whole));

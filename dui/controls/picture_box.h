@@ -16,6 +16,7 @@
 #include "dui/core/control.h"
 #include "dui/core/drawing.h"
 #include "dui/core/handles.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel {
 
@@ -82,7 +83,9 @@ class ExPicture : public ExControl {
   [[nodiscard]] const std::vector<int>& Delays() const noexcept { return frameDelays_; }
   [[nodiscard]] int DrawMode() const noexcept { return drawMode_; }
   // Milliseconds of the animation timer started last; 0 when none runs.
-  [[nodiscard]] UINT ScheduledDelay() const noexcept { return scheduledDelay_; }
+  [[nodiscard]] UINT ScheduledDelay() const noexcept {
+    return animationTimer_.running() ? scheduledDelay_ : 0;
+  }
 
  private:
   // Loads the bytes and derives frame count, first frame and delays.
@@ -106,6 +109,7 @@ class ExPicture : public ExControl {
   int zeroDelayFix_ = 0;
   RECT grid_{};
   int transition_ = -1;  // -1: no transition in progress
+  WindowTimer animationTimer_;  // identifier: the handle
   UINT scheduledDelay_ = 0;
 };
 

@@ -217,10 +217,7 @@ LPARAM ExScrollBar::PointerNow() const noexcept {
   return MAKELPARAM(p.x, p.y);
 }
 
-void ExScrollBar::StopRepeat() noexcept {
-  if (repeating_ && Window() != nullptr) KillTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()));
-  repeating_ = false;
-}
+void ExScrollBar::StopRepeat() noexcept { repeatTimer_.Stop(); }
 
 void ExScrollBar::OnRepeat() {
   if (pressedPart_ == kScrollPartFirstArrow) {
@@ -372,8 +369,9 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
   if (thumbLength_ < 1) hot = kScrollPartNone;
   lastPart_ = hot;
   if (kind == kScrollPaintPress) {
-    StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
-    repeating_ = true;
+    // Stopped first: the new timer has the same identifier as the old one.
+    repeatTimer_.Stop();
+    repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
   }
   EndControlPaint(*this, context);
 }

@@ -12,6 +12,7 @@
 
 #include "dui/core/control.h"
 #include "dui/core/drawing.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel {
 
@@ -95,7 +96,7 @@ class ExScrollBar : public ExControl {
   [[nodiscard]] const Rect& FirstArrowRect() const noexcept { return firstArrowRect_; }
   [[nodiscard]] const Rect& SecondArrowRect() const noexcept { return secondArrowRect_; }
   // Whether the arrow-repeat timer runs.
-  [[nodiscard]] bool Repeating() const noexcept { return repeating_; }
+  [[nodiscard]] bool Repeating() const noexcept { return repeatTimer_.running(); }
 
  private:
   // Track start and length along the axis.
@@ -125,7 +126,7 @@ class ExScrollBar : public ExControl {
   Rect secondArrowRect_;
   ScrollHandler scrollHandler_;
   int lastPart_ = kScrollPartNone;
-  bool repeating_ = false;
+  WindowTimer repeatTimer_;  // identifier: the handle
 };
 
 }  // namespace tandrel

@@ -271,7 +271,8 @@ TEST_F(ScrollBarTest, IdleDrawsAFaintThumbOnlyAndHoverDrawsEverything) {
 
   Mouse(WM_MOUSEMOVE, 85, 5);  // over the track
   EXPECT_EQ(bar->LastPart(), kScrollPartTrack);
-  EXPECT_EQ(Alpha(PixelOf(*bar, 35, 5)), 110);
+  // The thumb at alpha 110 lies over the track at 40.
+  EXPECT_NEAR(Alpha(PixelOf(*bar, 35, 5)), 255 - (255 - 110) * (255 - 40) / 255, 1);
   EXPECT_EQ(Alpha(PixelOf(*bar, 85, 5)), 40);
   EXPECT_EQ(Alpha(PixelOf(*bar, 4, 4)), 100);
 
@@ -294,10 +295,11 @@ TEST_F(ScrollBarTest, VerticalArrowsPointUpAndDown) {
   options.orientation = kScrollVertical;
   options.compactWhenIdle = 0;
   auto bar = MakeBar(options, 10, 80);
-  // The up arrow is wide at its bottom (y 5), a point at its top (y 2).
-  EXPECT_EQ(Alpha(PixelOf(*bar, 2, 4)), 100);
+  // The up arrow is wide at its bottom (y 5) and a point at its top (y 2);
+  // the down arrow the other way round.
+  EXPECT_EQ(Alpha(PixelOf(*bar, 4, 4)), 100);
   EXPECT_EQ(Alpha(PixelOf(*bar, 2, 2)), 0);
-  EXPECT_EQ(Alpha(PixelOf(*bar, 2, 75)), 100);
+  EXPECT_EQ(Alpha(PixelOf(*bar, 4, 75)), 100);
   EXPECT_EQ(Alpha(PixelOf(*bar, 2, 77)), 0);
 }
 

@@ -34,10 +34,8 @@ inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image a
 // rectangle lives in the sender). Mode 1 is posted by ExControl::Invalidate:
 // its lparam is a rectangle made with `new Gdiplus::RectF`, deleted by the host.
 inline constexpr UINT EXM_REDRAWRECT = 10256;
-// As a host message: wparam ExControl*, lparam redraw (1) or not; result 0
-// while the host is suspended (the mover retries).
-// As a control event (0, 0): the host handled the control's move.
-// (EXM_MOVED is declared once above; same code for both roles.)
+// EXM_MOVED above is also a host message: wparam ExControl*, lparam redraw (1)
+// or not; result 0 while the host is suspended (the mover retries).
 inline constexpr UINT EXM_RELAY = 10258;            // wparam ExControl*, lparam RelayBlock* (host frees)
 
 // WM_LBUTTONDOWN's wparam when the host turned a double click into a press.

@@ -7,6 +7,7 @@
 
 #include "dui/core/drawing.h"
 #include "dui/core/host.h"
+#include "dui/core/scratch_surface.h"
 #include "dui/core/window_effects.h"
 #include "tests/dui/core/probe_control.h"
 
@@ -285,6 +286,37 @@ TEST_F(LayeredSkinTest, SkinCrossFadeTakesFiveTicksAndIgnoresTheMouse) {
   EXPECT_EQ(host.PushCount() - before, 6);  // the old image under each of 5 blends, then the new one
   EXPECT_THAT(host.ComposedPixel(100, 100), Pixel(254, 254, 254, 254));
   EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
+}
+
+TEST_F(HostPaintTest, ResizingRemakesTheImagesAndRecomposes) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  int calls = 0;
+  SIZE reported{};
+  host.SetSizeCallback([&](HWND, int w, int h) {
+    ++calls;
+    reported = SIZE{w, h};
+  });
+  SetWindowPos(window.hwnd(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(reported.cx, 300);
+  EXPECT_EQ(host.Width(), 300);
+  EXPECT_EQ(host.Height(), 200);
+  EXPECT_THAT(At(290, 190), Pixel(255, 0, 255, 0));
+  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
+  // The same size again changes nothing.
+  SendMessageW(window.hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(HostPaintTest, ScratchSurfaceOnlyGrows) {
+  const SIZE start = ScratchSize();
+  EXPECT_GE(start.cx, 200);  // grown to this host's window
+  GrowScratchSurface(start.cx + 50, 10);
+  EXPECT_EQ(ScratchSize().cx, start.cx + 50);
+  EXPECT_EQ(ScratchSize().cy, start.cy);
+  GrowScratchSurface(20, 20);
+  EXPECT_EQ(ScratchSize().cx, start.cx + 50);
+  EXPECT_NE(ScratchGraphics(), nullptr);
 }
 
 TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {

@@ -405,6 +405,82 @@ TEST_F(HostTest, MinimumTrackingSizeWithoutCaptionButtons) {
   EXPECT_EQ(info.ptMinTrackSize.y, 38);
 }
 
+// Caption elements come from the classes that register a factory; here probes stand in.
+class CaptionFactoryTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    CaptionFactory factory;
+    factory.makeIcon = [this](HWND w, HICON, const Rect& bounds) {
+      auto icon = std::make_unique<Probe>("icon", &journal);
+      icon->Attach(w, bounds, kKindPicture, 1, 0);
+      return std::unique_ptr<ExControl>(std::move(icon));
+    };
+    factory.makeTitle = [this](HWND w, const std::string& text, const Rect& bounds) {
+      titleText = text;
+      auto title = std::make_unique<Probe>("title", &journal);
+      title->Attach(w, bounds, kKindLabel, 1, 0);
+      return std::unique_ptr<ExControl>(std::move(title));
+    };
+    factory.setTitleText = [this](ExControl&, const std::wstring& text) { newTitle = text; };
+    factory.makeCaptionButton = [this](HWND w, int id, const Rect& bounds) {
+      auto button = std::make_unique<Probe>("button" + std::to_string(id), &journal);
+      button->Attach(w, bounds, kKindCaptionButton, 1);
+      return std::unique_ptr<ExControl>(std::move(button));
+    };
+    SetCaptionFactory(std::move(factory));
+    SetWindowTextW(window.hwnd(), L"Tandrel");
+    HostFixture::SetUp();
+  }
+  void TearDown() override { SetCaptionFactory(CaptionFactory{}); }
+  AttachOptions Options() override {
+    AttachOptions options = HostFixture::Options();
+    options.style = kStyleIcon | kStyleTitle | kStyleClose | kStyleMinimize | kStyleMenu;
+    return options;
+  }
+
+  std::string titleText;
+  std::wstring newTitle;
+};
+
+TEST_F(CaptionFactoryTest, CaptionElementsAreMadeAndLaidOut) {
+  ASSERT_NE(host.Icon(), nullptr);
+  ASSERT_NE(host.Title(), nullptr);
+  ASSERT_EQ(host.CaptionButtons().size(), 3u);
+  EXPECT_EQ(titleText, "Tandrel");
+  const Rect icon = host.Icon()->Bounds();
+  EXPECT_EQ(icon.x, 11.0f);
+  EXPECT_EQ(icon.width, 16.0f);
+  // From the right edge leftwards: close (39 wide), minimise, menu (28 wide).
+  const float expectedX[] = {155, 127, 99};
+  const float expectedWidth[] = {39, 28, 28};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Rect b = host.CaptionButtons()[i]->Bounds();
+    EXPECT_EQ(b.x, expectedX[i]) << i;
+    EXPECT_EQ(b.y, 7.0f) << i;
+    EXPECT_EQ(b.width, expectedWidth[i]) << i;
+    EXPECT_EQ(b.height, 19.0f) << i;
+  }
+  const Rect title = host.Title()->Bounds();
+  EXPECT_EQ(title.x, 28.0f);
+  EXPECT_EQ(title.y, 10.0f);
+  EXPECT_EQ(title.width, 71.0f);
+  EXPECT_EQ(title.height, 20.0f);
+
+  MINMAXINFO info{};
+  Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 131);
+
+  // Tab never lands on a caption button, the icon or the title.
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(host.Focus(), nullptr);
+  auto a = Make("a", Rect{50, 50, 10, 10});
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(host.Focus(), a.get());
+
+  EXPECT_EQ(SendMessageW(window.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"New")), TRUE);
+  EXPECT_EQ(newTitle, L"New");
+}
+
 class MaximiseHostTest : public HostFixture {
  protected:
   AttachOptions Options() override {

@@ -101,9 +101,9 @@ class HostFixture : public ::testing::Test {
   }
   static void Pump() { testsupport::HeadlessWindow::Pump(); }
 
+  Journal journal;  // outlives the host: controls it owns write to it when destroyed
   testsupport::HeadlessWindow window{200, 150};
   ExHost host;
-  Journal journal;
 };
 
 // Channel helpers of a 0xAARRGGBB pixel.

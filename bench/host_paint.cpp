@@ -1,0 +1,143 @@
+// Cost of host painting, each against a baseline measured in the same run:
+//   recomposing a 20 x 20 dirty rectangle in a host with 1000 controls of
+//   which one overlaps it / the same in a host with that one control
+//   (target: at most 1.5);
+//   presenting the whole layered window / a bare UpdateLayeredWindow of a
+//   surface of the same size.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "dui/core/control.h"
+#include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
+#include "dui/core/surface.h"
+#include "dui/core/toolkit.h"
+#include "dui/core/window_services.h"
+
+namespace {
+
+using namespace tandrel;
+
+// A plain control: a filled image, no answers.
+class Block : public ExControl {
+ public:
+  ~Block() override { Destroy(); }
+  LRESULT HandleEvent(UINT code, WPARAM, LPARAM) override {
+    if (code == WM_PAINT && Graphics() != nullptr) gdip::Clear(Graphics(), 0xFF3366CC);
+    return -1;
+  }
+};
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result = 0; HandleCarriedCall(window, message, wparam, lparam, result)) return result;
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND MakeWindow(int width, int height) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TandrelBenchHost";
+    return RegisterClassW(&wc);
+  }();
+  (void)atom;
+  return CreateWindowExW(0, L"TandrelBenchHost", L"bench", WS_POPUP, 0, 0, width, height, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// Seconds per call of a and of b: rounds of about 20 ms each, alternating
+// between the two so that load from elsewhere falls on both; the best round
+// of each counts.
+template <class A, class B>
+std::pair<double, double> SecondsPerCall(A&& a, B&& b) {
+  using Clock = std::chrono::steady_clock;
+  auto calibrate = [](auto& fn) {
+    long iterations = 1;
+    for (;;) {
+      const auto start = Clock::now();
+      for (long i = 0; i < iterations; ++i) fn();
+      if (Clock::now() - start > std::chrono::milliseconds(20)) return iterations;
+      iterations *= 2;
+    }
+  };
+  const long na = calibrate(a);
+  const long nb = calibrate(b);
+  auto round = [](auto& fn, long iterations) {
+    const auto start = Clock::now();
+    for (long i = 0; i < iterations; ++i) fn();
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return elapsed.count() / static_cast<double>(iterations);
+  };
+  double bestA = 1e30;
+  double bestB = 1e30;
+  for (int r = 0; r < 15; ++r) {
+    bestA = std::min(bestA, round(a, na));
+    bestB = std::min(bestB, round(b, nb));
+  }
+  return {bestA, bestB};
+}
+
+struct Scene {
+  HWND window = nullptr;
+  ExHost host;
+  std::vector<std::unique_ptr<Block>> blocks;
+
+  Scene(int controls, std::optional<int> alpha) {
+    window = MakeWindow(414, 326);
+    AttachOptions options;
+    options.style = 0;
+    options.background = 0x808080;
+    options.alpha = alpha;
+    host.AttachWindow(window, options);
+    // The one control over the dirty rectangle.
+    blocks.push_back(std::make_unique<Block>());
+    blocks.back()->Attach(window, Rect{50, 50, 30, 30}, 2, 1);
+    // The others elsewhere, on top of it in drawing order.
+    for (int i = 1; i < controls; ++i) {
+      blocks.push_back(std::make_unique<Block>());
+      const auto x = static_cast<float>(150 + (i % 40) * 6);
+      const auto y = static_cast<float>(100 + (i / 40) * 8);
+      blocks.back()->Attach(window, Rect{x, y, 5, 6}, 2, 1);
+    }
+  }
+  ~Scene() {
+    blocks.clear();
+    DestroyWindow(window);
+  }
+};
+
+}  // namespace
+
+int main() {
+  if (!StartToolkit()) {
+    std::fprintf(stderr, "toolkit start failed\n");
+    return 1;
+  }
+  const Rect dirty{55, 55, 20, 20};
+  {
+    Scene one(1, std::nullopt);
+    Scene many(1000, std::nullopt);
+    const auto [crowded, single] = SecondsPerCall([&] { many.host.Compose(dirty, false); },
+                                                  [&] { one.host.Compose(dirty, false); });
+    std::printf("compose_dirty_1000_vs_1_controls ratio %.3f\n", crowded / single);
+  }
+  {
+    Scene layered(1, 255);
+    Surface surface;
+    MakeSurface(surface, layered.host.WindowDc(), layered.host.Width(), layered.host.Height());
+    const SIZE size{layered.host.Width(), layered.host.Height()};
+    const auto [present, bare] =
+        SecondsPerCall([&] { layered.host.Present(); },
+                       [&] { PushLayered(layered.window, surface.dc(), size); });
+    std::printf("present_window_vs_bare_update_layered ratio %.3f\n", present / bare);
+  }
+  return 0;
+}

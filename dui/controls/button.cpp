@@ -1,0 +1,347 @@
+#include "dui/controls/button.h"
+
+#include <utility>
+
+#include "dui/core/drawing.h"
+#include "dui/core/events.h"
+#include "dui/core/host.h"
+#include "dui/core/string_format.h"
+
+namespace tandrel {
+
+namespace {
+
+// Per state: COLORREFs and alphas of fill, top, bottom, outer, inner, line.
+// Top and bottom take their colour from the host's background.
+struct ColorRow {
+  int state;
+  COLORREF rgb[6];
+  int alpha[6];
+};
+
+constexpr ColorRow kRows[] = {
+    {kButtonNormal, {0xECECEC, 0, 0, 0, 0xFFFFFF, 0}, {204, 0, 102, 80, 51, 25}},
+    {kButtonHot, {0xECECEC, 0, 0, 0, 0xFFFFFF, 0}, {204, 21, 153, 70, 51, 30}},
+    {kButtonPressed, {0xECECEC, 0, 0xECECEC, 0, 0xFFFFFF, 0}, {204, 153, 21, 70, 51, 10}},
+    {kButtonFocused, {0xECECEC, 0, 0, 0, 0xFFFFFF, 0}, {204, 51, 153, 80, 61, 25}},
+    {kButtonInactive, {0xFFFFFF, 0, 0, 0, 0xFFFFFF, 0}, {51, 51, 51, 35, 30, 0}},
+};
+
+// Hotkey prefix "Show": the "&" is hidden and the key underlined.
+constexpr int kHotkeyPrefixShow = 1;
+
+}  // namespace
+
+ButtonColors ButtonColorsOf(int state) noexcept {
+  const ColorRow* row = &kRows[0];
+  for (const ColorRow& r : kRows) {
+    if (r.state == state) row = &r;
+  }
+  return ButtonColors{ArgbFromRgb(row->rgb[0], row->alpha[0]), row->alpha[1], row->alpha[2],
+                      ArgbFromRgb(row->rgb[3], row->alpha[3]),
+                      ArgbFromRgb(row->rgb[4], row->alpha[4]),
+                      ArgbFromRgb(row->rgb[5], row->alpha[5])};
+}
+
+ExButton::~ExButton() { Destroy(); }
+
+template <class T>
+T ExButton::Property(T& field, std::optional<T> value) {
+  return RunOnWindowThread([&] {
+    if (value) {
+      field = std::move(*value);
+      Repaint();
+    }
+    return field;
+  });
+}
+
+// ---- creation and events ----
+
+ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int height,
+                            const ButtonOptions& o) {
+  if (Handle() != nullptr) return Handle();  // attached already: nothing changes
+  text_ = ToWide(o.text.value_or(std::string()));
+  textColor_ = o.textColor.value_or(kDefaultTextColor);
+  if (!o.fontName && !o.fontSize && !o.fontStyle) {
+    font_ = FontHandle::Borrow(DefaultFont());
+  } else {
+    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
+                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
+  }
+  effect_ = o.effect.value_or(0);
+  effectColor_ = o.effectColor.value_or(0);
+  if (o.rounded) {
+    rounded_ = *o.rounded;
+  } else {
+    // Follow the window's corners.
+    ExHost* host = parent.window != nullptr    ? ExHost::FromWindow(parent.window)
+                   : parent.control != nullptr ? parent.control->Host()
+                                               : nullptr;
+    rounded_ = host != nullptr && host->BorderStyle() != 0;
+  }
+  ExStringFormat format;
+  format.Create(0x1000, 0, false);  // NoWrap
+  format.Align(Gdiplus::StringAlignmentNear);
+  format.Trimming(Gdiplus::StringTrimmingNone);
+  format.HotkeyPrefix(kHotkeyPrefixShow);
+  format_ = format.TakeFormat();
+  state_ = kButtonNormal;
+  return Attach(parent, MakeRect(x, y, width, height), kKindButton, o.visible.value_or(1), 1,
+                std::nullopt, kFadeInterval, 0, 0);
+}
+
+LRESULT ExButton::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
+  const LRESULT hooked = OnEvent(code, wparam, lparam);
+  if (hooked != -1) return hooked;
+  switch (code) {
+    case WM_CREATE:
+      RegisterAccessKey();
+      break;
+    case WM_DESTROY:
+      format_.reset();
+      FreeFont();
+      break;
+    case WM_PAINT:
+      Paint(state_);
+      break;
+    case WM_LBUTTONDOWN:
+      if (Focusable() != 0) Paint(kButtonPressed);
+      break;
+    case WM_LBUTTONUP:
+      if (Focusable() != 0) Paint(kButtonHot);
+      break;
+    case EXM_GOTFOCUS:
+      Paint(kButtonFocused);
+      break;
+    case EXM_LOSTFOCUS:
+    case EXM_MOUSELEAVE:
+      FrameCount(kFadeFrames);
+      Paint(kButtonNormal);
+      break;
+    case EXM_MOUSEENTER:
+      FrameCount(kFadeFrames);
+      Paint(kButtonHot);
+      break;
+    case EXM_SNAPSHOT:
+      if (Kind() == kKindButton) Paint(state_);
+      break;
+    case EXM_TRANSITIONEND:
+      FrameCount(0);
+      break;
+    default:
+      break;
+  }
+  // Also the answer to EXM_QUERYDIMMED: a disabled button is composed at half alpha.
+  return -1;
+}
+
+int ExButton::OnDrawBackground(PaintContext& /*context*/, int /*state*/) { return 0; }
+int ExButton::OnDrawContent(PaintContext& /*context*/, int /*state*/, const Rect& /*caption*/,
+                            const Rect& /*image*/) {
+  return 0;
+}
+LRESULT ExButton::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+
+bool ExButton::RegisterAccessKey() {
+  HWND window = Window();
+  if (window == nullptr) return false;
+  const std::string caption = FromWide(text_);
+  // GBK trail bytes are 0x40 and up, so a 0x26 byte is always a real "&".
+  const std::size_t at = caption.find('&');
+  unsigned char key = 0;
+  if (at != std::string::npos && at + 1 < caption.size()) {
+    key = static_cast<unsigned char>(caption[at + 1]);
+  }
+  return SendMessageW(window, EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(this),
+                      static_cast<LPARAM>(key)) == 1;
+}
+
+// ---- painting ----
+
+void ExButton::PaintBackground(PaintContext& context, int state, float w, float h) {
+  Gdiplus::GpGraphics* graphics = context.graphics;
+  const ButtonColors colours = ButtonColorsOf(state);
+  const COLORREF background = context.host != nullptr ? context.host->BackgroundColor() : 0;
+  Rect g{0, 0, w, h - 1};
+  if (rounded_) {
+    PathHandle clip = RoundedPath(Rect{0, 0, w, h}, 4);
+    gdip::ClipToPath(graphics, clip.get());
+  }
+  {
+    PathHandle face = RoundedPath(g, 3);
+    SolidBrushHandle brush = gdip::CreateSolidBrush(colours.fill);
+    gdip::FillPath(graphics, brush.get(), face.get());
+  }
+  FillGradient(graphics, g, ArgbFromRgb(background, colours.topAlpha),
+               ArgbFromRgb(background, colours.bottomAlpha), Gdiplus::LinearGradientModeVertical);
+  if (rounded_) {
+    gdip::ResetClip(graphics);
+    DrawRoundedOutline(graphics, g, 3, colours.outer);
+    InflateRect(g, 1, 1, -2, -2);
+    DrawRoundedOutline(graphics, g, 3, colours.inner);
+  } else {
+    PenHandle outer = MakePen(colours.outer);
+    gdip::DrawRectangle(graphics, outer.get(), Gdiplus::RectF(g.x, g.y, g.width - 1, g.height - 1));
+    InflateRect(g, 1, 1, -2, -2);
+    PenHandle inner = MakePen(colours.inner);
+    gdip::DrawRectangle(graphics, inner.get(), Gdiplus::RectF(g.x, g.y, g.width - 1, g.height - 1));
+  }
+  PenHandle line = MakePen(colours.line);
+  gdip::DrawLine(graphics, line.get(), 1, h - 1, w - 2, h - 1);
+}
+
+void ExButton::Paint(int state, std::optional<bool> clear) {
+  RunOnWindowThread([&] {
+    state_ = state;
+    PaintContext context;
+    if (!BeginControlPaint(*this, context, clear.value_or(true))) return;
+    Gdiplus::GpGraphics* graphics = context.graphics;
+    const Rect bounds = Bounds();
+    const float w = bounds.width;
+    const float h = bounds.height;
+    if (OnDrawBackground(context, state) == 0) PaintBackground(context, state, w, h);
+
+    const Rect inside{1, 1, w - 2, h - 2};
+    gdip::ClipToRect(graphics, ToRectF(inside));
+    ImageHandle image = ImageFromBytes(image_);  // undecodable bytes give none
+    Gdiplus::SizeF textSize(0, 0);
+    if (const std::optional<Rect> measured =
+            MeasureTextRange(graphics, text_, font_.get(), format_.get(), 0,
+                             static_cast<int>(text_.size()), inside)) {
+      textSize = Gdiplus::SizeF(measured->width, measured->height);
+    }
+    ImageTextPlacement place =
+        PlaceImageAndText(image.get(), imageLayout_, Rect{0, 0, w, h}, textSize,
+                          static_cast<float>(offsetX_), static_cast<float>(offsetY_),
+                          static_cast<float>(gap_));
+    if (state == kButtonPressed) {
+      InflateRect(place.text, 1, 1, 0, 0);
+      InflateRect(place.image, 1, 1, 0, 0);
+    }
+    const int content = OnDrawContent(context, state, place.text, place.image);
+    if (image) gdip::DrawImage(graphics, image.get(), ToRectF(place.image));
+    image.reset();
+    if (!text_.empty()) {
+      Argb colour = textColor_;
+      if (autoContrast_) {
+        const bool dark = BackgroundIsDark(Window(), bounds);
+        colour = ArgbFromRgb(dark ? 0xFFFFFF : 0, static_cast<int>(textColor_ >> 24));
+      }
+      DrawTextWithEffect(graphics, place.text, text_, font_.get(), colour, format_.get(),
+                         effect_, effectColor_);
+    }
+    gdip::ResetClip(graphics);
+    if (content == 0 && KeyFocus(Host()) == this) {
+      // Black at alpha 120, corner (2, 2), w - 5 by h - 6.
+      DrawFrame(graphics, Rect{2, 2, w - 4, h - 5}, kFrameDashed);
+    }
+    EndControlPaint(*this, context);
+  });
+}
+
+// ---- caption ----
+
+std::wstring ExButton::ChangeText(std::optional<std::wstring> text) {
+  return RunOnWindowThread([&]() -> std::wstring {
+    if (text && *text != text_) {
+      text_ = std::move(*text);
+      RegisterAccessKey();
+      Repaint();
+    }
+    return text_;
+  });
+}
+
+std::string ExButton::Text(std::optional<std::string> text) {
+  if (!text) return FromWide(ChangeText(std::nullopt));
+  ChangeText(ToWide(*text));
+  return *text;
+}
+
+std::wstring ExButton::TextWide(std::optional<std::wstring> text) {
+  return ChangeText(std::move(text));
+}
+
+// ---- looks ----
+
+Argb ExButton::TextColor(std::optional<Argb> argb) { return Property(textColor_, argb); }
+int ExButton::Effect(std::optional<int> kind) { return Property(effect_, kind); }
+Argb ExButton::EffectColor(std::optional<Argb> argb) { return Property(effectColor_, argb); }
+bool ExButton::Rounded(std::optional<bool> flag) { return Property(rounded_, flag); }
+bool ExButton::AutoContrast(std::optional<bool> flag) { return Property(autoContrast_, flag); }
+std::vector<std::uint8_t> ExButton::Image(std::optional<std::vector<std::uint8_t>> bytes) {
+  return Property(image_, std::move(bytes));
+}
+int ExButton::ImageLayout(std::optional<int> kind) { return Property(imageLayout_, kind); }
+int ExButton::LayoutOffsetX(std::optional<int> value) { return Property(offsetX_, value); }
+int ExButton::LayoutOffsetY(std::optional<int> value) { return Property(offsetY_, value); }
+int ExButton::ImageGap(std::optional<int> value) { return Property(gap_, value); }
+
+// ---- fonts and format ----
+
+void ExButton::FreeFont() {
+  RunOnWindowThread([this] {
+    if (font_.get() == DefaultFont()) {
+      (void)font_.release();  // shared: never deleted here
+    } else {
+      font_.reset();
+    }
+  });
+}
+
+void ExButton::RemakeFont(std::optional<std::string> family, std::optional<float> size,
+                          std::optional<int> style) {
+  Gdiplus::GpFont* current = font_.get();
+  FontHandle made = MakeFont(family ? *family : FontFamilyName(current),
+                             size ? *size : gdip::FontSize(current).value_or(12.0f),
+                             style ? *style : gdip::FontStyle(current).value_or(0));
+  if (!made) return;
+  FreeFont();
+  font_ = std::move(made);
+  Repaint();
+}
+
+std::string ExButton::FontName(std::optional<std::string> name) {
+  return RunOnWindowThread([&] {
+    if (name) RemakeFont(*name, std::nullopt, std::nullopt);
+    return FontFamilyName(font_.get());
+  });
+}
+
+int ExButton::FontStyle(std::optional<int> style) {
+  return RunOnWindowThread([&] {
+    if (style) RemakeFont(std::nullopt, std::nullopt, *style);
+    return gdip::FontStyle(font_.get()).value_or(0);
+  });
+}
+
+float ExButton::FontSize(std::optional<int> pixels) {
+  return RunOnWindowThread([&] {
+    if (pixels) RemakeFont(std::nullopt, static_cast<float>(*pixels), std::nullopt);
+    return gdip::FontSize(font_.get()).value_or(0.0f);
+  });
+}
+
+Gdiplus::GpFont* ExButton::Font(std::optional<FontHandle> font) {
+  return RunOnWindowThread([&] {
+    if (font) {
+      FreeFont();
+      font_ = std::move(*font);
+      Repaint();
+    }
+    return font_.get();
+  });
+}
+
+Gdiplus::GpStringFormat* ExButton::Format(std::optional<StringFormatHandle> format) {
+  return RunOnWindowThread([&] {
+    if (format) {
+      format_ = std::move(*format);
+      Repaint();
+    }
+    return format_.get();
+  });
+}
+
+}  // namespace tandrel

@@ -1,0 +1,185 @@
+#include "dui/controls/group_box.h"
+
+#include <cmath>
+#include <utility>
+
+#include "dui/core/drawing.h"
+#include "dui/core/events.h"
+#include "dui/core/host.h"
+#include "dui/core/string_format.h"
+
+namespace tandrel {
+
+ExGroupBox::~ExGroupBox() { Destroy(); }
+
+template <class T>
+T ExGroupBox::Property(T& field, std::optional<T> value) {
+  return RunOnWindowThread([&] {
+    if (value) {
+      field = *value;
+      Repaint();
+    }
+    return field;
+  });
+}
+
+ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int height,
+                              const GroupBoxOptions& o) {
+  if (Handle() != nullptr) return Handle();  // attached already: nothing changes
+  title_ = ToWide(o.title.value_or(std::string()));
+  titleColor_ = o.titleColor.value_or(kDefaultTitleColor);
+  if (!o.fontName && !o.fontSize && !o.fontStyle) {
+    font_ = FontHandle::Borrow(DefaultFont());
+  } else {
+    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
+                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
+  }
+  effect_ = o.effect.value_or(0);
+  effectColor_ = o.effectColor.value_or(0);
+  titleAlign_ = o.titleAlign.value_or(0);
+  backColor_ = o.backColor.value_or(0);
+  border_ = o.border.value_or(kDefaultBorder);
+  if (o.rounded) {
+    rounded_ = *o.rounded;
+  } else {
+    // Follow the window's corners.
+    ExHost* host = parent.window != nullptr    ? ExHost::FromWindow(parent.window)
+                   : parent.control != nullptr ? parent.control->Host()
+                                               : nullptr;
+    rounded_ = host != nullptr ? host->BorderStyle() : 0;
+  }
+  ExStringFormat format;
+  format.Create(0x1000, 0, false);  // NoWrap
+  format.Align(Gdiplus::StringAlignmentNear);
+  format.Trimming(Gdiplus::StringTrimmingEllipsisCharacter);
+  format.HotkeyPrefix(0);
+  format_ = format.TakeFormat();
+  titleWidth_ = titleHeight_ = 0;
+  return Attach(parent, MakeRect(x, y, width, height), kKindGroupBox, o.visible.value_or(1), 0,
+                std::nullopt, 0, 0, 0);
+}
+
+LRESULT ExGroupBox::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
+  switch (code) {
+    case WM_CREATE:
+    case EXM_RESIZED:
+      MeasureText();
+      break;
+    case WM_DESTROY:
+      if (font_.get() == DefaultFont()) {
+        (void)font_.release();  // shared: never deleted here
+      } else {
+        font_.reset();
+      }
+      format_.reset();
+      break;
+    case WM_PAINT:
+      Paint();
+      break;
+    default:
+      break;
+  }
+  return -1;
+}
+
+void ExGroupBox::MeasureText() {
+  RunOnWindowThread([this] {
+    Gdiplus::GpGraphics* graphics = Graphics();
+    if (graphics == nullptr || !font_) return;
+    const Rect bounds = Bounds();
+    const Gdiplus::RectF layout(bounds.x + 8, bounds.y, bounds.width - 16,
+                                gdip::FontHeight(font_.get(), graphics).value_or(0));
+    const std::optional<Gdiplus::RectF> box =
+        gdip::MeasureString(graphics, title_, font_.get(), layout, format_.get());
+    if (!box) return;
+    titleWidth_ = static_cast<int>(std::lround(box->Width));
+    titleHeight_ = static_cast<int>(std::lround(box->Height));
+  });
+}
+
+Rect ExGroupBox::FrameRect() {
+  const Rect bounds = Bounds();
+  const float half = std::trunc(static_cast<float>(titleHeight_) / 2);
+  return Rect{1, half + 1, bounds.width - 2, bounds.height - half - 2};
+}
+
+Rect ExGroupBox::TitleRect() {
+  const Rect frame = FrameRect();
+  const auto tw = static_cast<float>(titleWidth_);
+  float x = 8;
+  if (titleAlign_ == 1) {
+    x = std::trunc((frame.width - 14 - tw) / 2 + 8);
+  } else if (titleAlign_ != 0) {
+    x = std::trunc(frame.width - 8 - tw);
+  }
+  return Rect{x, 2, tw - 1, static_cast<float>(titleHeight_)};
+}
+
+void ExGroupBox::Paint() {
+  RunOnWindowThread([this] {
+    PaintContext context;
+    if (!BeginControlPaint(*this, context, true)) return;
+    Gdiplus::GpGraphics* graphics = context.graphics;
+    const Rect frame = FrameRect();
+    Rect title = TitleRect();
+    PathHandle path;
+    if (rounded_ != 0) path = RoundedPath(frame, 6);
+    if (backColor_ != 0) {
+      if (path) {
+        SolidBrushHandle brush = gdip::CreateSolidBrush(backColor_);
+        gdip::FillPath(graphics, brush.get(), path.get());
+      } else {
+        gdip::ClipToRect(graphics, ToRectF(frame));
+        FillSolid(graphics, frame, backColor_);
+      }
+    }
+    gdip::ClipToRect(graphics, ToRectF(frame));
+    // An empty title leaves no gap in the line.
+    if (!title_.empty() && title.width > 0 && title.height > 0) {
+      gdip::ClipToRect(graphics, ToRectF(title), Gdiplus::CombineModeExclude);
+    }
+    if (path) {
+      PenHandle pen = MakePen(border_, 1.0f);
+      gdip::DrawPath(graphics, pen.get(), path.get());
+    } else {
+      DrawFrame(graphics, frame, border_);
+    }
+    gdip::ResetClip(graphics);
+    title.width += 5;
+    if (!title_.empty()) {
+      DrawTextWithEffect(graphics, title, title_, font_.get(), titleColor_, format_.get(),
+                         effect_, effectColor_);
+    }
+    EndControlPaint(*this, context);
+  });
+}
+
+// ---- properties ----
+
+std::wstring ExGroupBox::TextWide(std::optional<std::wstring> title) {
+  return RunOnWindowThread([&]() -> std::wstring {
+    if (title && *title != title_) {
+      title_ = std::move(*title);
+      MeasureText();
+      Repaint();
+    }
+    return title_;
+  });
+}
+
+std::string ExGroupBox::Text(std::optional<std::string> title) {
+  if (!title) return FromWide(TextWide());
+  TextWide(ToWide(*title));
+  return *title;
+}
+
+Argb ExGroupBox::TextColor(std::optional<Argb> colour) { return Property(titleColor_, colour); }
+Argb ExGroupBox::BackColor(std::optional<Argb> colour) { return Property(backColor_, colour); }
+int ExGroupBox::TitleAlign(std::optional<int> alignment) {
+  return Property(titleAlign_, alignment);
+}
+std::uint32_t ExGroupBox::BorderColor(std::optional<std::uint32_t> border) {
+  return Property(border_, border);
+}
+
+}  // namespace tandrel

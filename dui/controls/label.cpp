@@ -1,0 +1,347 @@
+#include "dui/controls/label.h"
+
+#include <cmath>
+#include <utility>
+
+#include "dui/core/drawing.h"
+#include "dui/core/events.h"
+#include "dui/core/string_format.h"
+
+namespace tandrel {
+
+ExLabel::~ExLabel() { Destroy(); }
+
+template <class T>
+T ExLabel::Property(T& field, std::optional<T> value) {
+  return RunOnWindowThread([&] {
+    if (value) {
+      field = *value;
+      Repaint();
+    }
+    return field;
+  });
+}
+
+// ---- creation ----
+
+ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int height,
+                           const LabelOptions& o) {
+  if (Handle() != nullptr) return Handle();  // attached already: nothing changes
+  if (!o.fontName && !o.fontSize && !o.fontStyle) {
+    font_ = FontHandle::Borrow(DefaultFont());
+  } else {
+    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
+                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
+  }
+  ExStringFormat format;
+  format.Create(kSingleLineFlags, 0, false);
+  format.Align(o.align.value_or(0));
+  format.Trimming(o.trimming.value_or(0));
+  format.HotkeyPrefix(0);
+  multiLine_ = o.multiLine.value_or(false);
+  if (multiLine_) format.Flags(kMultiLineFlags);
+  format_ = format.TakeFormat();
+
+  vAlign_ = 1;
+  text_ = ToWide(o.text.value_or(std::string()));
+  textColor_ = o.textColor.value_or(kDefaultTextColor);
+  backMode_ = o.backMode.value_or(0);
+  backColor1_ = o.backColor1.value_or(0);
+  backColor2_ = o.backColor2.value_or(0);
+  autoContrast_ = o.autoContrast.value_or(false);
+  effect_ = o.effect.value_or(0);
+  effectColor_ = o.effectColor.value_or(0);
+  border_ = o.border.value_or(0);
+  textWidth_ = textHeight_ = 0;
+  transitionPending_ = false;
+  transitionInterval_ = kDefaultTransitionInterval;
+  transitionSteps_ = kDefaultTransitionSteps;
+  return Attach(parent, MakeRect(x, y, width, height), kKindLabel, o.visible.value_or(1), 0,
+                std::nullopt, 0, 0, 0);
+}
+
+// ---- events ----
+
+LRESULT ExLabel::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
+  const LRESULT hooked = OnEvent(code, wparam, lparam);
+  if (hooked != -1) return hooked;
+  switch (code) {
+    case WM_CREATE:
+      MeasureText();
+      OnCreated();
+      break;
+    case WM_DESTROY:
+      text_.clear();
+      effectColor_ = 0;
+      FreeFont();
+      format_.reset();
+      break;
+    case WM_PAINT:
+      Paint();
+      break;
+    case EXM_GOTFOCUS:
+    case EXM_LOSTFOCUS:
+      if (Focusable() != 0) Paint();
+      break;
+    case EXM_RESIZED:
+      MeasureText();
+      break;
+    case EXM_SNAPSHOT:
+      // The background behind the label may have changed with the skin.
+      if (autoContrast_) Paint();
+      break;
+    case EXM_TRANSITIONEND:
+      transitionPending_ = false;
+      transitionInterval_ = 0;
+      transitionSteps_ = 0;
+      FrameCount(0);
+      FrameInterval(0);
+      break;
+    default:
+      break;
+  }
+  return -1;
+}
+
+void ExLabel::OnTextRect(const Rect& /*rect*/, int /*flag*/) {}
+LRESULT ExLabel::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+void ExLabel::OnCreated() {}
+
+// ---- measuring and painting ----
+
+void ExLabel::MeasureText() {
+  RunOnWindowThread([this] {
+    Gdiplus::GpGraphics* graphics = Graphics();
+    if (graphics == nullptr || !font_) return;
+    Gdiplus::RectF layout(0, 0, 0, 0);
+    if (!multiLine_) {
+      const Rect bounds = Bounds();
+      layout = Gdiplus::RectF(bounds.x, bounds.y, bounds.width,
+                              gdip::FontHeight(font_.get(), graphics).value_or(0));
+    }
+    const std::optional<Gdiplus::RectF> box =
+        gdip::MeasureString(graphics, text_, font_.get(), layout, format_.get());
+    if (!box) return;
+    textWidth_ = static_cast<int>(std::lround(box->Width));
+    textHeight_ = static_cast<int>(std::lround(box->Height));
+  });
+}
+
+void ExLabel::Paint() {
+  RunOnWindowThread([this] {
+    if (transitionPending_) FrameCount(transitionSteps_, transitionInterval_);
+    PaintContext context;
+    if (!BeginControlPaint(*this, context, true)) return;
+    Gdiplus::GpGraphics* graphics = context.graphics;
+    const Rect bounds = Bounds();
+    const float w = bounds.width;
+    const float h = bounds.height;
+    const Rect whole{0, 0, w, h};
+    if (border_ != 0) DrawFrame(graphics, whole, border_, std::nullopt, 1.0f);
+    if (backMode_ != -1) {
+      FillGradient(graphics, whole, backColor1_, backColor2_,
+                   static_cast<Gdiplus::LinearGradientMode>(backMode_));
+    }
+    if (!text_.empty()) {
+      gdip::ClipToRect(graphics, Gdiplus::RectF(2, 2, w - 4, h - 4));
+      Argb colour = textColor_;
+      if (autoContrast_) {
+        const bool dark = BackgroundIsDark(Window(), bounds);
+        colour = ArgbFromRgb(dark ? 0xFFFFFF : 0, static_cast<int>(textColor_ >> 24));
+      }
+      Rect layout;
+      if (multiLine_) {
+        // Tall enough that a partly visible last line is still drawn inside the clip.
+        const float fontHeight = gdip::FontHeight(font_.get(), graphics).value_or(0);
+        layout = Rect{2, 2, w - 4, h + fontHeight + 3};
+      } else {
+        const auto th = static_cast<float>(textHeight_);
+        float top = 2 + (h - 4 - th) / 2;
+        if (vAlign_ == 0) top = 4;
+        if (vAlign_ == 2) top = h - th - 4;
+        layout = Rect{2, std::trunc(top), std::trunc(w - 4), th};
+      }
+      OnTextRect(layout, 1);
+      DrawTextWithEffect(graphics, layout, text_, font_.get(), colour, format_.get(), effect_,
+                         effectColor_);
+      gdip::ResetClip(graphics);
+      if (KeyFocus(Host()) == this) DrawFrame(graphics, whole, kFrameDashed);
+    }
+    EndControlPaint(*this, context);
+  });
+}
+
+// ---- text ----
+
+std::wstring ExLabel::ChangeText(std::optional<std::wstring> text,
+                                 std::optional<int> transitionKind, std::optional<int> steps,
+                                 std::optional<int> interval) {
+  return RunOnWindowThread([&]() -> std::wstring {
+    if (!text) return text_;
+    if (!transitionKind) {
+      if (*text == text_) return text_;
+      text_ = std::move(*text);
+    } else {
+      text_ = std::move(*text);
+      transitionPending_ = true;
+      TransitionKind(*transitionKind);
+      transitionSteps_ = steps.value_or(kDefaultTransitionSteps);
+      transitionInterval_ = interval.value_or(kDefaultTransitionInterval);
+    }
+    MeasureText();
+    Repaint();
+    return text_;
+  });
+}
+
+std::string ExLabel::Text(std::optional<std::string> text, std::optional<int> transitionKind,
+                          std::optional<int> steps, std::optional<int> interval) {
+  if (!text) return FromWide(ChangeText(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  ChangeText(ToWide(*text), transitionKind, steps, interval);
+  return *text;
+}
+
+std::wstring ExLabel::TextWide(std::optional<std::wstring> text,
+                               std::optional<int> transitionKind, std::optional<int> steps,
+                               std::optional<int> interval) {
+  return ChangeText(std::move(text), transitionKind, steps, interval);
+}
+
+// ---- colours and looks ----
+
+Argb ExLabel::TextColor(std::optional<Argb> argb) { return Property(textColor_, argb); }
+Argb ExLabel::EffectColor(std::optional<Argb> argb) { return Property(effectColor_, argb); }
+Argb ExLabel::BackColor1(std::optional<Argb> argb) { return Property(backColor1_, argb); }
+Argb ExLabel::BackColor2(std::optional<Argb> argb) { return Property(backColor2_, argb); }
+int ExLabel::BackMode(std::optional<int> mode) { return Property(backMode_, mode); }
+int ExLabel::VAlign(std::optional<int> alignment) { return Property(vAlign_, alignment); }
+int ExLabel::Effect(std::optional<int> kind) { return Property(effect_, kind); }
+std::uint32_t ExLabel::Border(std::optional<std::uint32_t> style) {
+  return Property(border_, style);
+}
+bool ExLabel::AutoContrast(std::optional<bool> flag) { return Property(autoContrast_, flag); }
+
+bool ExLabel::MultiLine(std::optional<bool> flag) {
+  return RunOnWindowThread([&] {
+    if (flag) {
+      multiLine_ = *flag;
+      if (format_) {
+        gp::GdipSetStringFormatFlags(format_.get(),
+                                     multiLine_ ? kMultiLineFlags : kSingleLineFlags);
+      }
+      Repaint();
+    }
+    return multiLine_;
+  });
+}
+
+// ---- fonts ----
+
+void ExLabel::FreeFont() {
+  RunOnWindowThread([this] {
+    // The shared default font is never deleted, however it came in.
+    if (font_.get() == DefaultFont()) {
+      (void)font_.release();
+    } else {
+      font_.reset();
+    }
+  });
+}
+
+void ExLabel::RemakeFont(std::optional<std::string> family, std::optional<float> size,
+                         std::optional<int> style) {
+  Gdiplus::GpFont* current = font_.get();
+  FontHandle made = MakeFont(family ? *family : FontFamilyName(current),
+                             size ? *size : gdip::FontSize(current).value_or(12.0f),
+                             style ? *style : gdip::FontStyle(current).value_or(0));
+  if (!made) return;
+  FreeFont();
+  font_ = std::move(made);
+  MeasureText();
+  Repaint();
+}
+
+std::string ExLabel::FontName(std::optional<std::string> name) {
+  return RunOnWindowThread([&] {
+    if (name) RemakeFont(*name, std::nullopt, std::nullopt);
+    return FontFamilyName(font_.get());
+  });
+}
+
+int ExLabel::FontStyle(std::optional<int> style) {
+  return RunOnWindowThread([&] {
+    if (style) RemakeFont(std::nullopt, std::nullopt, *style);
+    return gdip::FontStyle(font_.get()).value_or(0);
+  });
+}
+
+float ExLabel::FontSize(std::optional<int> pixels) {
+  return RunOnWindowThread([&] {
+    if (pixels) RemakeFont(std::nullopt, static_cast<float>(*pixels), std::nullopt);
+    return gdip::FontSize(font_.get()).value_or(0.0f);
+  });
+}
+
+Gdiplus::GpFont* ExLabel::Font(std::optional<FontHandle> font) {
+  return RunOnWindowThread([&] {
+    if (font) {
+      FreeFont();
+      font_ = std::move(*font);
+      MeasureText();
+      Repaint();
+    }
+    return font_.get();
+  });
+}
+
+// ---- string format ----
+
+Gdiplus::GpStringFormat* ExLabel::Format(std::optional<StringFormatHandle> format) {
+  return RunOnWindowThread([&] {
+    if (format) {
+      format_ = std::move(*format);
+      MeasureText();
+      Repaint();
+    }
+    return format_.get();
+  });
+}
+
+int ExLabel::Trimming(std::optional<int> mode) {
+  return RunOnWindowThread([&] {
+    if (mode) {
+      gp::GdipSetStringFormatTrimming(format_.get(), static_cast<Gdiplus::StringTrimming>(*mode));
+      Repaint();
+    }
+    Gdiplus::StringTrimming current = Gdiplus::StringTrimmingNone;
+    gp::GdipGetStringFormatTrimming(format_.get(), &current);
+    return static_cast<int>(current);
+  });
+}
+
+int ExLabel::FormatFlags(std::optional<int> flags) {
+  return RunOnWindowThread([&] {
+    if (flags) {
+      gp::GdipSetStringFormatFlags(format_.get(), *flags);
+      Repaint();
+    }
+    INT current = 0;
+    gp::GdipGetStringFormatFlags(format_.get(), &current);
+    return static_cast<int>(current);
+  });
+}
+
+int ExLabel::Align(std::optional<int> alignment) {
+  return RunOnWindowThread([&] {
+    if (alignment) {
+      gp::GdipSetStringFormatAlign(format_.get(),
+                                   static_cast<Gdiplus::StringAlignment>(*alignment));
+      Repaint();
+    }
+    Gdiplus::StringAlignment current = Gdiplus::StringAlignmentNear;
+    gp::GdipGetStringFormatAlign(format_.get(), &current);
+    return static_cast<int>(current);
+  });
+}
+
+}  // namespace tandrel

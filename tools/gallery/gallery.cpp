@@ -1,0 +1,377 @@
+// The control gallery: one hidden host window with every control class in
+// its typical looks, composed once and saved as a PNG for a person to look at.
+//
+//   tandrel_gallery.exe [output.png]      (default: gallery.png)
+//
+// Each control class has one Add... function that places its samples in a
+// section of the window; a new class adds its function to kSections.
+#include <windows.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dui/controls/button.h"
+#include "dui/controls/group_box.h"
+#include "dui/controls/label.h"
+#include "dui/controls/paint_routines.h"
+#include "dui/core/drawing.h"
+#include "dui/core/host.h"
+#include "dui/core/toolkit.h"
+#include "dui/core/window_services.h"
+
+namespace tandrel::gallery {
+namespace {
+
+constexpr int kWindowWidth = 520;
+constexpr int kWindowHeight = 440;
+
+// "微软雅黑" in GBK.
+constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
+
+struct Gallery {
+  HWND window = nullptr;
+  ExHost* host = nullptr;
+  std::vector<std::unique_ptr<ExControl>> controls;
+
+  // A control that lives as long as the gallery.
+  template <class T>
+  T& Make() {
+    controls.push_back(std::make_unique<T>());
+    return static_cast<T&>(*controls.back());
+  }
+};
+
+// ---- images ----
+
+const CLSID* PngEncoder() {
+  static std::vector<std::uint8_t> buffer;
+  static const CLSID* found = []() -> const CLSID* {
+    UINT count = 0, size = 0;
+    gp::GdipGetImageEncodersSize(&count, &size);
+    buffer.resize(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (gp::GdipGetImageEncoders(count, size, codecs) != Gdiplus::Ok) return nullptr;
+    for (UINT i = 0; i < count; ++i) {
+      if (std::wstring_view(codecs[i].MimeType) == L"image/png") return &codecs[i].Clsid;
+    }
+    return nullptr;
+  }();
+  return found;
+}
+
+std::vector<std::uint8_t> PngBytes(Gdiplus::GpImage* image) {
+  const CLSID* png = PngEncoder();
+  ComPtr<IStream> stream;
+  if (png == nullptr || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) ||
+      gp::GdipSaveImageToStream(image, stream.get(), png, nullptr) != Gdiplus::Ok) {
+    return {};
+  }
+  HGLOBAL block = nullptr;
+  STATSTG stat{};
+  if (FAILED(GetHGlobalFromStream(stream.get(), &block)) ||
+      FAILED(stream->Stat(&stat, STATFLAG_NONAME))) {
+    return {};
+  }
+  LockedGlobal locked(block);
+  const auto* data = static_cast<const std::uint8_t*>(locked.data());
+  if (data == nullptr) return {};
+  return std::vector<std::uint8_t>(data, data + stat.cbSize.QuadPart);
+}
+
+// A light skin with a dark band on the right, so that automatic contrast
+// and halos show on both.
+std::vector<std::uint8_t> SkinBytes() {
+  BitmapHandle skin = gdip::CreateBitmap(kWindowWidth, kWindowHeight);
+  GraphicsHandle graphics = gdip::GraphicsOnImage(skin.get());
+  FillGradient(graphics.get(), Rect{0, 0, kWindowWidth + 1.0f, kWindowHeight + 1.0f}, 0xFFF4F7FB,
+               0xFFD8E2EE, Gdiplus::LinearGradientModeVertical);
+  FillGradient(graphics.get(), Rect{380, 0, kWindowWidth - 380 + 1.0f, kWindowHeight + 1.0f},
+               0xFF2B3A4F, 0xFF1B2533, Gdiplus::LinearGradientModeVertical);
+  graphics.reset();
+  return PngBytes(skin.get());
+}
+
+// A 16 x 16 picture for the buttons: a green disc with a white tick.
+std::vector<std::uint8_t> IconBytes() {
+  BitmapHandle icon = gdip::CreateBitmap(16, 16);
+  GraphicsHandle graphics = gdip::GraphicsOnImage(icon.get());
+  gdip::SetDefaultQuality(graphics.get());
+  SolidBrushHandle green = gdip::CreateSolidBrush(0xFF2E9E4F);
+  gp::GdipFillEllipse(graphics.get(), green.get(), 0.5f, 0.5f, 14.5f, 14.5f);
+  PenHandle white = MakePen(0xFFFFFFFF, 2.0f);
+  const Gdiplus::PointF tick[] = {{4, 8}, {7, 11}, {12, 5}};
+  gp::GdipDrawLines(graphics.get(), white.get(), tick, 3);
+  graphics.reset();
+  return PngBytes(icon.get());
+}
+
+// ---- sections, one per control class ----
+
+void AddGroupBoxes(Gallery& g) {
+  GroupBoxOptions labels;
+  labels.title = "ExLabel";
+  g.Make<ExGroupBox>().Create(g.window, 12, 10, 360, 190, labels);
+
+  GroupBoxOptions buttons;
+  buttons.title = "ExButton";
+  buttons.titleAlign = 1;
+  g.Make<ExGroupBox>().Create(g.window, 12, 206, 360, 222, buttons);
+
+  GroupBoxOptions dark;
+  dark.title = "ExGroupBox";
+  dark.titleColor = 0xFEFFFFFF;
+  dark.titleAlign = 2;
+  dark.backColor = 0x30FFFFFF;
+  dark.border = 0x90FFFFFF;
+  dark.effect = kEffectSharpHalo;
+  dark.rounded = 7;
+  g.Make<ExGroupBox>().Create(g.window, 388, 10, 120, 100, dark);
+
+  GroupBoxOptions framed;
+  framed.title = "Sunken";
+  framed.titleColor = 0xFEFFFFFF;
+  framed.border = kFrameSunken;
+  framed.rounded = 0;
+  g.Make<ExGroupBox>().Create(g.window, 388, 118, 120, 60, framed);
+}
+
+void AddLabels(Gallery& g) {
+  LabelOptions title;
+  title.text = "Tandrel \xB1\xEA\xCC\xE2";  // "标题"
+  title.fontName = kYaHei;
+  // Wine measures a line of 15 pixels and up as 0 high within a layout of
+  // the font's height, which misplaces the line; 14 is measured right.
+  title.fontSize = 14;
+  title.effect = kEffectSoftHalo;
+  g.Make<ExLabel>().Create(g.window, 22, 30, 200, 26, title);
+
+  LabelOptions gradient;
+  gradient.text = "Gradient, single frame, centred";
+  gradient.backColor1 = 0xFFFFFFFF;
+  gradient.backColor2 = 0xFFB9D3EE;
+  gradient.backMode = 1;
+  gradient.border = kFrameSingle;
+  gradient.align = 1;
+  g.Make<ExLabel>().Create(g.window, 22, 60, 220, 24, gradient);
+
+  LabelOptions raised;
+  raised.text = "Raised, bottom";
+  raised.backMode = -1;
+  raised.border = kFrameRaised;
+  raised.align = 2;
+  auto& bottom = g.Make<ExLabel>();
+  bottom.Create(g.window, 250, 60, 112, 30, raised);
+  bottom.VAlign(2);
+
+  LabelOptions wrapped;
+  wrapped.text =
+      "Multi-line text wraps over the whole label and a partly visible last line "
+      "is still drawn. \xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA";  // "运行状态："
+  wrapped.multiLine = true;
+  wrapped.border = kFrameSunken;
+  wrapped.backMode = -1;
+  g.Make<ExLabel>().Create(g.window, 22, 90, 220, 50, wrapped);
+
+  LabelOptions trimmed;
+  trimmed.text = "Ellipsis trimming cuts a long text like this one";
+  trimmed.trimming = 3;
+  trimmed.backMode = -1;
+  trimmed.border = kFrameDashed;
+  g.Make<ExLabel>().Create(g.window, 250, 96, 112, 22, trimmed);
+
+  LabelOptions coloured;
+  coloured.text = "Bold italic, sharp halo";
+  coloured.textColor = 0xFEC03020;
+  coloured.fontStyle = kFontBold | kFontItalic;
+  coloured.effect = kEffectSharpHalo;
+  coloured.effectColor = 0xC0FFFFFF;
+  g.Make<ExLabel>().Create(g.window, 22, 146, 220, 22, coloured);
+
+  LabelOptions status;
+  status.text = "\xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA";  // "运行状态："
+  status.fontName = kYaHei;
+  g.Make<ExLabel>().Create(g.window, 22, 172, 220, 20, status);
+
+  // The same text with automatic contrast, over the light and the dark part.
+  LabelOptions contrast;
+  contrast.text = "Auto contrast";
+  contrast.autoContrast = true;
+  contrast.effect = kEffectSoftHalo;
+  contrast.fontSize = 14;
+  g.Make<ExLabel>().Create(g.window, 250, 140, 112, 24, contrast);
+  g.Make<ExLabel>().Create(g.window, 392, 190, 112, 24, contrast);
+}
+
+void AddButtons(Gallery& g) {
+  struct Sample {
+    const char* text;
+    int state;
+    bool rounded;
+  };
+  const Sample samples[] = {{"Normal", kButtonNormal, true},   {"Hot", kButtonHot, true},
+                            {"Pressed", kButtonPressed, true}, {"Focused", kButtonFocused, true},
+                            {"Inactive", kButtonInactive, true}, {"Square", kButtonNormal, false}};
+  int x = 22;
+  int y = 228;
+  for (const Sample& s : samples) {
+    ButtonOptions options;
+    options.text = s.text;
+    options.rounded = s.rounded;
+    auto& button = g.Make<ExButton>();
+    button.Create(g.window, x, y, 110, 26, options);
+    button.Paint(s.state);
+    x += 116;
+    if (x > 300) x = 22, y += 32;
+  }
+
+  ButtonOptions start;
+  start.text = "\xBF\xAA\xCA\xBC\xB2\xC9\xBC\xAF(&S)";  // "开始采集(&S)"
+  auto& keyed = g.Make<ExButton>();
+  keyed.Create(g.window, 22, 296, 110, 26, start);
+  g.host->FocusControl(&keyed, true);  // the dashed focus mark
+
+  ButtonOptions disabled;
+  disabled.text = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";  // "停止采集"
+  auto& off = g.Make<ExButton>();
+  off.Create(g.window, 138, 296, 110, 26, disabled);
+  off.Disabled(1);
+
+  const std::vector<std::uint8_t> icon = IconBytes();
+  struct Layout {
+    const char* text;
+    int kind;
+    int x, y, w, h;
+  };
+  const Layout layouts[] = {{"Left", kImageLeftOfText, 254, 296, 110, 26},
+                            {"Right", kImageRightOfText, 22, 328, 110, 26},
+                            {"Edge", kImageAtLeftEdge, 138, 328, 110, 26},
+                            {"Above", kImageAboveText, 254, 328, 110, 44},
+                            {"Top", kImageAtTop, 22, 360, 110, 44}};
+  for (const Layout& l : layouts) {
+    ButtonOptions options;
+    options.text = l.text;
+    auto& button = g.Make<ExButton>();
+    button.Create(g.window, l.x, l.y, l.w, l.h, options);
+    button.ImageGap(4);
+    button.Image(icon);
+    button.ImageLayout(l.kind);
+  }
+
+  ButtonOptions dark;
+  dark.text = "Auto contrast";
+  dark.effect = kEffectSoftHalo;
+  auto& contrast = g.Make<ExButton>();
+  contrast.Create(g.window, 392, 226, 112, 28, dark);
+  contrast.AutoContrast(true);
+  contrast.TextColor(0xFE000000);
+  ButtonOptions halo;
+  halo.text = "Halo";
+  halo.effect = kEffectSharpHalo;
+  halo.textColor = 0xFEFFFFFF;
+  g.Make<ExButton>().Create(g.window, 138, 360, 110, 44, halo);
+}
+
+// Drawing order is creation order: frames first, then what sits in them.
+using Section = void (*)(Gallery&);
+constexpr Section kSections[] = {AddGroupBoxes, AddLabels, AddButtons};
+
+// ---- the window and the picture ----
+
+bool AnyTransitionRunning(const Gallery& g) {
+  for (const auto& control : g.controls) {
+    if (control->TransitionRunning()) return true;
+  }
+  return false;
+}
+
+bool SaveComposed(ExHost& host, const std::wstring& path) {
+  host.Compose(Rect{0, 0, static_cast<float>(host.Width()), static_cast<float>(host.Height())},
+               false);
+  gp::GdipFlush(host.Graphics(), Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  const int w = host.Width();
+  const int h = host.Height();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(host.MemoryDc(), OBJ_BITMAP));
+  if (GetDIBits(host.MemoryDc(), bitmap, 0, static_cast<UINT>(h), pixels.data(), &info,
+                DIB_RGB_COLORS) == 0) {
+    return false;
+  }
+  // The composed image is premultiplied.
+  BitmapHandle view;
+  if (gp::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB,
+                                    reinterpret_cast<BYTE*>(pixels.data()),
+                                    view.put()) != Gdiplus::Ok) {
+    return false;
+  }
+  const CLSID* png = PngEncoder();
+  return png != nullptr &&
+         gp::GdipSaveImageToFile(view.get(), path.c_str(), png, nullptr) == Gdiplus::Ok;
+}
+
+int Run(const std::wstring& output) {
+  if (!StartToolkit()) {
+    std::fprintf(stderr, "gallery: the toolkit did not start\n");
+    return 1;
+  }
+  OwnedWindow window(CreateWindowExW(0, kToolkitClassName, L"Tandrel gallery", WS_POPUP, 0, 0,
+                                     kWindowWidth, kWindowHeight, nullptr, nullptr,
+                                     ToolkitInstance(), nullptr));
+  if (!window) {
+    std::fprintf(stderr, "gallery: no window\n");
+    return 1;
+  }
+  ExHost host;
+  AttachOptions options;
+  options.skin = SkinBytes();
+  options.style = 0;
+  options.dragAnywhere = 0;
+  options.resizable = 0;
+  options.frameEdge = 0;
+  if (!host.AttachWindow(window.get(), options)) {
+    std::fprintf(stderr, "gallery: the host did not attach\n");
+    return 1;
+  }
+  Gallery gallery;
+  gallery.window = window.get();
+  gallery.host = &host;
+  for (Section section : kSections) section(gallery);
+  // Let posted repaints and running fades finish.
+  PumpUntil([&] { return !AnyTransitionRunning(gallery); }, 5000);
+  ProcessPendingMessages();
+  const bool saved = SaveComposed(host, output);
+  gallery.controls.clear();
+  host.Detach(window.get());
+  if (!saved) {
+    std::fprintf(stderr, "gallery: could not save %ls\n", output.c_str());
+    return 1;
+  }
+  std::printf("gallery: saved %ls\n", output.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace tandrel::gallery
+
+int main() {
+  // The wide command line: the output path may be any name.
+  int argc = 0;
+  std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
+                                                     &LocalFree);
+  std::wstring output = L"gallery.png";
+  if (argv && argc > 1) output = argv.get()[1];
+  return tandrel::gallery::Run(output);
+}

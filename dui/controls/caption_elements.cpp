@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dui/controls/caption_button.h"
+#include "dui/controls/label.h"
 #include "dui/controls/picture_box.h"
 #include "dui/core/host.h"
 
@@ -32,16 +33,36 @@ std::unique_ptr<ExControl> MakeCaptionButton(HWND window, int id, const Rect& bo
   return button;
 }
 
+// The window text in white, darkened over a light skin, cut with an ellipsis,
+// with a soft halo.
+std::unique_ptr<ExControl> MakeTitle(HWND window, const std::string& gbkText, const Rect& bounds) {
+  auto label = std::make_unique<ExLabel>();
+  LabelOptions options;
+  options.text = gbkText;
+  options.textColor = ArgbFromRgb(0xFFFFFF, 250);
+  options.autoContrast = true;
+  options.multiLine = false;
+  options.trimming = 3;  // ellipsis character
+  options.effect = kEffectSoftHalo;
+  if (label->Create(window, Whole(bounds.x), Whole(bounds.y), Whole(bounds.width),
+                    Whole(bounds.height), options) == nullptr) {
+    return nullptr;
+  }
+  return label;
+}
+
+void SetTitleText(ExControl& title, const std::wstring& text) {
+  if (auto* label = dynamic_cast<ExLabel*>(&title)) label->TextWide(text);
+}
+
 }  // namespace
 
 void InstallCaptionElements() {
   CaptionFactory factory;
   factory.makeIcon = &MakeIcon;
   factory.makeCaptionButton = &MakeCaptionButton;
-  // TITLE SLOT: the title label (ExLabel) is registered here once it exists:
-  // makeTitle creates it with the window text, white at alpha 250, auto
-  // contrast, single line, ellipsis trimming and halo effect 3; setTitleText
-  // gives it a new text.
+  factory.makeTitle = &MakeTitle;
+  factory.setTitleText = &SetTitleText;
   SetCaptionFactory(std::move(factory));
 }
 

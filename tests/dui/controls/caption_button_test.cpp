@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dui/controls/caption_elements.h"
+#include "dui/controls/label.h"
 #include "dui/controls/picture_box.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
@@ -273,6 +274,30 @@ TEST_F(CaptionHostTest, IconBitMakesAnIconPictureThatTakesNoPress) {
   // A press on the icon is not taken: the icon is no button.
   SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
   EXPECT_FALSE(host.Pressing());
+}
+
+TEST_F(CaptionHostTest, TitleBitMakesATitleLabelBetweenIconAndButtons) {
+  SetWindowTextW(window.hwnd(), L"Tandrel");
+  Attach(1 | 2 | 4 | 16);
+  auto* title = dynamic_cast<ExLabel*>(host.Title());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->TextWide(), L"Tandrel");
+  EXPECT_EQ(title->Kind(), kKindLabel);
+  const Rect b = title->Bounds();
+  EXPECT_EQ(b.x, 28);
+  EXPECT_EQ(b.y, 10);
+  EXPECT_EQ(b.width, 414 - 5 - 12 - 2 * 28 - 28);
+  EXPECT_EQ(b.height, 20);
+  // The window text follows into the title.
+  SetWindowTextW(window.hwnd(), L"Renamed");
+  EXPECT_EQ(title->TextWide(), L"Renamed");
+}
+
+TEST_F(CaptionHostTest, TitleWithoutIconStartsAtTheLeftMargin) {
+  Attach(2 | 4);
+  ASSERT_NE(host.Title(), nullptr);
+  EXPECT_EQ(host.Title()->Bounds().x, 11);
+  EXPECT_EQ(host.Title()->Bounds().width, 414 - 5 - 12 - 28 - 11);
 }
 
 }  // namespace

@@ -35,11 +35,21 @@ struct WebRequestOptions {
   IDispatch* sharedRequest = nullptr;
   // Certificates are verified unless a caller explicitly asks otherwise.
   bool ignoreCertificateErrors = false;
-  // Raised from another thread: an in-flight request ends soon with an empty body.
+  // Raised from another thread: an in-flight request ends with an empty body,
+  // within milliseconds (within about a second on a shared request object).
   const CancellationToken* cancel = nullptr;
 };
 
 [[nodiscard]] ByteArray WebRequest(std::string_view url, const WebRequestOptions& options = {});
+
+// The header text actually sent: the extra headers completed with the default
+// lines (Accept, Referer, Accept-Language, User-Agent, Content-Type) whose
+// names, with their colon, the extra headers do not contain (case-sensitive).
+[[nodiscard]] std::string WithDefaultHeaders(std::string_view extraHeaders, std::string_view url);
+// The request object's timeout for all four phases; nothing for -1 (keep the object's own).
+[[nodiscard]] std::optional<int> RequestTimeoutMilliseconds(std::optional<int> seconds) noexcept;
+// Cookies set by a response: every "Set-Cookie" line's name=value, "; "-joined.
+[[nodiscard]] std::string CookiesFromHeaders(std::string_view headerText);
 
 [[nodiscard]] std::string HeaderName(std::string_view line);
 [[nodiscard]] std::string HeaderValue(std::string_view line);

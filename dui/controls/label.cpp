@@ -344,4 +344,28 @@ int ExLabel::Align(std::optional<int> alignment) {
   });
 }
 
+// ---- the host's caption title ----
+
+std::unique_ptr<ExControl> MakeTitleLabel(HWND window, const std::string& gbkText,
+                                          const Rect& bounds) {
+  auto title = std::make_unique<ExLabel>();
+  LabelOptions options;
+  options.text = gbkText;
+  options.textColor = ArgbFromRgb(0xFFFFFF, 250);
+  options.multiLine = false;
+  options.autoContrast = true;
+  options.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
+  options.effect = kEffectSoftHalo;
+  if (title->Create(window, static_cast<int>(bounds.x), static_cast<int>(bounds.y),
+                    static_cast<int>(bounds.width), static_cast<int>(bounds.height),
+                    options) == nullptr) {
+    return nullptr;
+  }
+  return title;
+}
+
+void SetTitleLabelText(ExControl& title, const std::wstring& text) {
+  if (auto* label = dynamic_cast<ExLabel*>(&title)) label->TextWide(text);
+}
+
 }  // namespace tandrel

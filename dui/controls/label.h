@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -131,5 +132,13 @@ class ExLabel : public ExControl {
   int transitionInterval_ = kDefaultTransitionInterval;
   int transitionSteps_ = kDefaultTransitionSteps;
 };
+
+// The caption title a host makes for a window with the title style: the
+// window text in white at alpha 250 with automatic contrast, one line cut with
+// an ellipsis, soft halo. For the host's caption factory (makeTitle,
+// setTitleText).
+[[nodiscard]] std::unique_ptr<ExControl> MakeTitleLabel(HWND window, const std::string& gbkText,
+                                                        const Rect& bounds);
+void SetTitleLabelText(ExControl& title, const std::wstring& text);
 
 }  // namespace tandrel

@@ -351,6 +351,10 @@ void HttpServer::Impl::Serve(Socket client) {
     const bool close = (connection && IEquals(*connection, "close")) || request.version == "HTTP/1.0";
     if (close && !FindHeader(response.headerLines, "Connection")) head += "Connection: close\r\n";
     head += "\r\n";
+    if (!noBody && response.bodyDelay.count() > 0) {
+      if (!SendAll(client.get(), head) || !Sleep(response.bodyDelay)) return;
+      head.clear();
+    }
     if (!noBody) head += response.body;
     if (!SendAll(client.get(), head) || close) return;
   }

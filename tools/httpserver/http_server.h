@@ -37,6 +37,7 @@ struct ScriptedResponse {
   std::vector<std::string> headerLines;  // "Name: value", sent in order
   std::string body;                      // any bytes; not sent for HEAD requests
   std::chrono::milliseconds delay{0};    // wait this long before answering
+  std::chrono::milliseconds bodyDelay{0};  // wait this long between the header and the body
   bool dropConnection = false;           // close the connection instead of answering (after delay)
 
   ScriptedResponse& Header(std::string line);

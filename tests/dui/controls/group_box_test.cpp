@@ -55,10 +55,17 @@ TEST_F(GroupBoxTest, TitleGoesLeftCentreOrRightOverTheFrameLine) {
     EXPECT_FLOAT_EQ(title.width, static_cast<float>(tw - 1)) << c.align;
     EXPECT_FLOAT_EQ(title.height, static_cast<float>(th)) << c.align;
   }
-  // A title 40 by 16 in a box 200 wide: 8, 80 and 150; the line at y = 9.
-  if (tw == 40 && th == 16) {
-    EXPECT_FLOAT_EQ(box.FrameRect().y, 9);
-  }
+}
+
+TEST_F(GroupBoxTest, TitleSixteenHighPutsTheLineAtNine) {
+  GroupBoxOptions options;
+  options.title = "Group";
+  options.fontSize = 14;  // measured 16 high
+  ASSERT_NE(Make(options), nullptr);
+  ASSERT_EQ(box.TitleHeight(), 16);
+  EXPECT_FLOAT_EQ(box.FrameRect().y, 9);
+  EXPECT_EQ(PixelOf(4, 9), 0x50000000u);
+  EXPECT_EQ(PixelOf(4, 8), 0u);
 }
 
 TEST_F(GroupBoxTest, FrameLineIsOpenBehindTheTitleOnly) {

@@ -1,0 +1,417 @@
+#include "app/harvest_run.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/kernel_handle.h"
+#include "app/run_control.h"
+#include "web/encodings.h"
+#include "web/regex_object.h"
+#include "web/web_request.h"
+
+namespace tandrel {
+
+// ---- OrderedTextSet ----
+
+namespace {
+
+constexpr std::size_t kTextBlockSize = 64 * 1024;
+
+std::uint32_t TextHash(std::string_view text) noexcept {
+  // Mixed down to 32 bits the same way whatever the width of size_t.
+  const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(text));
+  return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+}  // namespace
+
+std::size_t OrderedTextSet::Find(std::string_view text, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.member == 0) return i;
+    if (slot.hash == hash && members_[slot.member - 1] == text) return i;
+  }
+}
+
+void OrderedTextSet::Rebuild(std::size_t slotCount) {
+  std::vector<Slot> slots(slotCount);
+  const std::size_t mask = slotCount - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.member == 0) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots[i].member != 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_.swap(slots);
+}
+
+std::string_view OrderedTextSet::Store(std::string_view text) {
+  if (text.empty()) return {};
+  if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
+    blockSize_ = std::max(kTextBlockSize, text.size());
+    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::copy(text.begin(), text.end(), at);
+  blockUsed_ += text.size();
+  return {at, text.size()};
+}
+
+bool OrderedTextSet::Add(std::string_view text) {
+  if ((members_.size() + 1) * 2 > slots_.size()) Rebuild(std::max<std::size_t>(16, slots_.size() * 2));
+  const std::uint32_t hash = TextHash(text);
+  const std::size_t at = Find(text, hash);
+  if (slots_[at].member != 0) return false;
+  members_.push_back(Store(text));
+  slots_[at] = Slot{hash, static_cast<std::uint32_t>(members_.size())};
+  return true;
+}
+
+bool OrderedTextSet::Contains(std::string_view text) const {
+  return !slots_.empty() && slots_[Find(text, TextHash(text))].member != 0;
+}
+
+std::vector<std::string> OrderedTextSet::Keys() const { return {members_.begin(), members_.end()}; }
+
+bool OrderedTextSet::Remove(std::string_view text) {
+  if (!Contains(text)) return false;
+  members_.erase(std::find(members_.begin(), members_.end(), text));
+  // Member numbers after it have shifted: index them anew (the bytes stay in their block).
+  std::vector<Slot> slots(slots_.size());
+  slots_.swap(slots);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t m = 0; m < members_.size(); ++m) {
+    const std::uint32_t hash = TextHash(members_[m]);
+    std::size_t i = hash & mask;
+    while (slots_[i].member != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, static_cast<std::uint32_t>(m + 1)};
+  }
+  return true;
+}
+
+void OrderedTextSet::Clear() noexcept {
+  members_.clear();
+  slots_.clear();
+  blocks_.clear();
+  blockUsed_ = 0;
+  blockSize_ = 0;
+}
+
+// ---- texts ----
+
+namespace {
+
+constexpr bool IsLeadByte(char c) noexcept { return static_cast<unsigned char>(c) >= 0x80; }
+
+// "运行状态：正在采集第【", "】个关键词【", "】，请稍后......"
+constexpr std::string_view kLineStatusHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xd5\xfd\xd4\xda\xb2\xc9\xbc\xaf\xb5\xda\xa1\xbe";
+constexpr std::string_view kLineStatusMiddle = "\xa1\xbf\xb8\xf6\xb9\xd8\xbc\xfc\xb4\xca\xa1\xbe";
+constexpr std::string_view kLineStatusTail = "\xa1\xbf\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3......";
+
+constexpr std::string_view kListTemplate = "ajax%2Fsearch%2Fajax_search_list";
+
+void RemoveAll(std::string& text, std::string_view what) {
+  std::size_t out = 0;
+  std::size_t in = 0;
+  while (in < text.size()) {
+    if (text.compare(in, what.size(), what) == 0) {
+      in += what.size();
+    } else {
+      text[out++] = text[in++];
+    }
+  }
+  text.resize(out);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitKeywordLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      i += 2;
+      start = i;
+    } else {
+      i += (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string NormaliseKeyword(std::string_view line) {
+  std::string keyword;
+  keyword.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (IsLeadByte(c)) {
+      keyword += c;
+      if (i + 1 < line.size()) keyword += line[++i];
+    } else if (c == ' ') {
+      continue;
+    } else if (c >= 'A' && c <= 'Z') {
+      keyword += static_cast<char>(c - 'A' + 'a');
+    } else {
+      keyword += c;
+    }
+  }
+  return keyword;
+}
+
+std::string RemoveSpaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // A trail byte is never 0x20, so bytes can be looked at one by one.
+  for (const char c : text) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word) {
+  std::string url(baseUrl);
+  url += "/search/get?pn=";
+  url += std::to_string(page);
+  url += "&q=";
+  url += UrlEncode(word, true, true);
+  url += "&tpl=";
+  url += kListTemplate;
+  return url;
+}
+
+std::string LineStatusText(std::size_t lineNumber, std::string_view line) {
+  std::string text(kLineStatusHead);
+  text += std::to_string(lineNumber);
+  text += kLineStatusMiddle;
+  text += line;
+  text += kLineStatusTail;
+  return text;
+}
+
+// ---- output file ----
+
+namespace {
+
+struct OutputPathSetting {
+  std::mutex mutex;
+  std::string path;
+};
+
+// Never destroyed: a stopped worker may still be winding down at process exit.
+OutputPathSetting& OutputPathStore() {
+  static auto* store = new OutputPathSetting;
+  return *store;
+}
+
+std::wstring WideFromGbk(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  }
+  return wide;
+}
+
+}  // namespace
+
+std::string OutputFilePath() {
+  OutputPathSetting& store = OutputPathStore();
+  std::lock_guard lock(store.mutex);
+  return store.path;
+}
+
+void SetOutputFilePath(std::string_view path) {
+  OutputPathSetting& store = OutputPathStore();
+  std::lock_guard lock(store.mutex);
+  store.path.assign(path);
+}
+
+bool AppendTitleLine(std::string_view path, std::string_view title) {
+  if (path.empty()) return false;
+  const std::wstring widePath = WideFromGbk(path);
+  // Append-only access: another writer between our seek and write cannot be overwritten.
+  KernelHandle file(CreateFileW(widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                    HandleOrigin::kCreateFile);
+  if (!file) return false;
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(file.get(), zero, nullptr, FILE_END);
+  std::string line(title);
+  line += "\r\n";
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  return ok && written == line.size();
+}
+
+// ---- TitleSieve ----
+
+TitleSieve::TitleSieve(RegexObject& extractor, RegexObject& tester) : extractor_(extractor), tester_(tester) {}
+
+void TitleSieve::StartLine(std::string_view keyword) {
+  seen_.Clear();
+  seen_.Add(keyword);
+  SplitGbkChars(keyword, keywordChars_);
+}
+
+bool TitleSieve::PassesFilter(std::string_view title) {
+  // Each keyword character is a pattern of its own: "." finds any character,
+  // and one that is no valid pattern ("+") is never found.
+  for (const std::string& character : keywordChars_) {
+    if (!tester_.Search(character, title) || tester_.MatchCount() < 1) return false;
+  }
+  return true;
+}
+
+void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) {
+  std::string text = UnescapeText(body);
+  RemoveAll(text, "<b>");
+  RemoveAll(text, "</b>");
+  if (!extractor_.Search(kTitlePattern, text)) return;
+  const int matches = extractor_.MatchCount();
+  for (int m = 1; m <= matches; ++m) {
+    std::string title = RemoveSpaces(extractor_.SubMatchText(m, 1));
+    if (!PassesFilter(title)) continue;
+    // Recorded even when it is not listed, so it is still searched later.
+    if (!seen_.Add(title)) continue;
+    if (title.find("...") != std::string::npos || title.find("</") != std::string::npos) continue;
+    publish.push_back(std::move(title));
+  }
+}
+
+// ---- the run ----
+
+namespace {
+
+// Balances a successful CoInitializeEx of this thread.
+class ComApartment {
+ public:
+  ComApartment() noexcept : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (initialised_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+class Run {
+ public:
+  Run(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation)
+      : controls_(controls), settings_(settings), cancellation_(cancellation), sieve_(extractor_, tester_) {}
+
+  void Execute() {
+    std::string keywordText;
+    if (!Act([&] { keywordText = controls_.KeywordText(); })) return;
+    if (keywordText.empty()) {
+      Act([&] { controls_.SetStartDisabled(false); });
+      return;
+    }
+    if (!Act([&] { controls_.DeleteAllRows(); })) return;
+
+    const std::vector<std::string> lines = SplitKeywordLines(keywordText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      if (!HarvestLine(n + 1, lines[n])) return;
+    }
+    Act([&] {
+      controls_.EnsureVisible(controls_.RowCount());
+      controls_.SetStartDisabled(false);
+      controls_.SetStatusText(kStatusFinished);
+    });
+  }
+
+ private:
+  // Runs a batch of control operations unless the run has been stopped; the
+  // check happens inside the batch, so a stop cannot slip in between.
+  template <class Operations>
+  bool Act(Operations&& operations) {
+    if (cancellation_.IsCancelled()) return false;
+    bool done = false;
+    controls_.Apply([&] {
+      if (cancellation_.IsCancelled()) return;
+      operations();
+      done = true;
+    });
+    return done;
+  }
+
+  bool HarvestLine(std::size_t lineNumber, const std::string& line) {
+    const std::string status = LineStatusText(lineNumber, line);
+    if (!Act([&] { controls_.SetStatusText(status); })) return false;
+    sieve_.StartLine(NormaliseKeyword(line));
+    // The queue is the seen-word set itself: it only grows while a line runs.
+    const OrderedTextSet& queue = sieve_.SeenWords();
+    std::size_t position = 0;
+    for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
+      const std::string word(queue.At(position));
+      for (int page = 0; page < kPagesPerWord; ++page) {
+        if (!HarvestPage(page, word)) return false;
+      }
+      if (!Act([&] { controls_.EnsureVisible(controls_.RowCount()); })) return false;
+      if (!PumpingWait(settings_.pauseMilliseconds, WaitUnit::kMilliseconds, &cancellation_.Token())) return false;
+    }
+    return true;
+  }
+
+  bool HarvestPage(int page, const std::string& word) {
+    if (cancellation_.IsCancelled()) return false;
+    WebRequestOptions options;
+    options.extraHeaders = std::string(kSearchUserAgentHeader);
+    options.cancel = &cancellation_.Token();
+    const ByteArray body = WebRequest(SearchPageUrl(settings_.baseUrl, page, word), options);
+    if (cancellation_.IsCancelled()) return false;
+
+    // The body is taken as text as it is, up to its first zero byte.
+    const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
+    publish_.clear();
+    sieve_.Sift(text, publish_);
+    for (const std::string& title : publish_) {
+      if (!Publish(title)) return false;
+    }
+    return Act([&] { controls_.EnsureVisible(controls_.RowCount()); });
+  }
+
+  bool Publish(const std::string& title) {
+    const bool listed = Act([&] {
+      const int row = controls_.InsertRow();
+      controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
+      controls_.SetCellText(row, 2, title);
+    });
+    if (!listed) return false;
+    const std::string path = OutputFilePath();
+    bool written = false;
+    if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
+    if (!written) Act([&] { controls_.OutputWriteFailed(path); });
+    return true;
+  }
+
+  HarvestControls& controls_;
+  const HarvestSettings& settings_;
+  RunCancellation& cancellation_;
+  ComApartment apartment_;  // before the regular-expression objects, released after them
+  RegexObject extractor_;
+  RegexObject tester_;
+  TitleSieve sieve_;
+  std::vector<std::string> publish_;
+};
+
+}  // namespace
+
+void RunHarvest(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation) {
+  Run run(controls, settings, cancellation);
+  run.Execute();
+}
+
+}  // namespace tandrel

@@ -1,0 +1,191 @@
+// The harvest run: for every keyword line a breadth-first crawl of the
+// question site's mobile search, listing each new title that holds all
+// characters of the keyword and appending it to the output file.
+// All texts are GBK bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/cancellation.h"
+
+namespace tandrel {
+
+class RegexObject;
+
+inline constexpr std::uint32_t kSearchWordCap = 999999;
+inline constexpr std::uint32_t kDefaultPauseMilliseconds = 200;
+inline constexpr int kPagesPerWord = 5;
+
+// The one extra header line of every page request (no blank after the colon).
+inline constexpr std::string_view kSearchUserAgentHeader =
+    "User-Agent:Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/59.0.3071.115 Safari/537.36";
+inline constexpr std::string_view kTitlePattern = "search-line2 g-lineclamp\">(.*?)</";
+
+// "运行状态：任务完成" and "运行状态：任务停止" in GBK.
+inline constexpr std::string_view kStatusFinished =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xea\xb3\xc9";
+inline constexpr std::string_view kStatusStopped =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xa3\xd6\xb9";
+
+// The window as the run sees it: the keyword box, the results list, the
+// status label and the Start button. The main window, the console harvester
+// and the tests each implement it.
+class HarvestControls {
+ public:
+  virtual ~HarvestControls() = default;
+
+  [[nodiscard]] virtual std::string KeywordText() = 0;          // lines joined by CR LF
+  virtual void DeleteAllRows() = 0;
+  virtual int InsertRow() = 0;                                   // appends; 1-based index
+  virtual void SetCellText(int row, int column, std::string_view text) = 0;
+  [[nodiscard]] virtual int RowCount() = 0;
+  virtual void EnsureVisible(int row) = 0;
+  virtual void SetStatusText(std::string_view text) = 0;        // no transition
+  virtual void SetStartDisabled(bool disabled) = 0;
+
+  // Runs `operations` where the operations above take effect, one batch after
+  // another and never overlapping a batch of StopHarvest. The run calls the
+  // operations only inside Apply, so a batch that checks for a stop and then
+  // acts cannot be overtaken by the stop. A window runs the batch on its own
+  // thread (inline when already there); it must never block the window thread
+  // on a lock the worker may hold while waiting for that thread.
+  virtual void Apply(const std::function<void()>& operations) = 0;
+
+  // A title could not be appended to the output file; the run goes on.
+  virtual void OutputWriteFailed(std::string_view path) { static_cast<void>(path); }
+};
+
+// Controls whose batches are serialised by a lock, for implementations
+// whose operations are plain calls on any thread (console, tests).
+class LockedHarvestControls : public HarvestControls {
+ public:
+  void Apply(const std::function<void()>& operations) override {
+    std::lock_guard lock(applyMutex_);
+    operations();
+  }
+
+ private:
+  std::mutex applyMutex_;
+};
+
+struct HarvestSettings {
+  std::string baseUrl;  // scheme, host and port; the search path is appended
+  std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
+  std::uint32_t wordCap = kSearchWordCap;  // search words per keyword line; lowered only by tests
+};
+
+// The stop signal of one run. Cancel() never returns while a file line of
+// the run is being written, so that no line appears after a stop.
+class RunCancellation {
+ public:
+  void Cancel() noexcept {
+    std::lock_guard lock(mutex_);
+    token_.Cancel();
+  }
+  [[nodiscard]] bool IsCancelled() const noexcept { return token_.IsCancelled(); }
+  [[nodiscard]] const CancellationToken& Token() const noexcept { return token_; }
+
+  // Runs `step` unless the run is cancelled; only for short steps that wait on
+  // no other thread.
+  template <class Step>
+  bool Guard(Step&& step) {
+    std::lock_guard lock(mutex_);
+    if (token_.IsCancelled()) return false;
+    step();
+    return true;
+  }
+
+ private:
+  CancellationToken token_;
+  std::mutex mutex_;
+};
+
+// GBK texts in insertion order, compared byte for byte. Adding is O(1): a
+// flat hash index over the members, whose bytes sit in large blocks that
+// never move, so a crawl of millions of titles costs no allocation per title.
+class OrderedTextSet {
+ public:
+  OrderedTextSet() = default;
+  OrderedTextSet(const OrderedTextSet&) = delete;
+  OrderedTextSet& operator=(const OrderedTextSet&) = delete;
+
+  // Appends the text unless already there; true when it was new.
+  bool Add(std::string_view text);
+  [[nodiscard]] bool Contains(std::string_view text) const;
+  // Copies of all members, oldest first.
+  [[nodiscard]] std::vector<std::string> Keys() const;
+  // Removes the member equal to the text; rare, so it costs O(n).
+  bool Remove(std::string_view text);
+  void Clear() noexcept;
+  [[nodiscard]] std::size_t Count() const noexcept { return members_.size(); }
+  // The member at a 0-based position in insertion order; its bytes stay put
+  // while texts are added, until the set is cleared.
+  [[nodiscard]] std::string_view At(std::size_t index) const { return members_[index]; }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;    // also gives the slot, so growing never rereads a text
+    std::uint32_t member = 0;  // index + 1; 0 marks an empty slot
+  };
+  // The slot holding the text, or the empty slot where it would go.
+  [[nodiscard]] std::size_t Find(std::string_view text, std::uint32_t hash) const;
+  void Rebuild(std::size_t slotCount);
+  [[nodiscard]] std::string_view Store(std::string_view text);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;
+  std::size_t blockSize_ = 0;
+  std::vector<std::string_view> members_;
+  std::vector<Slot> slots_;  // power-of-two size, at most half full
+};
+
+// The keyword box's text split on CR LF, stepping over two-byte characters.
+[[nodiscard]] std::vector<std::string> SplitKeywordLines(std::string_view text);
+// Blanks removed and A-Z lowered, two-byte characters left alone.
+[[nodiscard]] std::string NormaliseKeyword(std::string_view line);
+// Every ASCII space removed.
+[[nodiscard]] std::string RemoveSpaces(std::string_view text);
+[[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word);
+[[nodiscard]] std::string LineStatusText(std::size_t lineNumber, std::string_view line);
+
+// The path of the output file (GBK); shared by every run.
+[[nodiscard]] std::string OutputFilePath();
+void SetOutputFilePath(std::string_view path);
+
+// Appends the text and CR LF in one write; false when the file cannot be written.
+bool AppendTitleLine(std::string_view path, std::string_view title);
+
+// One keyword line's sifting of response bodies: decodes a body, extracts the
+// titles, filters them by the keyword's characters and records them as seen.
+class TitleSieve {
+ public:
+  TitleSieve(RegexObject& extractor, RegexObject& tester);
+
+  // Empties the seen words and records the normalised keyword.
+  void StartLine(std::string_view keyword);
+  // Appends to `publish` the titles of the body that are new, pass the filter
+  // and hold neither "..." nor "</"; every title that passes is recorded.
+  void Sift(std::string_view body, std::vector<std::string>& publish);
+  [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
+  [[nodiscard]] bool PassesFilter(std::string_view title);
+
+ private:
+  RegexObject& extractor_;
+  RegexObject& tester_;
+  std::vector<std::string> keywordChars_;
+  OrderedTextSet seen_;
+};
+
+// The whole run on the calling thread; returns when it has worked through all
+// lines or has been cancelled.
+void RunHarvest(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation);
+
+}  // namespace tandrel

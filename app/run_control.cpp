@@ -1,0 +1,163 @@
+#include "app/run_control.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "app/kernel_handle.h"
+
+namespace tandrel {
+
+namespace {
+
+struct RunRecord {
+  std::shared_ptr<HarvestControls> controls;
+  HarvestSettings settings;
+  RunCancellation cancellation;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<std::shared_ptr<RunRecord>> live;  // runs whose worker has not finished
+  KernelHandle workerThread;
+};
+
+// Never destroyed: a stopped worker may still be winding down at process exit.
+Registry& RunRegistry() {
+  static auto* registry = new Registry;
+  return *registry;
+}
+
+void Unregister(const std::shared_ptr<RunRecord>& run) {
+  Registry& registry = RunRegistry();
+  {
+    std::lock_guard lock(registry.mutex);
+    registry.live.erase(std::remove(registry.live.begin(), registry.live.end(), run), registry.live.end());
+  }
+  registry.finished.notify_all();
+}
+
+DWORD WINAPI WorkerMain(void* parameter) {
+  std::shared_ptr<RunRecord> run = std::move(*static_cast<std::shared_ptr<RunRecord>*>(parameter));
+  delete static_cast<std::shared_ptr<RunRecord>*>(parameter);
+  RunHarvest(*run->controls, run->settings, run->cancellation);
+  Unregister(run);
+  return 0;
+}
+
+constexpr std::int64_t kUnitMilliseconds[] = {1, 1000, 60000, 3600000};
+// How often a cancellable wait looks at its token.
+constexpr DWORD kCancelPollMilliseconds = 10;
+
+}  // namespace
+
+void StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings settings) {
+  controls->Apply([&] { controls->SetStartDisabled(true); });
+  auto run = std::make_shared<RunRecord>();
+  run->controls = std::move(controls);
+  run->settings = std::move(settings);
+
+  Registry& registry = RunRegistry();
+  std::lock_guard lock(registry.mutex);
+  // Registered before the thread exists, so a stop right after this start finds it.
+  registry.live.push_back(run);
+  auto* parameter = new std::shared_ptr<RunRecord>(run);
+  KernelHandle thread(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
+  if (!thread) {
+    // The Start button stays disabled until Stop, as with any failed start.
+    delete parameter;
+    registry.live.pop_back();
+    return;
+  }
+  registry.workerThread = std::move(thread);
+}
+
+void StopHarvest(HarvestControls& controls) {
+  std::vector<std::shared_ptr<RunRecord>> runs;
+  {
+    Registry& registry = RunRegistry();
+    std::lock_guard lock(registry.mutex);
+    runs = registry.live;
+  }
+  bool stoppedHere = false;
+  for (const std::shared_ptr<RunRecord>& run : runs) {
+    if (run->controls.get() == &controls) {
+      stoppedHere = true;
+      continue;
+    }
+    // Cancelled inside the run's own batch so that none of its batches overlaps the stop.
+    run->controls->Apply([&] { run->cancellation.Cancel(); });
+  }
+  controls.Apply([&] {
+    if (stoppedHere) {
+      for (const std::shared_ptr<RunRecord>& run : runs) {
+        if (run->controls.get() == &controls) run->cancellation.Cancel();
+      }
+    }
+    controls.SetStatusText(kStatusStopped);
+    controls.SetStartDisabled(false);
+  });
+}
+
+bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* cancel) {
+  const auto unitIndex = static_cast<std::size_t>(unit);
+  const std::int64_t multiplier = unitIndex < std::size(kUnitMilliseconds) ? kUnitMilliseconds[unitIndex] : 1;
+  const std::int64_t milliseconds = static_cast<std::int64_t>(amount) * multiplier;
+  if (cancel && cancel->IsCancelled()) return false;
+
+  KernelHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr), HandleOrigin::kCreateWaitableTimer);
+  LARGE_INTEGER due;
+  due.QuadPart = -milliseconds * 10000;  // relative, in 100 ns units
+  if (!timer || !SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) return false;
+
+  HANDLE handles[] = {timer.get()};
+  bool quitSeen = false;
+  WPARAM quitCode = 0;
+  for (;;) {
+    if (cancel && cancel->IsCancelled()) break;
+    const DWORD slice = cancel ? kCancelPollMilliseconds : INFINITE;
+    const DWORD result = quitSeen ? WaitForSingleObject(timer.get(), slice)
+                                  : MsgWaitForMultipleObjectsEx(1, handles, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (result == WAIT_OBJECT_0) break;
+    if (result == WAIT_OBJECT_0 + 1 && !quitSeen) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          // Left for the thread's own loop once the wait is over.
+          quitSeen = true;
+          quitCode = msg.wParam;
+          break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    } else if (result == WAIT_FAILED) {
+      break;
+    }
+  }
+  if (quitSeen) PostQuitMessage(static_cast<int>(quitCode));
+  return !(cancel && cancel->IsCancelled()) && WaitForSingleObject(timer.get(), 0) == WAIT_OBJECT_0;
+}
+
+HANDLE WorkerThread() {
+  Registry& registry = RunRegistry();
+  std::lock_guard lock(registry.mutex);
+  return registry.workerThread.get();
+}
+
+std::size_t LiveHarvestWorkers() {
+  Registry& registry = RunRegistry();
+  std::lock_guard lock(registry.mutex);
+  return registry.live.size();
+}
+
+bool WaitForHarvestWorkers(std::chrono::milliseconds limit) {
+  Registry& registry = RunRegistry();
+  std::unique_lock lock(registry.mutex);
+  return registry.finished.wait_for(lock, limit, [&] { return registry.live.empty(); });
+}
+
+}  // namespace tandrel

@@ -1,0 +1,174 @@
+// The console harvester as a user runs it: arguments, output streams, exit status.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/kernel_handle.h"
+#include "tests/app/harvest_test_support.h"
+#include "tools/httpserver/http_server.h"
+#include "tools/search-demo/search_demo_pages.h"
+
+namespace tandrel {
+namespace {
+
+using testing::Gbk;
+using testing::ResultPage;
+using testing::ScratchFile;
+
+struct Outcome {
+  DWORD exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+std::wstring HarvesterPath() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return path + L"..\\tools\\harvest-cli\\tandrel-harvest.exe";
+}
+
+KernelHandle InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return KernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      HandleOrigin::kCreateFile);
+}
+
+// Runs the harvester with the given arguments and standard input bytes.
+Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& input = {}) {
+  ScratchFile in("cli-in"), out("cli-out"), err("cli-err");
+  in.Write(input);
+  Outcome outcome;
+  {
+    KernelHandle inFile = InheritableFile(in.Path(), GENERIC_READ, OPEN_EXISTING);
+    KernelHandle outFile = InheritableFile(out.Path(), GENERIC_WRITE, CREATE_ALWAYS);
+    KernelHandle errFile = InheritableFile(err.Path(), GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring commandLine = L"\"" + HarvesterPath() + L"\"";
+    for (const std::wstring& arg : args) commandLine += L" \"" + arg + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inFile.get();
+    startup.hStdOutput = outFile.get();
+    startup.hStdError = errFile.get();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info)) {
+      ADD_FAILURE() << "cannot start the harvester, error " << GetLastError();
+      return outcome;
+    }
+    KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
+    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
+    if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the harvester did not end";
+      TerminateProcess(process.get(), 99);
+      WaitForSingleObject(process.get(), 10000);
+    }
+    GetExitCodeProcess(process.get(), &outcome.exitCode);
+  }
+  outcome.out = out.Bytes();
+  outcome.err = err.Bytes();
+  return outcome;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+class HarvestCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.SetHandler([](const RecordedRequest& request) {
+      const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("");
+      const std::string page = searchdemo::QueryValue(request.Query(), "pn").value_or("");
+      std::vector<std::string> titles;
+      if (page == "0" && word == "手机") titles = {"手机 没电了", "手机坏了..."};
+      if (page == "1" && word == "x") titles = {"x1"};
+      return ScriptedResponse::Text(ResultPage(titles), 200, "application/json");
+    });
+    ASSERT_TRUE(server_.Start());
+  }
+
+  std::vector<std::wstring> Base(std::vector<std::wstring> more = {}) const {
+    std::vector<std::wstring> args = {L"--base-url", Wide(server_.BaseUrl()), L"--output", output_.Path(),
+                                      L"--wait-ms", L"0"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  HttpServer server_;
+  ScratchFile output_{"cli-titles"};
+};
+
+TEST_F(HarvestCliTest, ListsTitlesOnStandardOutputInUtf8) {
+  ScratchFile keywords("cli-keywords");
+  keywords.Write(Gbk("手机\nx"));  // a lone LF separates lines too
+  const Outcome outcome = RunHarvester(Base({L"--keywords", keywords.Path()}));
+  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
+  EXPECT_EQ(outcome.out, "1\t手机没电了\n2\tx1\n");
+  EXPECT_EQ(outcome.err,
+            "运行状态：正在采集第【1】个关键词【手机】，请稍后......\n"
+            "运行状态：正在采集第【2】个关键词【x】，请稍后......\n"
+            "运行状态：任务完成\n");
+  EXPECT_EQ(output_.Bytes(), Gbk("手机没电了") + "\r\n" + "x1\r\n");
+  // The title cut short was searched though never listed.
+  bool searched = false;
+  for (const RecordedRequest& request : server_.Requests()) {
+    searched = searched || searchdemo::QueryValue(request.Query(), "q") == "手机坏了...";
+  }
+  EXPECT_TRUE(searched);
+}
+
+TEST_F(HarvestCliTest, Utf8KeywordsFromStandardInput) {
+  const Outcome outcome = RunHarvester(Base({L"--utf8"}), "\xEF\xBB\xBF手机\r\n");
+  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
+  EXPECT_EQ(outcome.out, "1\t手机没电了\n");
+}
+
+TEST_F(HarvestCliTest, EmptyKeywordsFinishAtOnce) {
+  const Outcome outcome = RunHarvester(Base(), "");
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(HarvestCliTest, UnwritableOutputIsReportedAndTheRunGoesOn) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);  // a folder cannot be opened as a file
+  std::wstring path(folder);
+  if (!path.empty() && path.back() == L'\\') path.pop_back();  // a backslash before the closing quote escapes it
+  std::vector<std::wstring> args = {L"--base-url", Wide(server_.BaseUrl()), L"--output", path};
+  const Outcome outcome = RunHarvester(args, Gbk("手机"));
+  EXPECT_EQ(outcome.exitCode, 1u);
+  EXPECT_EQ(outcome.out, "1\t手机没电了\n");
+  EXPECT_NE(outcome.err.find("cannot write"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("运行状态：任务完成"), std::string::npos) << outcome.err;
+}
+
+TEST_F(HarvestCliTest, BadArgumentsPrintUsage) {
+  const std::wstring url = Wide(server_.BaseUrl());
+  const std::wstring out = output_.Path();
+  const std::vector<std::vector<std::wstring>> cases = {
+      {},
+      {L"--output", out},                                          // no base URL
+      {L"--base-url", url},                                        // no output
+      {L"--base-url", L"ftp://127.0.0.1:1", L"--output", out},     // not a web address
+      {L"--base-url", url, L"--output", out, L"--wait-ms", L"-1"},
+      {L"--base-url", url, L"--output", out, L"--wait-ms"},        // value missing
+      {L"--base-url", url, L"--output", out, L"--bogus"},
+      {L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"},
+  };
+  for (const std::vector<std::wstring>& args : cases) {
+    const Outcome outcome = RunHarvester(args);
+    EXPECT_EQ(outcome.exitCode, 2u) << outcome.err;
+    EXPECT_NE(outcome.err.find("usage: tandrel-harvest --base-url URL --output FILE"), std::string::npos);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tandrel

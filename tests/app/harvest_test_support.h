@@ -1,0 +1,179 @@
+// Shared by the harvest tests: a window stand-in that records every control
+// operation, search pages as the service sends them, and scratch files.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/harvest_run.h"
+#include "tools/search-demo/search_demo_pages.h"
+#include "web/encodings.h"
+
+namespace tandrel::testing {
+
+inline std::string Gbk(std::string_view utf8) {
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return WideToGbk(wide);
+}
+
+inline std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+// One line of the log per control operation; rows keep their cells.
+class RecordingControls : public LockedHarvestControls {
+ public:
+  explicit RecordingControls(std::string keywordText = {}) : keywordText_(std::move(keywordText)) {}
+
+  std::string KeywordText() override {
+    Log("text?");
+    return keywordText_;
+  }
+  void DeleteAllRows() override {
+    Log("clear");
+    rows_.clear();
+  }
+  int InsertRow() override {
+    rows_.emplace_back();
+    Log("insert " + std::to_string(rows_.size()));
+    return static_cast<int>(rows_.size());
+  }
+  void SetCellText(int row, int column, std::string_view text) override {
+    Log("cell " + std::to_string(row) + "," + std::to_string(column) + " " + Utf8(text));
+    if (row >= 1 && static_cast<std::size_t>(row) <= rows_.size() && (column == 1 || column == 2)) {
+      rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = std::string(text);
+    }
+  }
+  int RowCount() override { return static_cast<int>(rows_.size()); }
+  void EnsureVisible(int row) override { Log("visible " + std::to_string(row)); }
+  void SetStatusText(std::string_view text) override {
+    Log("status " + Utf8(text));
+    status_ = std::string(text);
+  }
+  void SetStartDisabled(bool disabled) override {
+    Log(disabled ? "start disabled" : "start enabled");
+    startDisabled_ = disabled;
+  }
+  void OutputWriteFailed(std::string_view path) override { Log("write failed " + Utf8(path)); }
+
+  // Everything below is read under the same lock as the batches.
+  [[nodiscard]] std::vector<std::string> LogLines() {
+    std::lock_guard lock(logMutex_);
+    return log_;
+  }
+  [[nodiscard]] std::vector<std::string> TitlesUtf8() {
+    std::vector<std::string> titles;
+    Apply([&] {
+      for (const auto& row : rows_) titles.push_back(Utf8(row[1]));
+    });
+    return titles;
+  }
+  [[nodiscard]] std::vector<std::string> RowNumbers() {
+    std::vector<std::string> numbers;
+    Apply([&] {
+      for (const auto& row : rows_) numbers.push_back(row[0]);
+    });
+    return numbers;
+  }
+  [[nodiscard]] std::string StatusUtf8() {
+    std::string status;
+    Apply([&] { status = Utf8(status_); });
+    return status;
+  }
+  [[nodiscard]] bool StartDisabled() {
+    bool disabled = false;
+    Apply([&] { disabled = startDisabled_; });
+    return disabled;
+  }
+  void SetRows(std::vector<std::string> titles) {
+    Apply([&] {
+      rows_.clear();
+      for (auto& title : titles) rows_.push_back({std::to_string(rows_.size() + 1), title});
+    });
+  }
+  // From now on every operation counts as late.
+  void MarkStopped() { stopped_ = true; }
+  [[nodiscard]] int LateOperations() const { return late_.load(); }
+
+ private:
+  void Log(std::string line) {
+    if (stopped_) ++late_;
+    std::lock_guard lock(logMutex_);
+    log_.push_back(std::move(line));
+  }
+
+  std::string keywordText_;
+  std::vector<std::array<std::string, 2>> rows_;
+  std::string status_;
+  bool startDisabled_ = false;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+  std::atomic<bool> stopped_{false};
+  std::atomic<int> late_{0};
+};
+
+// A result page as the search service sends it, titles given in UTF-8.
+inline std::string ResultPage(const std::vector<std::string>& titlesUtf8) {
+  std::string html = "<div class=\"search-list\">";
+  for (const std::string& title : titlesUtf8) {
+    html += "<div class=\"search-item\"><a href=\"/question/1.html\" class=\"search-line2 g-lineclamp\">" + title +
+            "</a></div>";
+  }
+  html += "</div>";
+  return "{\"errno\":0,\"data\":{\"html\":\"" + searchdemo::JsonEscape(html) + "\"}}";
+}
+
+// A file path in the temporary folder that is removed again.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::string_view stem) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    static std::atomic<int> counter{0};
+    path_ = std::wstring(folder) + L"tandrel-" + std::wstring(stem.begin(), stem.end()) + L"-" +
+            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".txt";
+    DeleteFileW(path_.c_str());
+  }
+  ~ScratchFile() { DeleteFileW(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  [[nodiscard]] const std::wstring& Path() const { return path_; }
+  [[nodiscard]] std::string GbkPath() const { return WideToGbk(path_); }
+  [[nodiscard]] std::string Bytes() const {
+    std::ifstream in(std::filesystem::path(path_), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Write(std::string_view bytes) const {
+    std::ofstream out(std::filesystem::path(path_), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::wstring path_;
+};
+
+// Polls until the condition holds or the generous limit passes.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace tandrel::testing

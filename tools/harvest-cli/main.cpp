@@ -1,0 +1,328 @@
+// tandrel-harvest: the harvest run on the console. Listed titles go to
+// standard output as "<row>\t<title>", status texts to standard error, both
+// in UTF-8; Ctrl+C stops the run like the Stop button.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/harvest_run.h"
+#include "app/kernel_handle.h"
+#include "app/run_control.h"
+#include "web/encodings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kExitFinished = 0;
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;
+
+constexpr std::string_view kUsage =
+    "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--keywords FILE] [--utf8]\n"
+    "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
+    "  --output FILE    titles are appended to FILE in GBK, one per line\n"
+    "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
+    "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
+    "  --utf8           the keywords are UTF-8\n";
+
+// ---- text ----
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
+  return out;
+}
+
+// Lone LF becomes CR LF; neither byte is ever part of a two-byte GBK character.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// ---- console output ----
+
+// Writes UTF-16 to a console and UTF-8 bytes to anything else (pipes, files).
+class ConsoleStream {
+ public:
+  explicit ConsoleStream(DWORD which) : handle_(GetStdHandle(which)) {
+    DWORD mode = 0;
+    console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode);
+  }
+
+  void Write(std::wstring_view text) const {
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE || text.empty()) return;
+    DWORD done = 0;
+    if (console_) {
+      WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    } else {
+      const std::string bytes = Utf8FromWide(text);
+      WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    }
+  }
+  void WriteAscii(std::string_view text) const { Write(std::wstring(text.begin(), text.end())); }
+
+ private:
+  HANDLE handle_;  // standard handles belong to the process, never closed here
+  bool console_ = false;
+};
+
+// The run's window, on the console: rows to standard output, statuses to standard error.
+class ConsoleControls final : public tandrel::LockedHarvestControls {
+ public:
+  explicit ConsoleControls(std::string keywordText) : keywordText_(std::move(keywordText)) {}
+
+  std::string KeywordText() override { return keywordText_; }
+  void DeleteAllRows() override {
+    rows_ = 0;
+    rowNumbers_.clear();
+  }
+  int InsertRow() override {
+    rowNumbers_.emplace_back();
+    return ++rows_;
+  }
+  void SetCellText(int row, int column, std::string_view text) override {
+    if (row < 1 || row > rows_) return;
+    if (column == 1) {
+      rowNumbers_[static_cast<std::size_t>(row - 1)] = std::string(text);
+    } else if (column == 2) {
+      std::wstring line = tandrel::GbkToWide(rowNumbers_[static_cast<std::size_t>(row - 1)]);
+      line += L'\t';
+      line += tandrel::GbkToWide(text);
+      line += L'\n';
+      out_.Write(line);
+    }
+  }
+  int RowCount() override { return rows_; }
+  void EnsureVisible(int) override {}
+  void SetStatusText(std::string_view text) override { err_.Write(tandrel::GbkToWide(text) + L'\n'); }
+  void SetStartDisabled(bool) override {}
+  void OutputWriteFailed(std::string_view path) override {
+    std::lock_guard lock(failureMutex_);
+    if (outputFailed_) return;
+    outputFailed_ = true;
+    err_.Write(L"tandrel-harvest: cannot write to the output file " + tandrel::GbkToWide(path) + L"\n");
+  }
+
+  [[nodiscard]] bool OutputFailed() {
+    std::lock_guard lock(failureMutex_);
+    return outputFailed_;
+  }
+
+ private:
+  std::string keywordText_;
+  int rows_ = 0;
+  std::vector<std::string> rowNumbers_;
+  ConsoleStream out_{STD_OUTPUT_HANDLE};
+  ConsoleStream err_{STD_ERROR_HANDLE};
+  std::mutex failureMutex_;
+  bool outputFailed_ = false;
+};
+
+// ---- arguments ----
+
+struct Arguments {
+  std::string baseUrl;
+  std::wstring output;
+  std::uint32_t waitMilliseconds = tandrel::kDefaultPauseMilliseconds;
+  std::optional<std::wstring> keywords;
+  bool utf8 = false;
+};
+
+std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - L'0');
+  }
+  return value;
+}
+
+bool IsWebBase(std::wstring_view url) {
+  auto startsWith = [&](std::wstring_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (towlower(url[i]) != prefix[i]) return false;
+    }
+    return true;
+  };
+  if (!startsWith(L"http://") && !startsWith(L"https://")) return false;
+  for (const wchar_t c : url) {
+    if (c <= L' ' || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args) {
+  Arguments parsed;
+  bool haveBase = false;
+  bool haveOutput = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::wstring name = args[i];
+    std::optional<std::wstring> inlineValue;
+    if (const std::size_t equals = name.find(L'='); name.rfind(L"--", 0) == 0 && equals != std::wstring::npos) {
+      inlineValue = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    auto value = [&]() -> std::optional<std::wstring> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    if (name == L"--utf8" && !inlineValue) {
+      parsed.utf8 = true;
+      continue;
+    }
+    const std::optional<std::wstring> v = name == L"--utf8" ? std::nullopt : value();
+    if (!v) return std::nullopt;
+    if (name == L"--base-url") {
+      std::wstring url = *v;
+      if (!url.empty() && url.back() == L'/') url.pop_back();
+      if (!IsWebBase(url)) return std::nullopt;
+      parsed.baseUrl.assign(url.begin(), url.end());
+      haveBase = true;
+    } else if (name == L"--output") {
+      if (v->empty()) return std::nullopt;
+      parsed.output = *v;
+      haveOutput = true;
+    } else if (name == L"--wait-ms") {
+      const std::optional<std::uint32_t> count = ParseCount(*v);
+      if (!count) return std::nullopt;
+      parsed.waitMilliseconds = *count;
+    } else if (name == L"--keywords") {
+      if (v->empty()) return std::nullopt;
+      parsed.keywords = *v;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!haveBase || !haveOutput) return std::nullopt;
+  return parsed;
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+  std::vector<std::wstring> args;
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (list == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.emplace_back(list[i]);
+  LocalFree(list);  // one block for the whole list, owned by us
+  return args;
+}
+
+std::optional<std::string> ReadAll(HANDLE handle) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+      // A closed pipe is the end of the input, not a failure.
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+std::optional<std::string> ReadKeywordBytes(const Arguments& arguments) {
+  if (!arguments.keywords) return ReadAll(GetStdHandle(STD_INPUT_HANDLE));
+  tandrel::KernelHandle file(CreateFileW(arguments.keywords->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                             tandrel::HandleOrigin::kCreateFile);
+  if (!file) return std::nullopt;
+  return ReadAll(file.get());
+}
+
+// ---- stopping ----
+
+struct StopState {
+  std::shared_ptr<ConsoleControls> controls;
+  tandrel::KernelHandle stopped;
+};
+// Reached from the console control thread; lives as long as the process.
+StopState* g_stop = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  tandrel::StopHarvest(*g_stop->controls);
+  SetEvent(g_stop->stopped.get());
+  return TRUE;
+}
+
+}  // namespace
+
+int main() {
+  const ConsoleStream err(STD_ERROR_HANDLE);
+  const std::optional<Arguments> arguments = ParseArguments(CommandLineArguments());
+  if (!arguments) {
+    err.WriteAscii(kUsage);
+    return kExitUsage;
+  }
+  std::optional<std::string> keywordBytes = ReadKeywordBytes(*arguments);
+  if (!keywordBytes) {
+    err.Write(L"tandrel-harvest: cannot read the keywords " +
+              (arguments->keywords ? *arguments->keywords : std::wstring(L"from standard input")) + L"\n");
+    err.WriteAscii(kUsage);
+    return kExitUsage;
+  }
+  std::string keywordText = *keywordBytes;
+  if (arguments->utf8) {
+    if (keywordText.rfind("\xEF\xBB\xBF", 0) == 0) keywordText.erase(0, 3);
+    keywordText = tandrel::WideToGbk(WideFromUtf8(keywordText));
+  }
+  keywordText = WithCrLf(keywordText);
+
+  tandrel::SetOutputFilePath(tandrel::WideToGbk(arguments->output));
+  auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
+  g_stop = new StopState{controls, tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                                                         tandrel::HandleOrigin::kCreateEvent)};
+  SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+
+  tandrel::HarvestSettings settings;
+  settings.baseUrl = arguments->baseUrl;
+  settings.pauseMilliseconds = arguments->waitMilliseconds;
+  tandrel::StartHarvest(controls, settings);
+
+  HANDLE worker = tandrel::WorkerThread();
+  if (worker == nullptr) {
+    err.WriteAscii("tandrel-harvest: cannot start the worker thread\n");
+    return kExitOutputFailed;
+  }
+  HANDLE waits[] = {worker, g_stop->stopped.get()};
+  const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  if (which != WAIT_OBJECT_0) {
+    // Stopped: the worker ends on its own soon; give it a moment to release what it holds.
+    tandrel::WaitForHarvestWorkers(5s);
+    return kExitStopped;
+  }
+  return controls->OutputFailed() ? kExitOutputFailed : kExitFinished;
+}

@@ -1,0 +1,716 @@
+#include "web/keyed_collection.h"
+
+#include <windows.h>
+
+#include <emmintrin.h>
+#include <immintrin.h>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#else
+#include <cpuid.h>
+#endif
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#if defined(__GNUC__)
+#define TANDREL_TARGET(x) __attribute__((target(x)))
+#else
+#define TANDREL_TARGET(x)
+#endif
+
+namespace tandrel {
+
+// ---------------------------------------------------------------------------
+// Text length and byte equality, three widths. Aligned loads never cross a
+// page, so a text that ends just before an unreadable page is safe.
+
+namespace {
+
+std::size_t TextLengthFour(const char* text) noexcept {
+  const char* p = text;
+  while (reinterpret_cast<std::uintptr_t>(p) & 3u) {
+    if (*p == 0) return static_cast<std::size_t>(p - text);
+    ++p;
+  }
+  for (;;) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    if ((word - 0x01010101u) & ~word & 0x80808080u) break;
+    p += 4;
+  }
+  while (*p) ++p;
+  return static_cast<std::size_t>(p - text);
+}
+
+TANDREL_TARGET("sse2") std::size_t TextLengthSse2(const char* text) noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const char* p = reinterpret_cast<const char*>(address & ~std::uintptr_t{15});
+  const __m128i zero = _mm_setzero_si128();
+  unsigned mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+  mask >>= (address & 15u);
+  if (mask) return static_cast<std::size_t>(std::countr_zero(mask));
+  for (;;) {
+    p += 16;
+    mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+    if (mask) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+}
+
+TANDREL_TARGET("avx2") std::size_t TextLengthAvx2(const char* text) noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const char* p = reinterpret_cast<const char*>(address & ~std::uintptr_t{31});
+  const __m256i zero = _mm256_setzero_si256();
+  unsigned mask = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)), zero)));
+  mask >>= (address & 31u);
+  if (mask) return static_cast<std::size_t>(std::countr_zero(mask));
+  for (;;) {
+    p += 32;
+    mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)), zero)));
+    if (mask) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+}
+
+bool BytesEqualFour(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+  for (; n >= 4; a += 4, b += 4, n -= 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
+
+TANDREL_TARGET("sse2") bool Equal16(const std::uint8_t* a, const std::uint8_t* b) noexcept {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+}
+
+TANDREL_TARGET("sse2") bool BytesEqualSse2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+  if (n < 16) return BytesEqualFour(a, b, n);
+  for (std::size_t i = 0; i + 16 <= n; i += 16) {
+    if (!Equal16(a + i, b + i)) return false;
+  }
+  // The last block overlaps the one before rather than reading past the end.
+  return Equal16(a + n - 16, b + n - 16);
+}
+
+TANDREL_TARGET("avx2") bool Equal32(const std::uint8_t* a, const std::uint8_t* b) noexcept {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))) == 0xFFFFFFFFu;
+}
+
+TANDREL_TARGET("avx2") bool BytesEqualAvx2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+  if (n < 32) return BytesEqualSse2(a, b, n);
+  for (std::size_t i = 0; i + 32 <= n; i += 32) {
+    if (!Equal32(a + i, b + i)) return false;
+  }
+  return Equal32(a + n - 32, b + n - 32);
+}
+
+void Cpuid(int leaf, int sub, unsigned regs[4]) noexcept {
+#if defined(_MSC_VER)
+  int r[4];
+  __cpuidex(r, leaf, sub);
+  for (int i = 0; i < 4; ++i) regs[i] = static_cast<unsigned>(r[i]);
+#else
+  if (!__get_cpuid_count(static_cast<unsigned>(leaf), static_cast<unsigned>(sub), &regs[0], &regs[1], &regs[2], &regs[3])) {
+    regs[0] = regs[1] = regs[2] = regs[3] = 0;
+  }
+#endif
+}
+
+std::uint64_t EnabledStateMask() noexcept {
+#if defined(_MSC_VER)
+  return _xgetbv(0);
+#else
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (static_cast<std::uint64_t>(hi) << 32) | lo;
+#endif
+}
+
+struct Support {
+  bool sse2 = false;
+  bool avx2 = false;
+};
+
+Support DetectSupport() noexcept {
+  Support s;
+  unsigned r[4];
+  Cpuid(0, 0, r);
+  const unsigned maxLeaf = r[0];
+  if (maxLeaf < 1) return s;
+  Cpuid(1, 0, r);
+  s.sse2 = (r[3] & (1u << 26)) != 0;
+  const bool osxsave = (r[2] & (1u << 27)) != 0;
+  const bool avx = (r[2] & (1u << 28)) != 0;
+  // AVX registers are usable only when the OS saves the XMM and YMM state.
+  if (!osxsave || !avx || maxLeaf < 7) return s;
+  if ((EnabledStateMask() & 6u) != 6u) return s;
+  Cpuid(7, 0, r);
+  s.avx2 = (r[1] & (1u << 5)) != 0;
+  return s;
+}
+
+const Support& CpuSupport() noexcept {
+  static const Support support = DetectSupport();
+  return support;
+}
+
+}  // namespace
+
+bool KeyedCollection::PathSupported(VectorPath path) noexcept {
+  switch (path) {
+    case VectorPath::kAvx2: return CpuSupport().avx2;
+    case VectorPath::kSse2: return CpuSupport().sse2;
+    case VectorPath::kFourBytes: return true;
+  }
+  return false;
+}
+
+KeyedCollection::VectorPath KeyedCollection::ActiveVectorPath() noexcept {
+  static const VectorPath path = PathSupported(VectorPath::kAvx2)   ? VectorPath::kAvx2
+                                 : PathSupported(VectorPath::kSse2) ? VectorPath::kSse2
+                                                                    : VectorPath::kFourBytes;
+  return path;
+}
+
+std::size_t KeyedCollection::TextLengthWith(VectorPath path, const char* text) noexcept {
+  switch (path) {
+    case VectorPath::kAvx2: return TextLengthAvx2(text);
+    case VectorPath::kSse2: return TextLengthSse2(text);
+    case VectorPath::kFourBytes: break;
+  }
+  return TextLengthFour(text);
+}
+
+bool KeyedCollection::BytesEqualWith(VectorPath path, const void* a, const void* b, std::size_t n) noexcept {
+  const auto* x = static_cast<const std::uint8_t*>(a);
+  const auto* y = static_cast<const std::uint8_t*>(b);
+  switch (path) {
+    case VectorPath::kAvx2: return BytesEqualAvx2(x, y, n);
+    case VectorPath::kSse2: return BytesEqualSse2(x, y, n);
+    case VectorPath::kFourBytes: break;
+  }
+  return BytesEqualFour(x, y, n);
+}
+
+std::size_t KeyedCollection::TextLength(const char* text) noexcept {
+  return TextLengthWith(ActiveVectorPath(), text);
+}
+
+bool KeyedCollection::BytesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
+  return a.size() == b.size() && BytesEqualWith(ActiveVectorPath(), a.data(), b.data(), a.size());
+}
+
+int KeyedCollection::CompareText(const char* a, const char* b) noexcept {
+  const std::size_t la = TextLength(a);
+  const std::size_t lb = TextLength(b);
+  if (la == lb && BytesEqualWith(ActiveVectorPath(), a, b, la)) return 0;
+  const int c = std::memcmp(a, b, (la < lb ? la : lb) + 1);
+  return c < 0 ? -1 : 1;
+}
+
+std::uint32_t KeyedCollection::HashText(std::string_view text) noexcept {
+  std::uint32_t h = 0;
+  for (const char c : text) h = h * 31u + static_cast<unsigned char>(c);
+  return h;
+}
+
+std::uint32_t KeyedCollection::HashBytes(std::span<const std::uint8_t> bytes) noexcept {
+  std::uint32_t h = 0;
+  for (const std::uint8_t b : bytes) h = h * 31u + b;
+  return h;
+}
+
+std::uint32_t KeyedCollection::Log2(std::uint64_t value) noexcept {
+  if (!std::has_single_bit(value)) return 0;
+  return static_cast<std::uint32_t>(std::countr_zero(value));
+}
+
+// ---------------------------------------------------------------------------
+
+PrivateHeap::PrivateHeap(PrivateHeap&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+PrivateHeap& PrivateHeap::operator=(PrivateHeap&& other) noexcept {
+  if (this != &other) {
+    Destroy();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+bool PrivateHeap::Create() noexcept {
+  Destroy();
+  handle_ = HeapCreate(HEAP_NO_SERIALIZE, 0, 0);
+  return handle_ != nullptr;
+}
+
+void PrivateHeap::Destroy() noexcept {
+  if (handle_) HeapDestroy(std::exchange(handle_, nullptr));
+}
+
+void* PrivateHeap::Allocate(std::size_t bytes, bool zeroed) const noexcept {
+  return HeapAlloc(handle_, zeroed ? HEAP_ZERO_MEMORY : 0, bytes);
+}
+
+void PrivateHeap::Free(void* block) const noexcept {
+  if (block) HeapFree(handle_, 0, block);
+}
+
+// ---------------------------------------------------------------------------
+
+// An entry. Text keys follow inline with their terminating zero, byte-array
+// keys as their bytes; integer keys live in `hash`.
+struct KeyedCollection::Node {
+  std::uint32_t hash;
+  std::uint32_t keyLength;
+  Node* next;
+  std::uintptr_t value;  // integer, object pointer, or stored block (0: empty)
+
+  [[nodiscard]] std::uint8_t* KeyData() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
+  [[nodiscard]] const std::uint8_t* KeyData() const noexcept {
+    return reinterpret_cast<const std::uint8_t*>(this + 1);
+  }
+};
+
+// A stored text or byte-array value.
+namespace {
+struct Block {
+  std::uint32_t length;
+  [[nodiscard]] std::uint8_t* Data() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
+}  // namespace
+
+// A key reduced to what the chains compare.
+struct KeyedCollection::KeyBytes {
+  std::uint32_t hash = 0;
+  const std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+};
+
+namespace {
+constexpr std::uint32_t kMaxCapacity = 1u << 30;
+
+std::uint32_t NormaliseCapacity(std::optional<std::int64_t> requested) noexcept {
+  const std::int64_t c = requested.value_or(16);
+  if (c < 16) return 16;
+  if (c >= (std::int64_t{1} << 31)) return kMaxCapacity;
+  return static_cast<std::uint32_t>(std::bit_floor(static_cast<std::uint64_t>(c)));
+}
+}  // namespace
+
+KeyedCollection::~KeyedCollection() { Clear(); }
+
+KeyedCollection::KeyedCollection(const KeyedCollection& other) { CopyFrom(other); }
+
+KeyedCollection& KeyedCollection::operator=(const KeyedCollection& other) {
+  if (this != &other) {
+    Clear();
+    CopyFrom(other);
+  }
+  return *this;
+}
+
+KeyedCollection::KeyedCollection(KeyedCollection&& other) noexcept { MoveFrom(other); }
+
+KeyedCollection& KeyedCollection::operator=(KeyedCollection&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    MoveFrom(other);
+  }
+  return *this;
+}
+
+void KeyedCollection::CopyFrom(const KeyedCollection& other) {
+  keyType_ = other.keyType_;
+  valueType_ = other.valueType_;
+  loadFactor_ = other.loadFactor_;
+  objectClass_ = other.objectClass_;
+  if (!other.heap_.valid() || !Init(other.keyType_, other.valueType_, other.capacity_, other.loadFactor_)) return;
+  // Same capacity and bucket-order insertion rebuild the same chains.
+  for (std::uint32_t b = 0; b < other.capacity_; ++b) {
+    for (const Node* n = other.buckets_[b]; n; n = n->next) {
+      const Key key = other.KeyOf(n);
+      const Value value = other.ValueOf(n->value);
+      KeyRef keyRef = std::visit(
+          [](const auto& k) -> KeyRef {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, ByteArray>) {
+              return std::span<const std::uint8_t>(k);
+            } else {
+              return k;
+            }
+          },
+          key);
+      ValueRef valueRef = std::visit(
+          [](const auto& v) -> ValueRef {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, ByteArray>) {
+              return std::span<const std::uint8_t>(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+              return std::string_view(v);
+            } else {
+              return v;
+            }
+          },
+          value);
+      (void)Set(keyRef, valueRef);
+    }
+  }
+}
+
+void KeyedCollection::MoveFrom(KeyedCollection& other) noexcept {
+  heap_ = std::move(other.heap_);
+  buckets_ = std::exchange(other.buckets_, nullptr);
+  capacity_ = std::exchange(other.capacity_, 0);
+  loadFactor_ = other.loadFactor_;
+  count_ = std::exchange(other.count_, 0);
+  threshold_ = std::exchange(other.threshold_, 0);
+  shift_ = std::exchange(other.shift_, 32);
+  keyType_ = other.keyType_;
+  valueType_ = other.valueType_;
+  cursorBucket_ = std::exchange(other.cursorBucket_, 0);
+  cursorNode_ = std::exchange(other.cursorNode_, nullptr);
+  objectClass_ = std::move(other.objectClass_);
+  other.objectClass_ = {};
+}
+
+bool KeyedCollection::Init(std::optional<int> keyType, std::optional<int> valueType,
+                           std::optional<std::int64_t> capacity, std::optional<float> loadFactor) {
+  (void)ActiveVectorPath();  // fixes the routines' width once, at the first table
+  Clear();
+  if (!heap_.Create()) return false;
+  const int kt = keyType.value_or(kInteger);
+  keyType_ = (kt == kText || kt == kBytes) ? kt : kInteger;
+  const int vt = valueType.value_or(kInteger);
+  valueType_ = (vt == kText || vt == kBytes || vt == kObject) ? vt : kInteger;
+  const std::uint32_t cap = NormaliseCapacity(capacity);
+  const float lf = loadFactor.value_or(0.75f);
+  loadFactor_ = (lf > 0.0000001f && lf < 1.0f - 0.0000001f) ? lf : 0.75f;
+  buckets_ = static_cast<Node**>(heap_.Allocate(sizeof(Node*) * cap, true));
+  if (!buckets_) {
+    heap_.Destroy();
+    return false;
+  }
+  capacity_ = cap;
+  count_ = 0;
+  threshold_ = static_cast<std::uint32_t>(static_cast<double>(cap) * loadFactor_);
+  shift_ = 32 - Log2(cap);
+  cursorBucket_ = 0;
+  cursorNode_ = nullptr;
+  return true;
+}
+
+void KeyedCollection::Clear() noexcept {
+  if (!heap_.valid()) return;
+  ReleaseObjectValues();
+  heap_.Destroy();  // every node, value and the bucket array go with it
+  buckets_ = nullptr;
+  capacity_ = 0;
+  count_ = 0;
+  threshold_ = 0;
+  shift_ = 32;
+  cursorBucket_ = 0;
+  cursorNode_ = nullptr;
+}
+
+bool KeyedCollection::Resize(std::int64_t newCapacity) {
+  if (!heap_.valid()) return false;
+  const std::uint32_t cap = NormaliseCapacity(newCapacity);
+  if (cap == capacity_) return true;
+  auto* fresh = static_cast<Node**>(heap_.Allocate(sizeof(Node*) * cap, true));
+  if (!fresh) return false;
+  const std::uint32_t shift = 32 - Log2(cap);
+  // Tail of every new chain, so nodes keep their relative order.
+  auto* tails = static_cast<Node**>(heap_.Allocate(sizeof(Node*) * cap, true));
+  if (!tails) {
+    heap_.Free(fresh);
+    return false;
+  }
+  for (std::uint32_t b = 0; b < capacity_; ++b) {
+    Node* n = buckets_[b];
+    while (n) {
+      Node* next = n->next;
+      const std::uint32_t nb = static_cast<std::uint32_t>(n->hash * 0x9E3779B9u) >> shift;
+      n->next = nullptr;
+      if (tails[nb]) {
+        tails[nb]->next = n;
+      } else {
+        fresh[nb] = n;
+      }
+      tails[nb] = n;
+      n = next;
+    }
+  }
+  heap_.Free(tails);
+  heap_.Free(buckets_);
+  buckets_ = fresh;
+  capacity_ = cap;
+  shift_ = shift;
+  threshold_ = static_cast<std::uint32_t>(static_cast<double>(cap) * loadFactor_);
+  cursorBucket_ = 0;
+  cursorNode_ = nullptr;
+  return true;
+}
+
+bool KeyedCollection::ValidKey(const KeyRef& key) const noexcept {
+  switch (keyType_) {
+    case kText: return std::holds_alternative<std::string_view>(key);
+    case kBytes: return std::holds_alternative<std::span<const std::uint8_t>>(key);
+    default: return std::holds_alternative<std::int32_t>(key);
+  }
+}
+
+KeyedCollection::KeyBytes KeyedCollection::Describe(const KeyRef& key) noexcept {
+  KeyBytes k;
+  if (const auto* text = std::get_if<std::string_view>(&key)) {
+    k.data = reinterpret_cast<const std::uint8_t*>(text->data());
+    k.length = static_cast<std::uint32_t>(text->size());
+    k.hash = HashText(*text);
+  } else if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&key)) {
+    k.data = bytes->data();
+    k.length = static_cast<std::uint32_t>(bytes->size());
+    k.hash = HashBytes(*bytes);
+  } else {
+    k.hash = static_cast<std::uint32_t>(std::get<std::int32_t>(key));
+  }
+  return k;
+}
+
+bool KeyedCollection::NodeMatches(const Node* node, const KeyBytes& key) const noexcept {
+  if (node->hash != key.hash) return false;
+  if (keyType_ == kInteger) return true;
+  return node->keyLength == key.length && BytesEqualWith(ActiveVectorPath(), node->KeyData(), key.data, key.length);
+}
+
+KeyedCollection::Node* KeyedCollection::Find(const KeyBytes& key, Node*** link) const noexcept {
+  Node** at = &buckets_[Bucket(key.hash)];
+  while (*at && !NodeMatches(*at, key)) at = &(*at)->next;
+  if (link) *link = at;
+  return *at;
+}
+
+std::uintptr_t KeyedCollection::StoreValue(const ValueRef& value) {
+  switch (valueType_) {
+    case kText:
+    case kBytes: {
+      const std::uint8_t* data;
+      std::size_t length;
+      if (const auto* text = std::get_if<std::string_view>(&value)) {
+        data = reinterpret_cast<const std::uint8_t*>(text->data());
+        length = text->size();
+      } else {
+        const auto& bytes = std::get<std::span<const std::uint8_t>>(value);
+        data = bytes.data();
+        length = bytes.size();
+      }
+      if (length == 0) return 0;  // an empty value is stored as none
+      auto* block = static_cast<Block*>(heap_.Allocate(sizeof(Block) + length + 1));
+      if (!block) return 0;
+      block->length = static_cast<std::uint32_t>(length);
+      std::memcpy(block->Data(), data, length);
+      block->Data()[length] = 0;
+      return reinterpret_cast<std::uintptr_t>(block);
+    }
+    case kObject: {
+      void* object = std::get<CollectionObject>(value).pointer;
+      if (object && objectClass_.copy) object = objectClass_.copy(object);
+      return reinterpret_cast<std::uintptr_t>(object);
+    }
+    default:
+      return static_cast<std::uintptr_t>(static_cast<std::uint32_t>(std::get<std::int32_t>(value)));
+  }
+}
+
+void KeyedCollection::ReleaseValue(std::uintptr_t stored) noexcept {
+  if (!stored) return;
+  if (valueType_ == kText || valueType_ == kBytes) {
+    heap_.Free(reinterpret_cast<void*>(stored));
+  } else if (valueType_ == kObject && objectClass_.release) {
+    objectClass_.release(reinterpret_cast<void*>(stored));
+  }
+}
+
+KeyedCollection::Key KeyedCollection::KeyOf(const Node* node) const {
+  switch (keyType_) {
+    case kText: return std::string(reinterpret_cast<const char*>(node->KeyData()), node->keyLength);
+    case kBytes: return ByteArray(node->KeyData(), node->KeyData() + node->keyLength);
+    default: return static_cast<std::int32_t>(node->hash);
+  }
+}
+
+KeyedCollection::Value KeyedCollection::ValueOf(std::uintptr_t stored) const {
+  switch (valueType_) {
+    case kText:
+    case kBytes: {
+      auto* block = reinterpret_cast<Block*>(stored);
+      const std::uint8_t* data = block ? block->Data() : nullptr;
+      const std::size_t length = block ? block->length : 0;
+      if (valueType_ == kText) return std::string(reinterpret_cast<const char*>(data), length);
+      return ByteArray(data, data + length);
+    }
+    case kObject: return CollectionObject{reinterpret_cast<void*>(stored)};
+    default: return static_cast<std::int32_t>(static_cast<std::uint32_t>(stored));
+  }
+}
+
+KeyedCollection::Value KeyedCollection::EmptyValue() const { return ValueOf(0); }
+
+void KeyedCollection::ReleaseObjectValues() noexcept {
+  if (!heap_.valid() || valueType_ != kObject) return;
+  for (std::uint32_t b = 0; b < capacity_; ++b) {
+    for (Node* n = buckets_[b]; n; n = n->next) {
+      ReleaseValue(n->value);
+      n->value = 0;
+    }
+  }
+}
+
+int KeyedCollection::Set(KeyRef key, ValueRef value) {
+  if (!heap_.valid() || !ValidKey(key)) return 0;
+  const bool valueFits = valueType_ == kText || valueType_ == kBytes
+                             ? std::holds_alternative<std::string_view>(value) ||
+                                   std::holds_alternative<std::span<const std::uint8_t>>(value)
+                         : valueType_ == kObject ? std::holds_alternative<CollectionObject>(value)
+                                                 : std::holds_alternative<std::int32_t>(value);
+  if (!valueFits) return 0;
+  const KeyBytes k = Describe(key);
+  Node** link;
+  Node* node = Find(k, &link);
+  if (node) {
+    const std::uintptr_t stored = StoreValue(value);
+    ReleaseValue(node->value);
+    node->value = stored;
+    return 2;
+  }
+  const std::size_t keyBytes = keyType_ == kInteger ? 0 : std::size_t{k.length} + 1;
+  node = static_cast<Node*>(heap_.Allocate(sizeof(Node) + keyBytes));
+  if (!node) return 0;
+  node->hash = k.hash;
+  node->keyLength = k.length;
+  node->next = nullptr;
+  if (keyBytes) {
+    if (k.length) std::memcpy(node->KeyData(), k.data, k.length);
+    node->KeyData()[k.length] = 0;
+  }
+  node->value = StoreValue(value);
+  *link = node;  // end of the chain
+  if (++count_ > threshold_ && capacity_ < kMaxCapacity) (void)Resize(std::int64_t{capacity_} * 2);
+  return 1;
+}
+
+KeyedCollection::Value KeyedCollection::Get(KeyRef key, bool* found) const {
+  const Node* node = heap_.valid() && ValidKey(key) ? Find(Describe(key), nullptr) : nullptr;
+  if (found) *found = node != nullptr;
+  return node ? ValueOf(node->value) : EmptyValue();
+}
+
+bool KeyedCollection::ReadObjectValue(KeyRef key, void*& object) const {
+  if (!heap_.valid() || valueType_ != kObject || !ValidKey(key)) return false;
+  const Node* node = Find(Describe(key), nullptr);
+  if (!node) return false;
+  void* stored = reinterpret_cast<void*>(node->value);
+  object = stored && objectClass_.copy ? objectClass_.copy(stored) : stored;
+  return true;
+}
+
+bool KeyedCollection::Remove(KeyRef key) {
+  if (!heap_.valid() || !ValidKey(key)) return false;
+  const KeyBytes k = Describe(key);
+  const std::uint32_t bucket = Bucket(k.hash);
+  Node** link;
+  Node* node = Find(k, &link);
+  if (!node) return false;
+  if (node == cursorNode_) {
+    // Step the cursor back so the next call hands out the entry after this one.
+    if (link == &buckets_[bucket]) {
+      cursorNode_ = nullptr;
+      cursorBucket_ = bucket;
+    } else {
+      cursorNode_ = reinterpret_cast<Node*>(reinterpret_cast<char*>(link) - offsetof(Node, next));
+    }
+  }
+  *link = node->next;
+  ReleaseValue(node->value);
+  heap_.Free(node);
+  --count_;
+  return true;
+}
+
+bool KeyedCollection::Contains(KeyRef key) const {
+  return heap_.valid() && ValidKey(key) && Find(Describe(key), nullptr) != nullptr;
+}
+
+std::size_t KeyedCollection::Keys(std::vector<Key>& out) const {
+  out.clear();
+  if (!heap_.valid()) return 0;
+  out.reserve(count_);
+  for (std::uint32_t b = 0; b < capacity_; ++b) {
+    for (const Node* n = buckets_[b]; n; n = n->next) out.push_back(KeyOf(n));
+  }
+  return out.size();
+}
+
+std::size_t KeyedCollection::Values(std::vector<Value>& out) const {
+  out.clear();
+  if (!heap_.valid()) return 0;
+  out.reserve(count_);
+  for (std::uint32_t b = 0; b < capacity_; ++b) {
+    for (const Node* n = buckets_[b]; n; n = n->next) out.push_back(ValueOf(n->value));
+  }
+  return out.size();
+}
+
+void KeyedCollection::ResetCursor() noexcept {
+  cursorBucket_ = 0;
+  cursorNode_ = nullptr;
+}
+
+KeyedCollection::Node* KeyedCollection::Advance() noexcept {
+  if (!heap_.valid()) return nullptr;
+  Node* n = cursorNode_ ? cursorNode_->next : nullptr;
+  while (!n && cursorBucket_ < capacity_) n = buckets_[cursorBucket_++];
+  cursorNode_ = n;
+  return n;
+}
+
+bool KeyedCollection::Next(Key& key, Value& value) {
+  const Node* n = Advance();
+  if (!n) return false;
+  key = KeyOf(n);
+  value = ValueOf(n->value);
+  return true;
+}
+
+bool KeyedCollection::NextKey(Key& key) {
+  const Node* n = Advance();
+  if (!n) return false;
+  key = KeyOf(n);
+  return true;
+}
+
+bool KeyedCollection::NextValue(Value& value) {
+  const Node* n = Advance();
+  if (!n) return false;
+  value = ValueOf(n->value);
+  return true;
+}
+
+void KeyedCollection::SetObjectClass(ObjectClass objectClass) {
+  if (objectClass.empty()) return;
+  objectClass_ = std::move(objectClass);
+}
+
+}  // namespace tandrel

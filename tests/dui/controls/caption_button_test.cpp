@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dui/controls/caption_elements.h"
@@ -52,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{128, 0, false, 555, 28}, CellCase{256, 1, false, 671, 28},
                       CellCase{256, 3, false, 642, 28}, CellCase{16, -1, false, 294, 28},
                       CellCase{4, 4, false, 0, 0}, CellCase{2, 0, false, 0, 0},
-                      CellCase{512, 0, false, 0, 0}));
+                      CellCase{512, 0, false, 0, 0}),
+    [](const ::testing::TestParamInfo<CellCase>& info) {
+      const CellCase& c = info.param;
+      const std::string look = c.state < 0 ? "Minus" + std::to_string(-c.state) : std::to_string(c.state);
+      return "Button" + std::to_string(c.identifier) + "Look" + look + (c.maximised ? "Maximised" : "");
+    });
 
 // --- buttons on a host ---------------------------------------------------------------
 

@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DrawCase{"NaturalCorner", kPictureNatural, {}, {5, 5}, kGifRed},
                       DrawCase{"NaturalOutside", kPictureNatural, {}, {15, 15}, 0},
                       DrawCase{"StretchedCentre", kPictureStretched, {}, {20, 20}, kGifRed},
-                      DrawCase{"StretchedRim", kPictureStretched, {}, {37, 37}, kGifBlue},
+                      DrawCase{"StretchedRim", kPictureStretched, {}, {3, 20}, kGifBlue},
                       DrawCase{"CentredMiddle", kPictureCentred, {}, {20, 20}, kGifRed},
                       DrawCase{"CentredRim", kPictureCentred, {}, {15, 15}, kGifBlue},
                       DrawCase{"CentredOutside", kPictureCentred, {}, {5, 5}, 0},

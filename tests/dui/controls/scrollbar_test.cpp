@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dui/core/gdiplus_services.h"
@@ -67,7 +68,13 @@ TEST_P(ThumbLengthTest, FollowsTrackAndMaximum) {
 INSTANTIATE_TEST_SUITE_P(Table, ThumbLengthTest,
                          ::testing::Values(ThumbCase{100, 100, 50}, ThumbCase{100, 1000, 30},
                                            ThumbCase{100, 10, 90}, ThumbCase{300, 100, 225},
-                                           ThumbCase{100, 0, 0}, ThumbCase{100, -5, 0}));
+                                           ThumbCase{100, 0, 0}, ThumbCase{100, -5, 0}),
+                         [](const ::testing::TestParamInfo<ThumbCase>& info) {
+                           const ThumbCase& c = info.param;
+                           return "Track" + std::to_string(c.trackLength) + "Maximum" +
+                                  (c.maximum < 0 ? "Minus" + std::to_string(-c.maximum)
+                                                 : std::to_string(c.maximum));
+                         });
 
 TEST_F(ScrollBarTest, LayoutOfBothOrientations) {
   auto horizontal = MakeBar();

@@ -140,7 +140,10 @@ Gdiplus::GpImage* ExPicture::Picture() const noexcept {
 }
 
 void ExPicture::ReleaseImage() noexcept {
-  streamImage_ = StreamImage{};
+  // The image first: its stream and memory must outlive it.
+  streamImage_.image.reset();
+  streamImage_.stream.reset();
+  streamImage_.block.reset();
   iconImage_.reset();
 }
 

@@ -16,5 +16,9 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triple.cmake" "${extra[@]}" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory 2>&1 | grep -v -E '^(\[ *[0-9]+%\]|-- )' || true
-test "${PIPESTATUS[0]}" -eq 0
+log=$(mktemp)
+status=0
+cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >"$log" 2>&1 || status=$?
+grep -v -E '^(\[ *[0-9]+%\]|-- )' "$log" || true
+rm -f "$log"
+exit $status

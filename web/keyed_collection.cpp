@@ -210,28 +210,57 @@ std::size_t KeyedCollection::TextLength(const char* text) noexcept {
   return TextLengthWith(ActiveVectorPath(), text);
 }
 
+namespace {
+using BytesEqualFn = bool (*)(const std::uint8_t*, const std::uint8_t*, std::size_t) noexcept;
+
+// The byte comparison of the active path, looked up once.
+BytesEqualFn ActiveBytesEqual() noexcept {
+  static const BytesEqualFn fn = [] {
+    switch (KeyedCollection::ActiveVectorPath()) {
+      case KeyedCollection::VectorPath::kAvx2: return &BytesEqualAvx2;
+      case KeyedCollection::VectorPath::kSse2: return &BytesEqualSse2;
+      case KeyedCollection::VectorPath::kFourBytes: break;
+    }
+    return &BytesEqualFour;
+  }();
+  return fn;
+}
+}  // namespace
+
 bool KeyedCollection::BytesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
-  return a.size() == b.size() && BytesEqualWith(ActiveVectorPath(), a.data(), b.data(), a.size());
+  return a.size() == b.size() && ActiveBytesEqual()(a.data(), b.data(), a.size());
 }
 
 int KeyedCollection::CompareText(const char* a, const char* b) noexcept {
   const std::size_t la = TextLength(a);
   const std::size_t lb = TextLength(b);
-  if (la == lb && BytesEqualWith(ActiveVectorPath(), a, b, la)) return 0;
+  if (la == lb && ActiveBytesEqual()(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b), la)) {
+    return 0;
+  }
   const int c = std::memcmp(a, b, (la < lb ? la : lb) + 1);
   return c < 0 ? -1 : 1;
 }
 
-std::uint32_t KeyedCollection::HashText(std::string_view text) noexcept {
+namespace {
+// h = h * 31 + b over every byte, wrapping in 32 bits. Four bytes per step
+// (h * 31^4 + b0 * 31^3 + b1 * 31^2 + b2 * 31 + b3) give the same value with
+// a quarter of the dependent multiplications.
+std::uint32_t Hash31(const std::uint8_t* p, std::size_t n) noexcept {
   std::uint32_t h = 0;
-  for (const char c : text) h = h * 31u + static_cast<unsigned char>(c);
+  for (; n >= 4; p += 4, n -= 4) {
+    h = h * 923521u + p[0] * 29791u + p[1] * 961u + p[2] * 31u + p[3];
+  }
+  for (; n > 0; ++p, --n) h = h * 31u + *p;
   return h;
+}
+}  // namespace
+
+std::uint32_t KeyedCollection::HashText(std::string_view text) noexcept {
+  return Hash31(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::uint32_t KeyedCollection::HashBytes(std::span<const std::uint8_t> bytes) noexcept {
-  std::uint32_t h = 0;
-  for (const std::uint8_t b : bytes) h = h * 31u + b;
-  return h;
+  return Hash31(bytes.data(), bytes.size());
 }
 
 std::uint32_t KeyedCollection::Log2(std::uint64_t value) noexcept {
@@ -253,7 +282,8 @@ PrivateHeap& PrivateHeap::operator=(PrivateHeap&& other) noexcept {
 
 bool PrivateHeap::Create() noexcept {
   Destroy();
-  handle_ = HeapCreate(HEAP_NO_SERIALIZE, 0, 0);
+  // A first commit of 64 KB spares a small table most of the heap's growth steps.
+  handle_ = HeapCreate(HEAP_NO_SERIALIZE, 64 * 1024, 0);
   return handle_ != nullptr;
 }
 
@@ -389,7 +419,7 @@ void KeyedCollection::MoveFrom(KeyedCollection& other) noexcept {
 
 bool KeyedCollection::Init(std::optional<int> keyType, std::optional<int> valueType,
                            std::optional<std::int64_t> capacity, std::optional<float> loadFactor) {
-  (void)ActiveVectorPath();  // fixes the routines' width once, at the first table
+  (void)ActiveBytesEqual();  // fixes the routines' width once, at the first table
   Clear();
   if (!heap_.Create()) return false;
   const int kt = keyType.value_or(kInteger);
@@ -492,7 +522,7 @@ KeyedCollection::KeyBytes KeyedCollection::Describe(const KeyRef& key) noexcept 
 bool KeyedCollection::NodeMatches(const Node* node, const KeyBytes& key) const noexcept {
   if (node->hash != key.hash) return false;
   if (keyType_ == kInteger) return true;
-  return node->keyLength == key.length && BytesEqualWith(ActiveVectorPath(), node->KeyData(), key.data, key.length);
+  return node->keyLength == key.length && ActiveBytesEqual()(node->KeyData(), key.data, key.length);
 }
 
 KeyedCollection::Node* KeyedCollection::Find(const KeyBytes& key, Node*** link) const noexcept {

@@ -102,7 +102,7 @@ Variant ByteArrayVariant(const ByteArray& bytes) {
     std::memcpy(data, bytes.data(), bytes.size());
     SafeArrayUnaccessData(array);
   }
-  VARIANT* slot = v.Put();
+  VARIANT* slot = v.put();
   slot->vt = VT_ARRAY | VT_UI1;
   slot->parray = array;  // the variant owns it now
   return v;
@@ -110,7 +110,7 @@ Variant ByteArrayVariant(const ByteArray& bytes) {
 
 ByteArray BytesOf(const Variant& v) {
   ByteArray out;
-  const VARIANT* raw = v.Get();
+  const VARIANT* raw = v.get();
   if (raw->vt != (VT_ARRAY | VT_UI1) || !raw->parray) return out;
   SAFEARRAY* array = raw->parray;
   LONG lower = 0, upper = -1;
@@ -128,7 +128,7 @@ ComPtr<IDispatch> CreateRequestObject() {
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid))) return {};
   ComPtr<IDispatch> object;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.PutVoid()))) return {};
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()))) return {};
   return object;
 }
 
@@ -153,7 +153,7 @@ constexpr IID kWinHttpRequestIid = {0x016FE2EC, 0xB2C8, 0x45F8, {0xB2, 0x3B, 0x3
 
 ComPtr<WinHttpRequestInterface> PublishedInterface(IDispatch* request) noexcept {
   ComPtr<WinHttpRequestInterface> typed;
-  if (FAILED(request->QueryInterface(kWinHttpRequestIid, typed.PutVoid()))) typed.Reset();
+  if (FAILED(request->QueryInterface(kWinHttpRequestIid, typed.put_void()))) typed.reset();
   return typed;
 }
 
@@ -165,13 +165,13 @@ HRESULT PollResponse(IDispatch* request, WinHttpRequestInterface* typed, long se
     // Starts as "true": an implementation that returns early for a finished
     // response without writing it still reads as finished.
     VARIANT_BOOL succeeded = VARIANT_TRUE;
-    const HRESULT hr = typed->WaitForResponse(*noWait.Get(), &succeeded);
+    const HRESULT hr = typed->WaitForResponse(*noWait.get(), &succeeded);
     complete = SUCCEEDED(hr) && succeeded != VARIANT_FALSE;
     return hr;
   }
   Variant done;
   const HRESULT hr = CallMethod(request, L"WaitForResponse", {&noWait}, &done);
-  complete = SUCCEEDED(hr) && done.Type() == VT_BOOL && done.Get()->boolVal != VARIANT_FALSE;
+  complete = SUCCEEDED(hr) && done.Type() == VT_BOOL && done.get()->boolVal != VARIANT_FALSE;
   return hr;
 }
 
@@ -316,7 +316,7 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
   ComPtr<IDispatch> request =
       options.sharedRequest ? ComPtr<IDispatch>::Share(options.sharedRequest) : CreateRequestObject();
   if (!request) return {};
-  IDispatch* r = request.Get();
+  IDispatch* r = request.get();
   const ComPtr<WinHttpRequestInterface> typed = PublishedInterface(r);
 
   const std::optional<int> timeoutMs = RequestTimeoutMilliseconds(options.timeoutSeconds);
@@ -333,7 +333,7 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
       if (typed) {
         const Bstr user(GbkToWide(options.proxyUser));
         const Bstr password(GbkToWide(options.proxyPassword));
-        (void)typed->SetCredentials(user.Get(), password.Get(), flags);
+        (void)typed->SetCredentials(user.get(), password.get(), flags);
       } else {
         const Variant user = Text(options.proxyUser);
         const Variant password = Text(options.proxyPassword);
@@ -369,7 +369,7 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
   if (!cancelledEarly) {
     const Variant payload = options.postBytes.empty() ? Text(options.postText) : ByteArrayVariant(options.postBytes);
     if (SUCCEEDED(CallMethod(r, L"Send", {&payload})) &&
-        AwaitResponse(r, typed.Get(), options.sharedRequest ? 1 : 0, timeoutMs, options.cancel) == Outcome::kResponse) {
+        AwaitResponse(r, typed.get(), options.sharedRequest ? 1 : 0, timeoutMs, options.cancel) == Outcome::kResponse) {
       Variant value;
       if (SUCCEEDED(DispatchInvoke(r, L"ResponseBody", DISPATCH_PROPERTYGET, {}, &value))) body = BytesOf(value);
       if (SUCCEEDED(CallMethod(r, L"GetAllResponseHeaders", {}, &value))) {

@@ -28,7 +28,9 @@ struct WebRequestOptions {
   bool noRedirects = false;
   ByteArray postBytes;                  // wins over postText when not empty
   std::string proxy;
-  std::optional<int> timeoutSeconds;    // -1 keeps the object's own; >=1 seconds; else 15
+  // -1 keeps the object's own timeouts; >= 1 that many seconds; else 15. Unless
+  // -1, it also bounds the whole wait for the response (header and body).
+  std::optional<int> timeoutSeconds;
   std::string proxyUser;
   std::string proxyPassword;
   std::optional<int> credentialFlags;   // 1 when omitted

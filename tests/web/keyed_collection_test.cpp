@@ -267,10 +267,14 @@ TEST(KeyedCollectionHash, TextBytesAndIntegers) {
   EXPECT_EQ(KC::HashText("a"), 97u);
   EXPECT_EQ(KC::HashText("ab"), 97u * 31 + 98);
   EXPECT_EQ(KC::HashText("\xff"), 255u);  // bytes count as unsigned
-  const std::string longText(100, 'z');
-  std::uint32_t h = 0;
-  for (char c : longText) h = h * 31 + static_cast<unsigned char>(c);
-  EXPECT_EQ(KC::HashText(longText), h);  // wraps in 32 bits
+  // Every length around the four-byte steps, high bytes included, wrapping in 32 bits.
+  std::string text;
+  for (int n = 0; n < 70; ++n) {
+    std::uint32_t h = 0;
+    for (char c : text) h = h * 31 + static_cast<unsigned char>(c);
+    EXPECT_EQ(KC::HashText(text), h) << n;
+    text += static_cast<char>(n * 37 + 200);
+  }
   const ByteArray bytes{0xC4, 0xE3, 0x00, 0x41};
   EXPECT_EQ(KC::HashBytes(bytes), KC::HashText(std::string_view("\xC4\xE3\0A", 4)));
 }

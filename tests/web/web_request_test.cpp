@@ -221,6 +221,19 @@ TEST_F(WebRequestWire, LargeBinaryBodyArrivesIntact) {
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
 }
 
+TEST_F(WebRequestWire, BodyArrivingWellAfterTheHeaderIsWaitedFor) {
+  // The status is readable as soon as the header is in; the body is not.
+  ScriptedResponse late = ScriptedResponse::Text(std::string(200000, 'b'));
+  late.bodyDelay = 400ms;
+  server_.Enqueue(late);
+  int status = 0;
+  WebRequestOptions o;
+  o.status = &status;
+  const ByteArray body = WebRequest(server_.Url("/late-body"), o);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.size(), 200000u);
+}
+
 TEST_F(WebRequestWire, PostBytesWinOverPostText) {
   server_.Enqueue(ScriptedResponse::Text("1"));
   server_.Enqueue(ScriptedResponse::Text("2"));
@@ -251,7 +264,7 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
   CLSID clsid;
   ASSERT_HRESULT_SUCCEEDED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid));
   ComPtr<IDispatch> shared;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, shared.PutVoid()));
+  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, shared.put_void()));
   // One request cut short by its timeout sits between plain ones.
   const struct {
     const char* text;
@@ -263,7 +276,7 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
     server_.Enqueue(response);
     int status = -1;
     WebRequestOptions o;
-    o.sharedRequest = shared.Get();
+    o.sharedRequest = shared.get();
     o.status = &status;
     o.timeoutSeconds = 1;
     const ByteArray body = WebRequest(server_.Url("/shared"), o);

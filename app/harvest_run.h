@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -143,8 +144,8 @@ class OrderedTextSet {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockUsed_ = 0;
   std::size_t blockSize_ = 0;
-  std::vector<std::string_view> members_;
-  std::vector<Slot> slots_;  // power-of-two size, at most half full
+  std::deque<std::string_view> members_;  // grows without copying what it holds
+  std::vector<Slot> slots_;               // power-of-two size, at most half full
 };
 
 // The keyword box's text split on CR LF, stepping over two-byte characters.

@@ -5,10 +5,13 @@
 //                   service / words per second of the same requests made bare
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/harvest_run.h"
@@ -48,6 +51,36 @@ std::string ThirtyKilobytePage() {
   return body;
 }
 
+// Seconds per call of a and of b: rounds of about 20 ms each, alternating
+// between the two so that load from elsewhere falls on both; the best round
+// of each counts.
+template <class A, class B>
+std::pair<double, double> SecondsPerCall(A&& a, B&& b) {
+  auto calibrate = [](auto& fn) {
+    long iterations = 1;
+    for (;;) {
+      const auto start = Clock::now();
+      for (long i = 0; i < iterations; ++i) fn();
+      if (Clock::now() - start > std::chrono::milliseconds(20)) return iterations;
+      iterations *= 2;
+    }
+  };
+  auto round = [](auto& fn, long iterations) {
+    const auto start = Clock::now();
+    for (long i = 0; i < iterations; ++i) fn();
+    return Seconds(Clock::now() - start) / static_cast<double>(iterations);
+  };
+  const long na = calibrate(a);
+  const long nb = calibrate(b);
+  double bestA = 1e30;
+  double bestB = 1e30;
+  for (int r = 0; r < 9; ++r) {
+    bestA = std::min(bestA, round(a, na));
+    bestB = std::min(bestB, round(b, nb));
+  }
+  return {bestA, bestB};
+}
+
 void PageSift() {
   const std::string body = ThirtyKilobytePage();
   tandrel::RegexObject extractor;
@@ -55,43 +88,34 @@ void PageSift() {
   tandrel::TitleSieve sieve(extractor, tester);
   const std::string keyword = GbkFromUtf8("怎么");
   std::vector<std::string> publish;
-  constexpr int kPages = 40;
-  std::size_t listed = 0;
-  const auto siftStart = Clock::now();
-  for (int i = 0; i < kPages; ++i) {
-    sieve.StartLine(keyword);
-    publish.clear();
-    sieve.Sift(body, publish);
-    listed += publish.size();
-  }
-  const double sift = Seconds(Clock::now() - siftStart) / kPages;
-
-  constexpr int kCopies = 20000;
   std::size_t sink = 0;
-  const auto copyStart = Clock::now();
-  for (int i = 0; i < kCopies; ++i) {
-    std::string copy(body);
-    sink += static_cast<unsigned char>(copy[static_cast<std::size_t>(i) % copy.size()]);
-  }
-  const double copy = Seconds(Clock::now() - copyStart) / kCopies;
-  std::printf("# page of %zu bytes: %.3f ms sifting (%zu titles listed per page), %.3f us copying (%zu)\n",
-              body.size(), sift * 1e3, listed / kPages, copy * 1e6, sink % 10);
+  const auto [sift, copy] = SecondsPerCall(
+      [&] {
+        sieve.StartLine(keyword);
+        publish.clear();
+        sieve.Sift(body, publish);
+      },
+      [&] {
+        std::string copy(body);
+        sink += static_cast<unsigned char>(copy[sink % copy.size()]);
+      });
+  std::printf("# page of %zu bytes: %.3f ms sifting (%zu titles listed), %.3f us copying (%zu)\n", body.size(),
+              sift * 1e3, publish.size(), copy * 1e6, sink % 10);
   std::printf("page_sift ratio %.1f\n", sift / copy);
 }
 
 // Seconds per new title recorded while a set grows from `seen` to twice as
 // many, so that each size pays for its own share of index growth. A crawl's
 // set grows into memory the process has not touched before, and under Wine
-// a first touch costs about 10 us per page; with `freshMemory` the small sets
-// are kept alive so that they, like the large one, grow into new pages
-// instead of pages the previous round has just freed.
-double RecordCost(std::size_t seen, int rounds, bool freshMemory) {
+// a first touch costs about 10 us per page; with `kept` the small sets stay
+// alive so that they, like the large one, grow into new pages instead of
+// pages an earlier set has just freed.
+double RecordCost(std::size_t seen, int sets, int& counter,
+                  std::vector<std::unique_ptr<tandrel::OrderedTextSet>>* kept) {
   double total = 0;
   std::size_t adds = 0;
-  int counter = 0;
   auto title = [](int n) { return "如何提高英语口语第" + std::to_string(n) + "课？"; };
-  std::vector<std::unique_ptr<tandrel::OrderedTextSet>> kept;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < sets; ++round) {
     auto set = std::make_unique<tandrel::OrderedTextSet>();
     for (std::size_t i = 0; i < seen; ++i) set->Add(title(counter++));
     std::vector<std::string> fresh;
@@ -100,17 +124,24 @@ double RecordCost(std::size_t seen, int rounds, bool freshMemory) {
     for (const std::string& text : fresh) set->Add(text);
     total += Seconds(Clock::now() - start);
     adds += fresh.size();
-    if (freshMemory) kept.push_back(std::move(set));
+    if (kept) kept->push_back(std::move(set));
   }
   return total / static_cast<double>(adds);
 }
 
 void RecordTitle() {
-  const double small = RecordCost(100, 5000, true);
-  const double smallWarm = RecordCost(100, 5000, false);
-  const double large = RecordCost(1000000, 1, true);
+  int counter = 0;
+  std::vector<std::unique_ptr<tandrel::OrderedTextSet>> kept;
+  double small = 1e30;
+  double smallReused = 1e30;
+  double large = 1e30;
+  for (int round = 0; round < 3; ++round) {
+    small = std::min(small, RecordCost(100, 2000, counter, &kept));
+    smallReused = std::min(smallReused, RecordCost(100, 2000, counter, nullptr));
+    large = std::min(large, RecordCost(1000000, 1, counter, nullptr));
+  }
   std::printf("# record: %.1f ns with 10^6 seen; with 10^2 seen %.1f ns in new memory, %.1f ns in reused memory\n",
-              large * 1e9, small * 1e9, smallWarm * 1e9);
+              large * 1e9, small * 1e9, smallReused * 1e9);
   std::printf("record_title ratio %.2f\n", large / small);
 }
 
@@ -141,7 +172,7 @@ void CliWords() {
     KernelHandle file(CreateFileW(keywords.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr),
                       HandleOrigin::kCreateFile);
-    const std::string text = GbkFromUtf8("冰箱\r\n空调\r\n");
+    const std::string text = GbkFromUtf8("冰箱\r\n");
     DWORD written = 0;
     WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
@@ -151,41 +182,61 @@ void CliWords() {
   KernelHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                nullptr),
                    HandleOrigin::kCreateFile);
-  std::string base = server.BaseUrl();
+  const std::string base = server.BaseUrl();
   std::wstring commandLine = L"\"" + SiblingProgram(L"..\\tools\\harvest-cli\\tandrel-harvest.exe") +
                              L"\" --wait-ms 0 --base-url " + std::wstring(base.begin(), base.end()) + L" --output \"" +
                              output + L"\" --keywords \"" + keywords + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul.get();
-  startup.hStdOutput = nul.get();
-  startup.hStdError = nul.get();
-  PROCESS_INFORMATION info{};
-  const auto cliStart = Clock::now();
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &info)) {
-    std::printf("# cli_words: cannot start tandrel-harvest (error %lu)\n", GetLastError());
-    return;
-  }
-  KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
-  KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
-  WaitForSingleObject(process.get(), INFINITE);
-  const double cli = Seconds(Clock::now() - cliStart);
-
-  const std::vector<tandrel::RecordedRequest> requests = server.Requests();
-  const double words = static_cast<double>(requests.size()) / tandrel::kPagesPerWord;
+  // One crawl through the harvester; its requests are then made bare. Rounds
+  // alternate so that load from elsewhere falls on both; the best of each counts.
+  auto harvest = [&]() -> std::optional<double> {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul.get();
+    startup.hStdOutput = nul.get();
+    startup.hStdError = nul.get();
+    PROCESS_INFORMATION info{};
+    const auto start = Clock::now();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info)) {
+      return std::nullopt;
+    }
+    KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
+    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
+    WaitForSingleObject(process.get(), INFINITE);
+    return Seconds(Clock::now() - start);
+  };
   tandrel::WebRequestOptions options;
   options.extraHeaders = std::string(tandrel::kSearchUserAgentHeader);
-  std::size_t bytes = 0;
-  const auto bareStart = Clock::now();
-  for (const tandrel::RecordedRequest& request : requests) bytes += tandrel::WebRequest(server.Url(request.target), options).size();
-  const double bare = Seconds(Clock::now() - bareStart);
+  auto bare = [&](const std::vector<tandrel::RecordedRequest>& requests) {
+    const auto start = Clock::now();
+    for (const tandrel::RecordedRequest& request : requests) {
+      static_cast<void>(tandrel::WebRequest(server.Url(request.target), options));
+    }
+    return Seconds(Clock::now() - start);
+  };
+
+  double bestCli = 1e30;
+  double bestBare = 1e30;
+  std::size_t requestCount = 0;
+  for (int round = 0; round < 3; ++round) {
+    server.ClearRequests();
+    const std::optional<double> cli = harvest();
+    if (!cli) {
+      std::printf("# cli_words: cannot start tandrel-harvest (error %lu)\n", GetLastError());
+      return;
+    }
+    const std::vector<tandrel::RecordedRequest> requests = server.Requests();
+    requestCount = requests.size();
+    bestCli = std::min(bestCli, *cli);
+    bestBare = std::min(bestBare, bare(requests));
+  }
   DeleteFileW(keywords.c_str());
   DeleteFileW(output.c_str());
-  std::printf("# cli: %.0f words in %.2f s (%.1f words/s); bare: %.2f s (%.1f words/s), %zu bytes\n", words, cli,
-              words / cli, bare, words / bare, bytes);
-  std::printf("cli_words ratio %.2f\n", (words / cli) / (words / bare));
+  const double words = static_cast<double>(requestCount) / tandrel::kPagesPerWord;
+  std::printf("# cli: %.0f words in %.2f s (%.1f words/s); bare: %.2f s (%.1f words/s)\n", words, bestCli,
+              words / bestCli, bestBare, words / bestBare);
+  std::printf("cli_words ratio %.2f\n", (words / bestCli) / (words / bestBare));
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "dui/controls/control_property.h"
+#include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
-#include "dui/core/string_format.h"
 
 namespace tandrel {
 
@@ -45,17 +46,6 @@ ButtonColors ButtonColorsOf(int state) noexcept {
 
 ExButton::~ExButton() { Destroy(); }
 
-template <class T>
-T ExButton::Property(T& field, std::optional<T> value) {
-  return RunOnWindowThread([&] {
-    if (value) {
-      field = std::move(*value);
-      Repaint();
-    }
-    return field;
-  });
-}
-
 // ---- creation and events ----
 
 ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int height,
@@ -63,29 +53,12 @@ ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int h
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
   text_ = ToWide(o.text.value_or(std::string()));
   textColor_ = o.textColor.value_or(kDefaultTextColor);
-  if (!o.fontName && !o.fontSize && !o.fontStyle) {
-    font_ = FontHandle::Borrow(DefaultFont());
-  } else {
-    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
-                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
-  }
+  font_.Open(o.fontName, o.fontSize, o.fontStyle);
   effect_ = o.effect.value_or(0);
   effectColor_ = o.effectColor.value_or(0);
-  if (o.rounded) {
-    rounded_ = *o.rounded;
-  } else {
-    // Follow the window's corners.
-    ExHost* host = parent.window != nullptr    ? ExHost::FromWindow(parent.window)
-                   : parent.control != nullptr ? parent.control->Host()
-                                               : nullptr;
-    rounded_ = host != nullptr && host->BorderStyle() != 0;
-  }
-  ExStringFormat format;
-  format.Create(0x1000, 0, false);  // NoWrap
-  format.Align(Gdiplus::StringAlignmentNear);
-  format.Trimming(Gdiplus::StringTrimmingNone);
-  format.HotkeyPrefix(kHotkeyPrefixShow);
-  format_ = format.TakeFormat();
+  rounded_ = o.rounded ? *o.rounded : ParentBorderStyle(parent) != 0;
+  format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear,
+                           Gdiplus::StringTrimmingNone, kHotkeyPrefixShow);
   state_ = kButtonNormal;
   return Attach(parent, MakeRect(x, y, width, height), kKindButton, o.visible.value_or(1), 1,
                 std::nullopt, kFadeInterval, 0, 0);
@@ -242,96 +215,55 @@ void ExButton::Paint(int state, std::optional<bool> clear) {
 
 // ---- caption ----
 
-std::wstring ExButton::ChangeText(std::optional<std::wstring> text) {
-  return RunOnWindowThread([&]() -> std::wstring {
-    if (text && *text != text_) {
-      text_ = std::move(*text);
-      RegisterAccessKey();
-      Repaint();
-    }
-    return text_;
+std::string ExButton::Text(std::optional<std::string> text) {
+  return GbkTextProperty(std::move(text), [this](std::optional<std::wstring> wide) {
+    return TextWide(std::move(wide));
   });
 }
 
-std::string ExButton::Text(std::optional<std::string> text) {
-  if (!text) return FromWide(ChangeText(std::nullopt));
-  ChangeText(ToWide(*text));
-  return *text;
-}
-
 std::wstring ExButton::TextWide(std::optional<std::wstring> text) {
-  return ChangeText(std::move(text));
+  return ChangedProperty(*this, text_, std::move(text), [this] { RegisterAccessKey(); });
 }
 
 // ---- looks ----
 
-Argb ExButton::TextColor(std::optional<Argb> argb) { return Property(textColor_, argb); }
-int ExButton::Effect(std::optional<int> kind) { return Property(effect_, kind); }
-Argb ExButton::EffectColor(std::optional<Argb> argb) { return Property(effectColor_, argb); }
-bool ExButton::Rounded(std::optional<bool> flag) { return Property(rounded_, flag); }
-bool ExButton::AutoContrast(std::optional<bool> flag) { return Property(autoContrast_, flag); }
-std::vector<std::uint8_t> ExButton::Image(std::optional<std::vector<std::uint8_t>> bytes) {
-  return Property(image_, std::move(bytes));
+Argb ExButton::TextColor(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, textColor_, argb);
 }
-int ExButton::ImageLayout(std::optional<int> kind) { return Property(imageLayout_, kind); }
-int ExButton::LayoutOffsetX(std::optional<int> value) { return Property(offsetX_, value); }
-int ExButton::LayoutOffsetY(std::optional<int> value) { return Property(offsetY_, value); }
-int ExButton::ImageGap(std::optional<int> value) { return Property(gap_, value); }
+int ExButton::Effect(std::optional<int> kind) { return RepaintingProperty(*this, effect_, kind); }
+Argb ExButton::EffectColor(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, effectColor_, argb);
+}
+bool ExButton::Rounded(std::optional<bool> flag) {
+  return RepaintingProperty(*this, rounded_, flag);
+}
+bool ExButton::AutoContrast(std::optional<bool> flag) {
+  return RepaintingProperty(*this, autoContrast_, flag);
+}
+std::vector<std::uint8_t> ExButton::Image(std::optional<std::vector<std::uint8_t>> bytes) {
+  return RepaintingProperty(*this, image_, std::move(bytes));
+}
+int ExButton::ImageLayout(std::optional<int> kind) {
+  return RepaintingProperty(*this, imageLayout_, kind);
+}
+int ExButton::LayoutOffsetX(std::optional<int> value) {
+  return RepaintingProperty(*this, offsetX_, value);
+}
+int ExButton::LayoutOffsetY(std::optional<int> value) {
+  return RepaintingProperty(*this, offsetY_, value);
+}
+int ExButton::ImageGap(std::optional<int> value) { return RepaintingProperty(*this, gap_, value); }
 
 // ---- fonts and format ----
 
-void ExButton::FreeFont() {
-  RunOnWindowThread([this] {
-    if (font_.get() == DefaultFont()) {
-      (void)font_.release();  // shared: never deleted here
-    } else {
-      font_.reset();
-    }
-  });
-}
-
-void ExButton::RemakeFont(std::optional<std::string> family, std::optional<float> size,
-                          std::optional<int> style) {
-  Gdiplus::GpFont* current = font_.get();
-  FontHandle made = MakeFont(family ? *family : FontFamilyName(current),
-                             size ? *size : gdip::FontSize(current).value_or(12.0f),
-                             style ? *style : gdip::FontStyle(current).value_or(0));
-  if (!made) return;
-  FreeFont();
-  font_ = std::move(made);
-  Repaint();
-}
-
+void ExButton::FreeFont() { font_.Free(); }
 std::string ExButton::FontName(std::optional<std::string> name) {
-  return RunOnWindowThread([&] {
-    if (name) RemakeFont(*name, std::nullopt, std::nullopt);
-    return FontFamilyName(font_.get());
-  });
+  return font_.Name(std::move(name));
 }
-
-int ExButton::FontStyle(std::optional<int> style) {
-  return RunOnWindowThread([&] {
-    if (style) RemakeFont(std::nullopt, std::nullopt, *style);
-    return gdip::FontStyle(font_.get()).value_or(0);
-  });
-}
-
-float ExButton::FontSize(std::optional<int> pixels) {
-  return RunOnWindowThread([&] {
-    if (pixels) RemakeFont(std::nullopt, static_cast<float>(*pixels), std::nullopt);
-    return gdip::FontSize(font_.get()).value_or(0.0f);
-  });
-}
-
+int ExButton::FontStyle(std::optional<int> style) { return font_.Style(style); }
+float ExButton::FontSize(std::optional<int> pixels) { return font_.Size(pixels); }
 Gdiplus::GpFont* ExButton::Font(std::optional<FontHandle> font) {
-  return RunOnWindowThread([&] {
-    if (font) {
-      FreeFont();
-      font_ = std::move(*font);
-      Repaint();
-    }
-    return font_.get();
-  });
+  return font_.Take(std::move(font));
 }
 
 Gdiplus::GpStringFormat* ExButton::Format(std::optional<StringFormatHandle> format) {

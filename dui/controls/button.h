@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dui/controls/control_font.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/control.h"
 #include "dui/core/handles.h"
@@ -110,16 +111,11 @@ class ExButton : public ExControl {
  private:
   // Tells the host the caption's access key (0 removes it); true when it took it.
   bool RegisterAccessKey();
-  std::wstring ChangeText(std::optional<std::wstring> text);
-  void RemakeFont(std::optional<std::string> family, std::optional<float> size,
-                  std::optional<int> style);
   void PaintBackground(PaintContext& context, int state, float w, float h);
-  template <class T>
-  T Property(T& field, std::optional<T> value);
 
   int state_ = kButtonNormal;
   std::wstring text_;
-  FontHandle font_;
+  ControlFont font_{*this, [this] { Repaint(); }};
   int effect_ = 0;
   Argb textColor_ = kDefaultTextColor;
   bool rounded_ = false;

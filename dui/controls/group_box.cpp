@@ -3,57 +3,29 @@
 #include <cmath>
 #include <utility>
 
+#include "dui/controls/control_property.h"
+#include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
-#include "dui/core/host.h"
-#include "dui/core/string_format.h"
 
 namespace tandrel {
 
 ExGroupBox::~ExGroupBox() { Destroy(); }
-
-template <class T>
-T ExGroupBox::Property(T& field, std::optional<T> value) {
-  return RunOnWindowThread([&] {
-    if (value) {
-      field = *value;
-      Repaint();
-    }
-    return field;
-  });
-}
 
 ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int height,
                               const GroupBoxOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
   title_ = ToWide(o.title.value_or(std::string()));
   titleColor_ = o.titleColor.value_or(kDefaultTitleColor);
-  if (!o.fontName && !o.fontSize && !o.fontStyle) {
-    font_ = FontHandle::Borrow(DefaultFont());
-  } else {
-    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
-                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
-  }
+  font_.Open(o.fontName, o.fontSize, o.fontStyle);
   effect_ = o.effect.value_or(0);
   effectColor_ = o.effectColor.value_or(0);
   titleAlign_ = o.titleAlign.value_or(0);
   backColor_ = o.backColor.value_or(0);
   border_ = o.border.value_or(kDefaultBorder);
-  if (o.rounded) {
-    rounded_ = *o.rounded;
-  } else {
-    // Follow the window's corners.
-    ExHost* host = parent.window != nullptr    ? ExHost::FromWindow(parent.window)
-                   : parent.control != nullptr ? parent.control->Host()
-                                               : nullptr;
-    rounded_ = host != nullptr ? host->BorderStyle() : 0;
-  }
-  ExStringFormat format;
-  format.Create(0x1000, 0, false);  // NoWrap
-  format.Align(Gdiplus::StringAlignmentNear);
-  format.Trimming(Gdiplus::StringTrimmingEllipsisCharacter);
-  format.HotkeyPrefix(0);
-  format_ = format.TakeFormat();
+  rounded_ = o.rounded ? *o.rounded : ParentBorderStyle(parent);
+  format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear,
+                           Gdiplus::StringTrimmingEllipsisCharacter, 0);
   titleWidth_ = titleHeight_ = 0;
   return Attach(parent, MakeRect(x, y, width, height), kKindGroupBox, o.visible.value_or(1), 0,
                 std::nullopt, 0, 0, 0);
@@ -66,11 +38,7 @@ LRESULT ExGroupBox::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/)
       MeasureText();
       break;
     case WM_DESTROY:
-      if (font_.get() == DefaultFont()) {
-        (void)font_.release();  // shared: never deleted here
-      } else {
-        font_.reset();
-      }
+      font_.Free();
       format_.reset();
       break;
     case WM_PAINT:
@@ -157,29 +125,26 @@ void ExGroupBox::Paint() {
 // ---- properties ----
 
 std::wstring ExGroupBox::TextWide(std::optional<std::wstring> title) {
-  return RunOnWindowThread([&]() -> std::wstring {
-    if (title && *title != title_) {
-      title_ = std::move(*title);
-      MeasureText();
-      Repaint();
-    }
-    return title_;
-  });
+  return ChangedProperty(*this, title_, std::move(title), [this] { MeasureText(); });
 }
 
 std::string ExGroupBox::Text(std::optional<std::string> title) {
-  if (!title) return FromWide(TextWide());
-  TextWide(ToWide(*title));
-  return *title;
+  return GbkTextProperty(std::move(title), [this](std::optional<std::wstring> wide) {
+    return TextWide(std::move(wide));
+  });
 }
 
-Argb ExGroupBox::TextColor(std::optional<Argb> colour) { return Property(titleColor_, colour); }
-Argb ExGroupBox::BackColor(std::optional<Argb> colour) { return Property(backColor_, colour); }
+Argb ExGroupBox::TextColor(std::optional<Argb> colour) {
+  return RepaintingProperty(*this, titleColor_, colour);
+}
+Argb ExGroupBox::BackColor(std::optional<Argb> colour) {
+  return RepaintingProperty(*this, backColor_, colour);
+}
 int ExGroupBox::TitleAlign(std::optional<int> alignment) {
-  return Property(titleAlign_, alignment);
+  return RepaintingProperty(*this, titleAlign_, alignment);
 }
 std::uint32_t ExGroupBox::BorderColor(std::optional<std::uint32_t> border) {
-  return Property(border_, border);
+  return RepaintingProperty(*this, border_, border);
 }
 
 }  // namespace tandrel

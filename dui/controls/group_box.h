@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "dui/controls/control_font.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/control.h"
 #include "dui/core/handles.h"
@@ -65,12 +66,9 @@ class ExGroupBox : public ExControl {
   [[nodiscard]] Rect FrameRect();
 
  private:
-  template <class T>
-  T Property(T& field, std::optional<T> value);
-
   std::wstring title_;
   int titleAlign_ = 0;
-  FontHandle font_;
+  ControlFont font_{*this, [this] { Repaint(); }};
   Argb titleColor_ = kDefaultTitleColor;
   StringFormatHandle format_;
   int effect_ = 0;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "dui/controls/control_property.h"
+#include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/string_format.h"
@@ -11,36 +13,15 @@ namespace tandrel {
 
 ExLabel::~ExLabel() { Destroy(); }
 
-template <class T>
-T ExLabel::Property(T& field, std::optional<T> value) {
-  return RunOnWindowThread([&] {
-    if (value) {
-      field = *value;
-      Repaint();
-    }
-    return field;
-  });
-}
-
 // ---- creation ----
 
 ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int height,
                            const LabelOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
-  if (!o.fontName && !o.fontSize && !o.fontStyle) {
-    font_ = FontHandle::Borrow(DefaultFont());
-  } else {
-    font_ = MakeFont(o.fontName ? *o.fontName : FontFamilyName(DefaultFont()),
-                     static_cast<float>(o.fontSize.value_or(12)), o.fontStyle.value_or(0));
-  }
-  ExStringFormat format;
-  format.Create(kSingleLineFlags, 0, false);
-  format.Align(o.align.value_or(0));
-  format.Trimming(o.trimming.value_or(0));
-  format.HotkeyPrefix(0);
+  font_.Open(o.fontName, o.fontSize, o.fontStyle);
+  format_ = MakeTextFormat(kSingleLineFlags, o.align.value_or(0), o.trimming.value_or(0), 0);
   multiLine_ = o.multiLine.value_or(false);
-  if (multiLine_) format.Flags(kMultiLineFlags);
-  format_ = format.TakeFormat();
+  if (multiLine_ && format_) gp::GdipSetStringFormatFlags(format_.get(), kMultiLineFlags);
 
   vAlign_ = 1;
   text_ = ToWide(o.text.value_or(std::string()));
@@ -196,9 +177,9 @@ std::wstring ExLabel::ChangeText(std::optional<std::wstring> text,
 
 std::string ExLabel::Text(std::optional<std::string> text, std::optional<int> transitionKind,
                           std::optional<int> steps, std::optional<int> interval) {
-  if (!text) return FromWide(ChangeText(std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-  ChangeText(ToWide(*text), transitionKind, steps, interval);
-  return *text;
+  return GbkTextProperty(std::move(text), [&](std::optional<std::wstring> wide) {
+    return ChangeText(std::move(wide), transitionKind, steps, interval);
+  });
 }
 
 std::wstring ExLabel::TextWide(std::optional<std::wstring> text,
@@ -209,17 +190,31 @@ std::wstring ExLabel::TextWide(std::optional<std::wstring> text,
 
 // ---- colours and looks ----
 
-Argb ExLabel::TextColor(std::optional<Argb> argb) { return Property(textColor_, argb); }
-Argb ExLabel::EffectColor(std::optional<Argb> argb) { return Property(effectColor_, argb); }
-Argb ExLabel::BackColor1(std::optional<Argb> argb) { return Property(backColor1_, argb); }
-Argb ExLabel::BackColor2(std::optional<Argb> argb) { return Property(backColor2_, argb); }
-int ExLabel::BackMode(std::optional<int> mode) { return Property(backMode_, mode); }
-int ExLabel::VAlign(std::optional<int> alignment) { return Property(vAlign_, alignment); }
-int ExLabel::Effect(std::optional<int> kind) { return Property(effect_, kind); }
-std::uint32_t ExLabel::Border(std::optional<std::uint32_t> style) {
-  return Property(border_, style);
+Argb ExLabel::TextColor(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, textColor_, argb);
 }
-bool ExLabel::AutoContrast(std::optional<bool> flag) { return Property(autoContrast_, flag); }
+Argb ExLabel::EffectColor(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, effectColor_, argb);
+}
+Argb ExLabel::BackColor1(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, backColor1_, argb);
+}
+Argb ExLabel::BackColor2(std::optional<Argb> argb) {
+  return RepaintingProperty(*this, backColor2_, argb);
+}
+int ExLabel::BackMode(std::optional<int> mode) {
+  return RepaintingProperty(*this, backMode_, mode);
+}
+int ExLabel::VAlign(std::optional<int> alignment) {
+  return RepaintingProperty(*this, vAlign_, alignment);
+}
+int ExLabel::Effect(std::optional<int> kind) { return RepaintingProperty(*this, effect_, kind); }
+std::uint32_t ExLabel::Border(std::optional<std::uint32_t> style) {
+  return RepaintingProperty(*this, border_, style);
+}
+bool ExLabel::AutoContrast(std::optional<bool> flag) {
+  return RepaintingProperty(*this, autoContrast_, flag);
+}
 
 bool ExLabel::MultiLine(std::optional<bool> flag) {
   return RunOnWindowThread([&] {
@@ -237,61 +232,14 @@ bool ExLabel::MultiLine(std::optional<bool> flag) {
 
 // ---- fonts ----
 
-void ExLabel::FreeFont() {
-  RunOnWindowThread([this] {
-    // The shared default font is never deleted, however it came in.
-    if (font_.get() == DefaultFont()) {
-      (void)font_.release();
-    } else {
-      font_.reset();
-    }
-  });
-}
-
-void ExLabel::RemakeFont(std::optional<std::string> family, std::optional<float> size,
-                         std::optional<int> style) {
-  Gdiplus::GpFont* current = font_.get();
-  FontHandle made = MakeFont(family ? *family : FontFamilyName(current),
-                             size ? *size : gdip::FontSize(current).value_or(12.0f),
-                             style ? *style : gdip::FontStyle(current).value_or(0));
-  if (!made) return;
-  FreeFont();
-  font_ = std::move(made);
-  MeasureText();
-  Repaint();
-}
-
+void ExLabel::FreeFont() { font_.Free(); }
 std::string ExLabel::FontName(std::optional<std::string> name) {
-  return RunOnWindowThread([&] {
-    if (name) RemakeFont(*name, std::nullopt, std::nullopt);
-    return FontFamilyName(font_.get());
-  });
+  return font_.Name(std::move(name));
 }
-
-int ExLabel::FontStyle(std::optional<int> style) {
-  return RunOnWindowThread([&] {
-    if (style) RemakeFont(std::nullopt, std::nullopt, *style);
-    return gdip::FontStyle(font_.get()).value_or(0);
-  });
-}
-
-float ExLabel::FontSize(std::optional<int> pixels) {
-  return RunOnWindowThread([&] {
-    if (pixels) RemakeFont(std::nullopt, static_cast<float>(*pixels), std::nullopt);
-    return gdip::FontSize(font_.get()).value_or(0.0f);
-  });
-}
-
+int ExLabel::FontStyle(std::optional<int> style) { return font_.Style(style); }
+float ExLabel::FontSize(std::optional<int> pixels) { return font_.Size(pixels); }
 Gdiplus::GpFont* ExLabel::Font(std::optional<FontHandle> font) {
-  return RunOnWindowThread([&] {
-    if (font) {
-      FreeFont();
-      font_ = std::move(*font);
-      MeasureText();
-      Repaint();
-    }
-    return font_.get();
-  });
+  return font_.Take(std::move(font));
 }
 
 // ---- string format ----

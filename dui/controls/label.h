@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "dui/controls/control_font.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/control.h"
 #include "dui/core/handles.h"
@@ -106,14 +107,11 @@ class ExLabel : public ExControl {
  private:
   std::wstring ChangeText(std::optional<std::wstring> text, std::optional<int> transitionKind,
                           std::optional<int> steps, std::optional<int> interval);
-  // Replaces the font with one of the same family, size and style but the
-  // value given.
-  void RemakeFont(std::optional<std::string> family, std::optional<float> size,
-                  std::optional<int> style);
-  template <class T>
-  T Property(T& field, std::optional<T> value);
 
-  FontHandle font_;
+  ControlFont font_{*this, [this] {
+    MeasureText();
+    Repaint();
+  }};
   std::wstring text_;
   Argb textColor_ = kDefaultTextColor;
   int backMode_ = 0;

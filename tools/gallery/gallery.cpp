@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "dui/controls/button.h"
+#include "dui/controls/caption_button.h"
 #include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/paint_routines.h"
+#include "dui/controls/picture_box.h"
+#include "dui/controls/scrollbar.h"
 #include "dui/core/drawing.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
@@ -29,7 +32,7 @@ namespace tandrel::gallery {
 namespace {
 
 constexpr int kWindowWidth = 520;
-constexpr int kWindowHeight = 440;
+constexpr int kWindowHeight = 560;
 
 // "微软雅黑" in GBK.
 constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
@@ -109,6 +112,19 @@ std::vector<std::uint8_t> IconBytes() {
   gp::GdipDrawLines(graphics.get(), white.get(), tick, 3);
   graphics.reset();
   return PngBytes(icon.get());
+}
+
+// A 12 x 12 rounded tile for the nine-part grid: blue rim, pale inside.
+std::vector<std::uint8_t> TileBytes() {
+  BitmapHandle tile = gdip::CreateBitmap(12, 12);
+  GraphicsHandle graphics = gdip::GraphicsOnImage(tile.get());
+  gdip::SetDefaultQuality(graphics.get());
+  PathHandle path = RoundedPath(Rect{0, 0, 12, 12}, 6);
+  SolidBrushHandle fill = gdip::CreateSolidBrush(0xFFE3EEFA);
+  gdip::FillPath(graphics.get(), fill.get(), path.get());
+  DrawRoundedOutline(graphics.get(), Rect{0, 0, 12, 12}, 6, 0xFF3A6EA5);
+  graphics.reset();
+  return PngBytes(tile.get());
 }
 
 // ---- sections, one per control class ----
@@ -277,9 +293,100 @@ void AddButtons(Gallery& g) {
   g.Make<ExButton>().Create(g.window, 138, 360, 110, 44, halo);
 }
 
+// A client point packed like a mouse event's lparam.
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+void AddScrollBars(Gallery& g) {
+  GroupBoxOptions frame;
+  frame.title = "ExScrollBar";
+  g.Make<ExGroupBox>().Create(g.window, 12, 440, 200, 110, frame);
+
+  // Idle: only a faint thumb. Hovered: arrows, track and a darker thumb.
+  ScrollBarOptions horizontal;
+  horizontal.maximum = 100;
+  g.Make<ExScrollBar>().Create(g.window, 22, 466, 116, 10, horizontal);
+  horizontal.position = 40;
+  auto& hovered = g.Make<ExScrollBar>();
+  hovered.Create(g.window, 22, 486, 116, 10, horizontal);
+  hovered.Paint(kScrollPaintHover, 0, At(120, 491));  // over the track
+  horizontal.position = 100;
+  horizontal.maximum = 400;
+  auto& arrow = g.Make<ExScrollBar>();
+  arrow.Create(g.window, 22, 506, 116, 10, horizontal);
+  arrow.Paint(kScrollPaintHover, 0, At(25, 511));  // over the first arrow
+  horizontal.compactWhenIdle = 0;
+  horizontal.maximum = 0;  // no range: no thumb
+  g.Make<ExScrollBar>().Create(g.window, 22, 526, 116, 10, horizontal);
+
+  ScrollBarOptions vertical;
+  vertical.orientation = kScrollVertical;
+  vertical.maximum = 60;
+  g.Make<ExScrollBar>().Create(g.window, 152, 462, 10, 80, vertical);
+  vertical.position = 30;
+  auto& thumb = g.Make<ExScrollBar>();
+  thumb.Create(g.window, 170, 462, 10, 80, vertical);
+  thumb.Paint(kScrollPaintHover, 0, At(175, 500));  // over the thumb
+  auto& down = g.Make<ExScrollBar>();
+  down.Create(g.window, 188, 462, 10, 80, vertical);
+  down.Paint(kScrollPaintHover, 0, At(193, 538));  // over the second arrow
+}
+
+void AddPictures(Gallery& g) {
+  GroupBoxOptions frame;
+  frame.title = "ExPicture";
+  g.Make<ExGroupBox>().Create(g.window, 218, 440, 154, 110, frame);
+
+  // The window icon from its handle, stretched to 32 x 32.
+  HICON icon = LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource));
+  g.Make<ExPicture>().CreateFromIcon(g.window, 228, 462, 32, 32, icon);
+
+  const std::vector<std::uint8_t> tick = IconBytes();
+  PictureOptions natural;
+  natural.drawMode = kPictureNatural;
+  natural.border = kFrameSingle;
+  g.Make<ExPicture>().Create(g.window, 268, 462, 32, 32, tick, natural);
+  PictureOptions centred;
+  centred.drawMode = kPictureCentred;
+  centred.background = 0xFFFFF2C8;
+  centred.border = kFrameSunken;
+  g.Make<ExPicture>().Create(g.window, 308, 462, 32, 32, tick, centred);
+  PictureOptions stretched;
+  stretched.border = 0x60000000;
+  g.Make<ExPicture>().Create(g.window, 228, 502, 40, 40, tick, stretched);
+
+  PictureOptions grid;
+  grid.drawMode = kPictureNineGrid;
+  grid.grid = RECT{5, 5, 7, 7};
+  g.Make<ExPicture>().Create(g.window, 276, 502, 88, 40, TileBytes(), grid);
+}
+
+void AddCaptionButtons(Gallery& g) {
+  GroupBoxOptions frame;
+  frame.title = "ExCaptionButton";
+  frame.titleColor = 0xFEFFFFFF;
+  frame.border = 0x90FFFFFF;
+  g.Make<ExGroupBox>().Create(g.window, 388, 440, 120, 110, frame);
+
+  // One row per look: normal, hot, pressed.
+  const int looks[] = {kCaptionNormal, kCaptionHot, kCaptionPressed};
+  int y = 462;
+  for (int look : looks) {
+    int x = 396;
+    for (int id : {256, 16, 4}) {
+      const int width = id == 4 ? kCloseButtonWidth : kCaptionButtonWidth;
+      auto& button = g.Make<ExCaptionButton>();
+      button.Create(g.window, x, y, width, kCaptionButtonHeight, id);
+      button.Paint(look, true);
+      x += width;
+    }
+    y += 26;
+  }
+}
+
 // Drawing order is creation order: frames first, then what sits in them.
 using Section = void (*)(Gallery&);
-constexpr Section kSections[] = {AddGroupBoxes, AddLabels, AddButtons};
+constexpr Section kSections[] = {AddGroupBoxes, AddLabels,       AddButtons,
+                                 AddScrollBars, AddPictures, AddCaptionButtons};
 
 // ---- the window and the picture ----
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "bench/side_by_side.h"
 #include "app/kernel_handle.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
@@ -51,35 +52,7 @@ std::string ThirtyKilobytePage() {
   return body;
 }
 
-// Seconds per call of a and of b: rounds of about 20 ms each, alternating
-// between the two so that load from elsewhere falls on both; the best round
-// of each counts.
-template <class A, class B>
-std::pair<double, double> SecondsPerCall(A&& a, B&& b) {
-  auto calibrate = [](auto& fn) {
-    long iterations = 1;
-    for (;;) {
-      const auto start = Clock::now();
-      for (long i = 0; i < iterations; ++i) fn();
-      if (Clock::now() - start > std::chrono::milliseconds(20)) return iterations;
-      iterations *= 2;
-    }
-  };
-  auto round = [](auto& fn, long iterations) {
-    const auto start = Clock::now();
-    for (long i = 0; i < iterations; ++i) fn();
-    return Seconds(Clock::now() - start) / static_cast<double>(iterations);
-  };
-  const long na = calibrate(a);
-  const long nb = calibrate(b);
-  double bestA = 1e30;
-  double bestB = 1e30;
-  for (int r = 0; r < 9; ++r) {
-    bestA = std::min(bestA, round(a, na));
-    bestB = std::min(bestB, round(b, nb));
-  }
-  return {bestA, bestB};
-}
+using tandrel::bench::SecondsPerCall;
 
 void PageSift() {
   const std::string body = ThirtyKilobytePage();

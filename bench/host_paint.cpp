@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "dui/core/control.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
@@ -53,37 +54,7 @@ HWND MakeWindow(int width, int height) {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// Seconds per call of a and of b: rounds of about 20 ms each, alternating
-// between the two so that load from elsewhere falls on both; the best round
-// of each counts.
-template <class A, class B>
-std::pair<double, double> SecondsPerCall(A&& a, B&& b) {
-  using Clock = std::chrono::steady_clock;
-  auto calibrate = [](auto& fn) {
-    long iterations = 1;
-    for (;;) {
-      const auto start = Clock::now();
-      for (long i = 0; i < iterations; ++i) fn();
-      if (Clock::now() - start > std::chrono::milliseconds(20)) return iterations;
-      iterations *= 2;
-    }
-  };
-  const long na = calibrate(a);
-  const long nb = calibrate(b);
-  auto round = [](auto& fn, long iterations) {
-    const auto start = Clock::now();
-    for (long i = 0; i < iterations; ++i) fn();
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    return elapsed.count() / static_cast<double>(iterations);
-  };
-  double bestA = 1e30;
-  double bestB = 1e30;
-  for (int r = 0; r < 15; ++r) {
-    bestA = std::min(bestA, round(a, na));
-    bestB = std::min(bestB, round(b, nb));
-  }
-  return {bestA, bestB};
-}
+using tandrel::bench::SecondsPerCall;
 
 struct Scene {
   HWND window = nullptr;
@@ -126,7 +97,7 @@ int main() {
     Scene one(1, std::nullopt);
     Scene many(1000, std::nullopt);
     const auto [crowded, single] = SecondsPerCall([&] { many.host.Compose(dirty, false); },
-                                                  [&] { one.host.Compose(dirty, false); });
+                                                  [&] { one.host.Compose(dirty, false); }, 15);
     std::printf("compose_dirty_1000_vs_1_controls ratio %.3f\n", crowded / single);
   }
   {
@@ -136,7 +107,7 @@ int main() {
     const SIZE size{layered.host.Width(), layered.host.Height()};
     const auto [present, bare] =
         SecondsPerCall([&] { layered.host.Present(); },
-                       [&] { PushLayered(layered.window, surface.dc(), size); });
+                       [&] { PushLayered(layered.window, surface.dc(), size); }, 15);
     std::printf("present_window_vs_bare_update_layered ratio %.3f\n", present / bare);
   }
   return 0;

@@ -3,12 +3,7 @@
 # harvests from it under Wine with a few sample keywords, printing the titles.
 # TANDREL_DEMO_PORT picks the service's port (default 8765).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" x64
-BUILD_DIR="${TANDREL_BUILD_ROOT:-$root/build}/x64"
-source "$root/scripts/wine-env.sh"
-tandrel_wine_session
+source "$(dirname "$0")/session.sh"
 
 port="${TANDREL_DEMO_PORT:-8765}"
 work="$BUILD_DIR/run"

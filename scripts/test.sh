@@ -3,12 +3,7 @@
 # ctest under Wine on a private X display. Extra arguments go to ctest
 # (for example: scripts/test.sh -R Encodings).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" x64
-BUILD_DIR="${TANDREL_BUILD_ROOT:-$root/build}/x64"
-source "$root/scripts/wine-env.sh"
-tandrel_wine_session
+source "$(dirname "$0")/session.sh"
 export LC_ALL=zh_CN.UTF-8
 status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure --timeout 300 -j "${TANDREL_TEST_JOBS:-2}" "$@") || status=$?

@@ -32,19 +32,9 @@ std::vector<std::string> FiveTargets(std::string_view encodedWord) {
   return targets;
 }
 
-class HarvestRunTest : public ::testing::Test {
+class HarvestRunTest : public testing::ServedHarvestTest {
  protected:
-  void SetUp() override {
-    server_.SetHandler([this](const RecordedRequest& request) { return Answer(request); });
-    ASSERT_TRUE(server_.Start());
-    settings_.baseUrl = server_.BaseUrl();
-    settings_.pauseMilliseconds = 0;
-    SetOutputFilePath(output_.GbkPath());
-  }
-  void TearDown() override {
-    server_.Stop();
-    SetOutputFilePath("");
-  }
+  HarvestRunTest() : ServedHarvestTest("harvest") {}
 
   // The pages the service returns for a search word (UTF-8); other words get empty pages.
   void Serve(const std::string& word, std::vector<std::vector<std::string>> pages) {
@@ -52,7 +42,7 @@ class HarvestRunTest : public ::testing::Test {
     pages_[word] = std::move(pages);
   }
 
-  virtual ScriptedResponse Answer(const RecordedRequest& request) {
+  ScriptedResponse Answer(const RecordedRequest& request) override {
     const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("?");
     const int page = std::stoi(searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
     std::vector<std::string> titles;
@@ -83,9 +73,6 @@ class HarvestRunTest : public ::testing::Test {
     return targets;
   }
 
-  HttpServer server_;
-  HarvestSettings settings_;
-  ScratchFile output_{"harvest"};
   std::mutex mutex_;
   std::map<std::string, std::vector<std::vector<std::string>>> pages_;
 };

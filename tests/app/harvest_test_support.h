@@ -17,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/harvest_run.h"
+#include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
 #include "web/encodings.h"
 
@@ -175,5 +178,28 @@ bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chro
   }
   return true;
 }
+
+// A loopback search service answering through Answer(), a run aimed at it
+// without pauses, and a scratch output file.
+class ServedHarvestTest : public ::testing::Test {
+ protected:
+  explicit ServedHarvestTest(const char* outputName) : output_(outputName) {}
+  void SetUp() override {
+    server_.SetHandler([this](const RecordedRequest& request) { return Answer(request); });
+    ASSERT_TRUE(server_.Start());
+    settings_.baseUrl = server_.BaseUrl();
+    settings_.pauseMilliseconds = 0;
+    SetOutputFilePath(output_.GbkPath());
+  }
+  void TearDown() override {
+    server_.Stop();
+    SetOutputFilePath("");
+  }
+  virtual ScriptedResponse Answer(const RecordedRequest& request) = 0;
+
+  HttpServer server_;
+  HarvestSettings settings_;
+  ScratchFile output_;
+};
 
 }  // namespace tandrel::testing

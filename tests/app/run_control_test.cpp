@@ -56,26 +56,19 @@ TEST(PumpingWait, ZeroReturnsAndCancelCutsTheWaitShort) {
   stopper.join();
 }
 
-class RunControlTest : public ::testing::Test {
+class RunControlTest : public testing::ServedHarvestTest {
  protected:
-  void SetUp() override {
-    server_.SetHandler([this](const RecordedRequest& request) { return Answer(request); });
-    ASSERT_TRUE(server_.Start());
-    settings_.baseUrl = server_.BaseUrl();
-    settings_.pauseMilliseconds = 0;
-    SetOutputFilePath(output_.GbkPath());
-  }
+  RunControlTest() : ServedHarvestTest("runcontrol") {}
   void TearDown() override {
     RecordingControls idle;
     StopHarvest(idle);
     EXPECT_TRUE(WaitForHarvestWorkers(30s)) << LiveHarvestWorkers() << " stopped workers did not end";
-    server_.Stop();
-    SetOutputFilePath("");
+    ServedHarvestTest::TearDown();
   }
 
   // Every word finds ten new titles on its first page, so a crawl runs until stopped,
   // unless finite_ is set: then only "k" finds anything.
-  ScriptedResponse Answer(const RecordedRequest& request) {
+  ScriptedResponse Answer(const RecordedRequest& request) override {
     const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("");
     const std::string page = searchdemo::QueryValue(request.Query(), "pn").value_or("");
     std::vector<std::string> titles;
@@ -91,9 +84,6 @@ class RunControlTest : public ::testing::Test {
     return std::make_shared<RecordingControls>(keywords);
   }
 
-  HttpServer server_;
-  HarvestSettings settings_;
-  ScratchFile output_{"runcontrol"};
   std::atomic<bool> finite_{false};
   std::atomic<int> delayMs_{0};
 };

@@ -112,6 +112,39 @@ void ListLayout::UpdateVisibleRange() noexcept {
   lastVisible = last - 1;
 }
 
+int ListLayout::HitRow(float x, float y, int rowCount) const noexcept {
+  const float px = x - rows.x;
+  const float py = y - rows.y;
+  if (px < 0 || py < 0 || px >= rows.width || py >= rows.height) return 0;
+  const float rx = px - static_cast<float>(offsetX);
+  const int line = static_cast<int>(py - static_cast<float>(offsetY)) / rowHeight;
+  int row = 0;
+  if (view == kListIconGrid) {
+    const int column = static_cast<int>(rx) / std::max(1, itemWidth);
+    if (column >= itemsPerRow) return 0;
+    row = line * itemsPerRow + column + 1;
+  } else {
+    if (rx >= RowRect(1).width) return 0;
+    row = line + 1;
+  }
+  return row >= 1 && row <= rowCount ? row : 0;
+}
+
+int ListLayout::HitColumn(float x, const std::vector<int>& widths) const noexcept {
+  const float at = x - rows.x - static_cast<float>(offsetX);
+  float right = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    right += static_cast<float>(widths[i]);
+    if (right >= at) return static_cast<int>(i) + 1;
+  }
+  return 1;
+}
+
+Rect ListLayout::CheckBoxRect(int row, int indentPixels) const noexcept {
+  const int top = RowTop(row) + 1 + (rowHeight - 2 - kCheckBoxSize) / 2;
+  return MakeRect(1 + indentPixels, top, kCheckBoxSize, kCheckBoxSize);
+}
+
 int ListLayout::RowsImageWidth() const noexcept {
   return std::max({totalWidth, static_cast<int>(rows.width), 1});
 }

@@ -6,6 +6,8 @@
 // top of the content rectangle, moved by the vertical offset.
 #pragma once
 
+#include <vector>
+
 #include "dui/core/drawing.h"
 
 namespace tandrel {
@@ -68,6 +70,20 @@ class ListLayout {
   [[nodiscard]] int RowsImageWidth() const noexcept;
   // The rows rectangle: the content less the scrollbars shown.
   void FitRows() noexcept;
+
+  // Hit testing, with points in the control's own coordinates.
+  // The row under the point; 0 outside the rows rectangle or past the rows.
+  [[nodiscard]] int HitRow(float x, float y, int rowCount) const noexcept;
+  // Report view: the first column whose right edge is not left of x; 1 when none.
+  [[nodiscard]] int HitColumn(float x, const std::vector<int>& widths) const noexcept;
+  // A point of the control in rows image coordinates.
+  [[nodiscard]] float RowsImageX(float x) const noexcept { return x - content.x - static_cast<float>(offsetX); }
+  [[nodiscard]] float RowsImageY(float y) const noexcept { return y - content.y; }
+  // The check box square of a row in the rows image: 17 x 17, in front of
+  // the first cell (moved right by the indent), centred in the row.
+  [[nodiscard]] Rect CheckBoxRect(int row, int indentPixels) const noexcept;
+  static constexpr int kCheckBoxSize = 17;
+  static constexpr int kCheckBoxRoom = 18;
 
   int view = kListReport;
   Rect inner;    // the control inset by 2

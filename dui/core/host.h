@@ -108,6 +108,13 @@ class ExHost {
   void LayoutCaption();
   void ShadowColor(COLORREF rgb) noexcept { shadowColor_ = rgb; }
   void FocusControl(ExControl* control, bool byKeyboard);
+  // No control has the focus afterwards; nobody is told.
+  void ClearFocus() noexcept { focus_ = keyFocus_ = nullptr; }
+  // Takes the control as the one under the mouse (a control that acts as if
+  // it had been entered); nobody is told.
+  void SetHover(ExControl* control) noexcept {
+    if (control == nullptr || Owns(control)) hover_ = control;
+  }
   void Present(std::optional<Rect> rect = {});
   void ShowWindowEffect(int kind, std::optional<int> duration = {});
   void CloseEffect(int kind) noexcept { closeEffect_ = kind; }

@@ -1,7 +1,5 @@
 #include "dui/controls/list_view.h"
 
-#include <windowsx.h>
-
 #include <cmath>
 #include <utility>
 
@@ -52,18 +50,13 @@ ExControl* ExListView::Create(ControlParent parent, int x, int y, int width, int
   format_ = MakeTextFormat(kListFormatFlags, 0, kEllipsisCharacter, 0);
   looks_.font = font_.get();
   looks_.format = format_.get();
-  return Attach(parent, MakeRect(x, y, width, height), kKindListView, o.visible.value_or(1), 1,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindListView,
+                         .visible = o.visible.value_or(1)});
 }
 
 LRESULT ExListView::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
 void ExListView::OnLayout(const Rect& /*inner*/, const Rect& /*header*/, const Rect& /*content*/) {}
-
-Gdiplus::PointF ExListView::Local(LPARAM lparam) {
-  const Rect bounds = Bounds();
-  return Gdiplus::PointF(static_cast<float>(GET_X_LPARAM(lparam)) - bounds.x,
-                         static_cast<float>(GET_Y_LPARAM(lparam)) - bounds.y);
-}
 
 LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   const LRESULT hooked = OnEvent(code, wparam, lparam);
@@ -86,7 +79,7 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       Paint();
       break;
     case WM_MOUSEMOVE: {
-      const Gdiplus::PointF at = Local(lparam);
+      const Gdiplus::PointF at = LocalPoint(lparam);
       input_.MouseMove(at.X, at.Y);
       break;
     }
@@ -96,13 +89,13 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       const bool marked = wparam == DBLCLK_MARK;
       const bool ctrl = marked ? KeyIsDown(VK_CONTROL) : (wparam & MK_CONTROL) != 0;
       const bool shift = marked ? KeyIsDown(VK_SHIFT) : (wparam & MK_SHIFT) != 0;
-      const Gdiplus::PointF at = Local(lparam);
+      const Gdiplus::PointF at = LocalPoint(lparam);
       input_.Press(at.X, at.Y, code == WM_RBUTTONDOWN, ctrl, shift);
       break;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      const Gdiplus::PointF at = Local(lparam);
+      const Gdiplus::PointF at = LocalPoint(lparam);
       input_.Release(at.X, at.Y, code == WM_RBUTTONUP);
       break;
     }
@@ -324,10 +317,8 @@ void ExListView::UpdateVisibleRows(bool newImage, bool draw) {
 
 void ExListView::Paint() {
   RunOnWindowThread([this] {
-    PaintContext context;
-    if (!BeginControlPaint(*this, context, true)) return;
-    painter_.Compose(context.graphics, layout_.headerHeight > 0);
-    EndControlPaint(*this, context);
+    PaintScope paint(*this);
+    if (paint) painter_.Compose(paint.graphics(), layout_.headerHeight > 0);
   });
 }
 
@@ -340,10 +331,8 @@ void ExListView::DrawRow(int row, bool present) {
     Rect area = layout_.RowRect(row);
     area.x += layout_.content.x + static_cast<float>(layout_.offsetX);
     area.y += layout_.content.y;
-    PaintContext context;
-    if (!BeginControlPaint(*this, context, area, true, true)) return;
-    painter_.ComposeArea(context.graphics, area);
-    EndControlPaint(*this, context);
+    PaintScope paint(*this, PaintMode::kClear, area);
+    if (paint) painter_.ComposeArea(paint.graphics(), area);
   });
 }
 
@@ -432,7 +421,7 @@ int ExListView::RowAtOffset(int offset) {
 
 std::optional<ListHit> ExListView::HitTest(int x, int y, bool wantColumn) {
   return RunOnWindowThread([&]() -> std::optional<ListHit> {
-    const Gdiplus::PointF at = Local(MAKELPARAM(x, y));
+    const Gdiplus::PointF at = LocalPoint(MAKELPARAM(x, y));
     const int row = input_.RowAt(at.X, at.Y);
     if (row == 0) return std::nullopt;
     return ListHit{row, wantColumn ? input_.ColumnAt(at.X) : 1};

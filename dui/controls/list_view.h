@@ -79,7 +79,6 @@ class ExListView : public ExControl, private ListInputSink {
   using Callback = std::function<void(ExListView& list, int row, int value)>;
 
   ExListView() = default;
-  ~ExListView() override { Destroy(); }
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
 
@@ -216,8 +215,6 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] bool HasKeyFocus() const noexcept;
   void SyncHostColour() noexcept;
   void Release();
-  // A mouse event's point in the control's own coordinates.
-  [[nodiscard]] Gdiplus::PointF Local(LPARAM lparam);
 
   ListModel model_;
   ListLayout layout_;

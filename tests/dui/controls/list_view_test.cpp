@@ -23,24 +23,10 @@ constexpr Argb kSelectedBack = 0x320088FF;  // the results list's: RGB 0xFF8800 
 constexpr int kListX = 10;
 constexpr int kListY = 10;
 
-class ListViewTest : public ::testing::Test {
+// The host fixture's window is smaller than the lists: composition is cut
+// to the window, while the lists' own images and input are whole.
+class ListViewTest : public testing::HostFixture {
  protected:
-  static constexpr COLORREF kGreen = 0x00FF00;
-
-  void SetUp() override {
-    ASSERT_TRUE(StartToolkit());
-    host.SetBackgroundPainter([](HWND, Gdiplus::GpGraphics* graphics, int, int) {
-      gdip::Clear(graphics, 0xFF00FF00);
-    });
-    AttachOptions options;
-    options.background = kGreen;
-    options.style = 0;
-    options.borderStyle = 1;
-    options.dragAnywhere = 0;
-    options.resizable = 0;
-    ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
-  }
-
   // A report list of two columns (45 and 196 wide) with rows numbered 1, 2, ...
   ExListView& MakeList(int rows, ListViewOptions options = {}, int width = 255, int height = 257) {
     lists.push_back(std::make_unique<ExListView>());
@@ -77,15 +63,11 @@ class ListViewTest : public ::testing::Test {
     const int y = static_cast<int>(g.content.y) + g.RowTop(row) + g.rowHeight / 2;
     return MAKELPARAM(kListX + x, kListY + y);
   }
-  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) {
-    return SendMessageW(window.hwnd(), message, wparam, lparam);
-  }
   void Click(ExListView& list, int row, WPARAM keys = MK_LBUTTON) {
     Send(WM_MOUSEMOVE, 0, RowPoint(list, row));
     Send(WM_LBUTTONDOWN, keys, RowPoint(list, row));
     Send(WM_LBUTTONUP, 0, RowPoint(list, row));
   }
-  static void Pump() { testsupport::HeadlessWindow::Pump(); }
   static void HoldShift(bool down) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -106,8 +88,6 @@ class ListViewTest : public ::testing::Test {
     return states;
   }
 
-  testsupport::HeadlessWindow window{420, 320};
-  ExHost host;
   std::vector<std::unique_ptr<ExListView>> lists;
 };
 

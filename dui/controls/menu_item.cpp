@@ -56,8 +56,10 @@ ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width
   highlighted_ = false;
   format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear, kTrimmingEllipsis,
                            kHotkeyPrefixShow);
-  return Attach(parent, MakeRect(left, top, width, height), kKindMenuItem, visible.value_or(1), 1,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(left, top, width, height),
+                         .kind = kKindMenuItem,
+                         .visible = visible.value_or(1),
+                         .focusable = 1});
 }
 
 MenuItem ExMenuItem::Item(std::optional<MenuItem> item) {
@@ -173,11 +175,11 @@ void ExMenuItem::CheckSubmenu(bool fromClick) {
 }
 
 void ExMenuItem::Paint(bool highlighted) {
-  PaintContext context;
-  if (!BeginControlPaint(*this, context, true)) return;
-  const Rect area = context.rectangle;
-  PaintContent(context.graphics, area.width, area.height, highlighted);
-  EndControlPaint(*this, context);
+  {
+    PaintScope paint(*this);
+    if (!paint) return;
+    PaintContent(paint.graphics(), paint.area().width, paint.area().height, highlighted);
+  }
   highlighted_ = highlighted;
 }
 

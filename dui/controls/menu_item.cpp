@@ -47,8 +47,6 @@ void DrawLineIn(Gdiplus::GpGraphics* graphics, Argb colour, float x1, float y1, 
 
 }  // namespace
 
-ExMenuItem::~ExMenuItem() { Destroy(); }
-
 ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width, int height,
                               const MenuItem& item, std::optional<int> visible) {
   if (Handle() != nullptr) return Handle();
@@ -56,8 +54,9 @@ ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width
   highlighted_ = false;
   format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear, kTrimmingEllipsis,
                            kHotkeyPrefixShow);
-  return Attach(parent, MakeRect(left, top, width, height), kKindMenuItem, visible.value_or(1), 1,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(left, top, width, height),
+                         .kind = kKindMenuItem,
+                         .visible = visible.value_or(1)});
 }
 
 MenuItem ExMenuItem::Item(std::optional<MenuItem> item) {
@@ -173,11 +172,11 @@ void ExMenuItem::CheckSubmenu(bool fromClick) {
 }
 
 void ExMenuItem::Paint(bool highlighted) {
-  PaintContext context;
-  if (!BeginControlPaint(*this, context, true)) return;
-  const Rect area = context.rectangle;
-  PaintContent(context.graphics, area.width, area.height, highlighted);
-  EndControlPaint(*this, context);
+  {
+    PaintScope paint(*this);
+    if (!paint) return;
+    PaintContent(paint.graphics(), paint.area().width, paint.area().height, highlighted);
+  }
   highlighted_ = highlighted;
 }
 

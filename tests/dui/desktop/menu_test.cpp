@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "dui/core/window_services.h"
 #include "tests/dui/desktop/menu_script.h"
 #include "tests/dui/core/probe_control.h"
+#include "tests/support/pixel_canvas.h"
 
 namespace tandrel::testing {
 namespace {
@@ -64,6 +67,14 @@ class MenuTest : public HostFixture {
   [[nodiscard]] ExControl* ItemOf(std::size_t popup, std::size_t index) const {
     const std::vector<ExControl*> items = PopupItems(PopupNo(popup));
     return index < items.size() ? items[index] : nullptr;
+  }
+
+  // A root with one submenu item whose submenu has one item; both tracked.
+  void NestOneLevel(ExMenu& menu, ExMenu& sub) {
+    sub.AddItem("Inner");
+    menu.AddItem("More(&M)", MenuItemOptions::Submenu(sub));
+    Track(menu);
+    Track(sub);
   }
 
   // Shows the menu at the popup place and runs the script while it is open.
@@ -187,11 +198,8 @@ TEST_F(MenuTest, ALetterWithoutAltChoosesItsItemAndClosesTheMenu) {
 
 TEST_F(MenuTest, EscapeClosesOnlyThePopupWithTheKeyboard) {
   ExMenu sub;
-  sub.AddItem("Inner");
   ExMenu menu;
-  menu.AddItem("More(&M)", MenuItemOptions::Submenu(sub));
-  Track(menu);
-  Track(sub);
+  NestOneLevel(menu, sub);
   MenuScript script;
   script.Until([this] { return Ready(0); }, "the popup")
       .Do([this] { ClickOn(PopupNo(0), ItemOf(0, 0)); })
@@ -220,11 +228,8 @@ class ForeignWindow {
 TEST_F(MenuTest, AForeignWindowTakingTheActivationClosesTheWholeChain) {
   ForeignWindow foreign;
   ExMenu sub;
-  sub.AddItem("Inner");
   ExMenu menu;
-  menu.AddItem("More(&M)", MenuItemOptions::Submenu(sub));
-  Track(menu);
-  Track(sub);
+  NestOneLevel(menu, sub);
   int ticks = 0;
   MenuScript script;
   script.Until([this] { return Ready(0); }, "the popup")
@@ -328,6 +333,130 @@ TEST_F(MenuTest, TheEditMenuSendsItsFourCommands) {
   edit->SetPopupCallback({});
   const auto control = reinterpret_cast<LPARAM>(target.get());
   EXPECT_EQ(commands, (std::vector<Command>{{88, control}, {67, control}, {86, control}, {65, control}}));
+}
+
+// Straight (not premultiplied) channels of a composed pixel.
+struct Straight {
+  int a, r, g, b;
+};
+Straight Unpremultiplied(std::uint32_t p) {
+  const int a = Alpha(p);
+  auto channel = [a](int c) { return a == 0 ? 0 : std::min(255, c * 255 / a); };
+  return Straight{a, channel(Red(p)), channel(Green(p)), channel(Blue(p))};
+}
+
+TEST_F(MenuTest, DefaultPainterDrawsPanelBorderShadowAndIconColumn) {
+  struct Case {
+    Argb menuColor;
+    bool redColumn;  // else green, the owner's background
+  };
+  for (const Case c : {Case{ArgbFromRgb(0x0000FF), true}, Case{0, false}}) {
+    SCOPED_TRACE(c.menuColor);
+    ExMenu menu;
+    menu.SetWidth(200);
+    menu.AddItem("ab");
+    menu.AddItem("cd");
+    menu.MenuColor(c.menuColor);
+    popups.clear();
+    Track(menu);
+    std::vector<Straight> seen;
+    MenuScript script;
+    script.Until([this] { return Ready(0); }, "the popup")
+        .Do([&] {
+          ExHost* popup = ExHost::FromWindow(PopupNo(0));
+          const int middle = popup->Height() / 2;
+          for (POINT at : {POINT{150, 1}, POINT{150, 4}, POINT{150, 6}, POINT{150, middle},
+                           POINT{20, middle}}) {
+            seen.push_back(Unpremultiplied(popup->ComposedPixel(at.x, at.y)));
+          }
+        });
+    EndWithEscape(script, [this] { return Gone(0); });
+    OpenAndRun(menu, script);
+    ASSERT_EQ(seen.size(), 5u);
+    const Straight outside = seen[0], shadow = seen[1], border = seen[2], panel = seen[3],
+                   column = seen[4];
+    EXPECT_EQ(outside.a, 0);
+    EXPECT_GT(shadow.a, 0);
+    EXPECT_LT(shadow.a, 25);
+    // The border lies on the panel's edge: black at 125 over the white.
+    EXPECT_GE(border.a, 234);
+    EXPECT_LT(border.r, 170);
+    EXPECT_NEAR(panel.a, 234, 3);
+    EXPECT_GE(std::min({panel.r, panel.g, panel.b}), 250);  // white
+    // The column: the menu colour, or the owner's background (green) without one.
+    EXPECT_GT(column.a, 234);
+    if (c.redColumn) {
+      EXPECT_GT(column.r, column.g + 60);
+    } else {
+      EXPECT_GT(column.g, column.r + 60);
+    }
+  }
+}
+
+TEST_F(MenuTest, DisabledItemsShowDimmedAndIgnoreClicksTickedOnesShowTheTick) {
+  int chosen = 0;
+  const std::vector<std::uint8_t> red = testsupport::BmpBytes(12, 12, 0xFFFF0000);
+  ExMenu menu;
+  menu.SetWidth(200);
+  MenuItemOptions normal = MenuItemOptions::Routine([&] { ++chosen; });
+  MenuItemOptions disabled = normal;
+  disabled.state = kMenuItemDisabled;
+  MenuItemOptions ownImage;
+  ownImage.image = red;
+  MenuItemOptions ticked = ownImage;
+  ticked.state = kMenuItemTicked;
+  menu.AddItem("WWWW", normal);
+  menu.AddItem("WWWW", disabled);
+  menu.AddItem("Own", ownImage);
+  menu.AddItem("Ticked", ticked);
+  Track(menu);
+
+  // How strongly a row's text stands out of the panel in the composed image.
+  auto ink = [this](ExControl* item) {
+    ExHost* popup = ExHost::FromWindow(PopupNo(0));
+    const Rect b = item->Bounds();
+    long total = 0;
+    for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.height); ++y) {
+      for (int x = static_cast<int>(b.x) + 30; x < static_cast<int>(b.x) + 90; ++x) {
+        total += std::abs(Red(popup->ComposedPixel(x, y)) - Red(popup->BackgroundPixel(x, y)));
+      }
+    }
+    return total;
+  };
+  // Pixels of the icon cell in an item's own image: red ones and opaque grey ones.
+  auto icon = [](ExControl* item) {
+    std::pair<int, int> counts{0, 0};
+    for (int y = 1; y < 21; ++y) {
+      for (int x = 2; x < 22; ++x) {
+        const Argb p = gdip::PixelAt(item->Image(), x, y).value_or(0);
+        if (Alpha(p) > 200 && Red(p) > 200 && Green(p) < 60) ++counts.first;
+        if (Alpha(p) > 200 && Red(p) < 140 && std::abs(Red(p) - Green(p)) < 10) ++counts.second;
+      }
+    }
+    return counts;
+  };
+  MenuScript script;
+  script.Until([this] { return Ready(0); }, "the popup")
+      .Do([&] {
+        const long plain = ink(ItemOf(0, 0));
+        const long dimmed = ink(ItemOf(0, 1));
+        EXPECT_GT(plain, 0);
+        EXPECT_LT(dimmed, plain * 7 / 10);
+        EXPECT_GT(dimmed, plain * 3 / 10);
+        const auto own = icon(ItemOf(0, 2));
+        const auto tick = icon(ItemOf(0, 3));
+        EXPECT_GT(own.first, 100);  // the item's own red image
+        EXPECT_EQ(tick.first, 0);   // replaced by the grey tick
+        EXPECT_GT(tick.second, 10);
+      })
+      .Do([this] { ClickOn(PopupNo(0), ItemOf(0, 1)); })
+      .Do([this] { MoveOnto(PopupNo(0), ItemOf(0, 2)); })
+      .Until([this] { return ExHost::FromWindow(PopupNo(0))->Hover() == ItemOf(0, 2); },
+             "the mouse past the disabled item")
+      .Do([&] { EXPECT_TRUE(IsWindow(PopupNo(0))); });
+  EndWithEscape(script, [this] { return Gone(0); });
+  OpenAndRun(menu, script);
+  EXPECT_EQ(chosen, 0);
 }
 
 }  // namespace

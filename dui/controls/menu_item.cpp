@@ -47,8 +47,6 @@ void DrawLineIn(Gdiplus::GpGraphics* graphics, Argb colour, float x1, float y1, 
 
 }  // namespace
 
-ExMenuItem::~ExMenuItem() { Destroy(); }
-
 ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width, int height,
                               const MenuItem& item, std::optional<int> visible) {
   if (Handle() != nullptr) return Handle();
@@ -58,8 +56,7 @@ ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width
                            kHotkeyPrefixShow);
   return Attach(parent, {.bounds = MakeRect(left, top, width, height),
                          .kind = kKindMenuItem,
-                         .visible = visible.value_or(1),
-                         .focusable = 1});
+                         .visible = visible.value_or(1)});
 }
 
 MenuItem ExMenuItem::Item(std::optional<MenuItem> item) {

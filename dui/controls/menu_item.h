@@ -25,9 +25,6 @@ class ExMenuItem : public ExControl {
   static constexpr UINT kOpenDelayMs = 500;
   static constexpr UINT kRecheckMs = 300;
 
-  ExMenuItem() = default;
-  ~ExMenuItem() override;
-
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
   // Attaches to the popup (or under a control) with a copy of the item.
   ExControl* Create(ControlParent parent, int left, int top, int width, int height,

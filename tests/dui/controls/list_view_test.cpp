@@ -401,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PageUpStopsAtTheFirst", {VK_PRIOR, VK_PRIOR}, false, 1, {1}},
                       KeyCase{"DownStopsAtTheLast", {VK_END, VK_DOWN}, false, 40, {40}},
                       KeyCase{"ShiftDownExtends", {VK_DOWN, VK_DOWN}, true, 14, {12, 13, 14}},
-                      KeyCase{"ShiftUpExtends", {VK_UP}, true, 11, {12, 11}}),
+                      KeyCase{"ShiftUpExtends", {VK_UP}, true, 11, {12, 11}},
+                      KeyCase{"ShiftBackShrinksFromTheAnchor", {VK_DOWN, VK_DOWN, VK_UP}, true, 13, {12, 13}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST_F(ListViewTest, WheelScrollsThreeRowsAndStopsAtTheEnds) {

@@ -120,7 +120,7 @@ void ListInput::Press(float x, float y, bool right, bool ctrl, bool shift) {
     SelectOnly(row);
   }
   model_.SetCurrentRow(row);
-  if (!shift) anchor_ = row;
+  if (!shift) model_.SetAnchorRow(row);
 }
 
 void ListInput::Release(float x, float y, bool right) {
@@ -164,14 +164,15 @@ bool ListInput::Key(int key, bool shift) {
   }
   target = std::clamp(target, 1, count);
   if (shift && !behaviour_.singleSelection) {
-    const int from = anchor_ != 0 && anchor_ <= count ? anchor_ : (current != 0 ? current : target);
-    anchor_ = from;
+    const int anchor = model_.AnchorRow();
+    const int from = anchor != 0 ? anchor : (current != 0 ? current : target);
+    model_.SetAnchorRow(from);
     SelectRange(from, target);
   } else {
-    for (int row : model_.ClearSelection()) model_.SetPlainState(row, kRowNormal);
+    model_.ClearSelection();
     model_.SetPlainState(current, kRowNormal);
     model_.AddToSelection(target);
-    anchor_ = target;
+    model_.SetAnchorRow(target);
   }
   model_.SetCurrentRow(target);
   if (layout_.RowFullyShown(target)) {

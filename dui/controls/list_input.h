@@ -57,15 +57,13 @@ class ListInput {
   bool Wheel(int delta);
   // Up, Down, Home, End, Page Up and Page Down move the current row (Left and
   // Right as well in the icon grid); Shift extends the selection from the
-  // anchor in multi-selection. True when the key moved the current row.
+  // anchor (the row last made current without Shift) in multi-selection. True when the key moved the current row.
   bool Key(int key, bool shift);
 
   // The row under a point; 0 for none.
   [[nodiscard]] int RowAt(float x, float y) const noexcept;
   // The column under a point in report view; 1 otherwise.
   [[nodiscard]] int ColumnAt(float x) const;
-  // Where a Shift range starts.
-  [[nodiscard]] int Anchor() const noexcept { return anchor_; }
 
  private:
   // Leaves the hot state (not a selected row's) and redraws the row.
@@ -83,7 +81,6 @@ class ListInput {
   const ListBehaviour& behaviour_;
   ListIcons& rowIcons_;
   ListInputSink& sink_;
-  int anchor_ = 0;
 };
 
 }  // namespace tandrel

@@ -110,6 +110,7 @@ int ListModel::InsertRow(const NewRow& r, Argb defaultColor) {
     rows_.insert(rows_.begin() + (index - 1), std::move(row));
     for (int& selected : selection_) ShiftUp(selected, index);
     ShiftUp(current_, index);
+    ShiftUp(anchor_, index);
     ShiftUp(hot_, index);
   }
   return index;
@@ -121,6 +122,7 @@ bool ListModel::DeleteRow(int row) {
   if (place != 0) selection_.erase(selection_.begin() + (place - 1));
   for (int& selected : selection_) ShiftDown(selected, row);
   ShiftDown(current_, row);
+  ShiftDown(anchor_, row);
   ShiftDown(hot_, row);
   rows_.erase(rows_.begin() + (row - 1));
   return true;
@@ -130,7 +132,7 @@ void ListModel::DeleteAllRows() {
   rows_.clear();
   rows_.shrink_to_fit();
   selection_.clear();
-  current_ = hot_ = hotColumn_ = 0;
+  current_ = anchor_ = hot_ = hotColumn_ = 0;
 }
 
 const ListRow* ListModel::Row(int row) const noexcept {

@@ -103,6 +103,9 @@ class ListModel {
   std::vector<int> ClearSelection();
   [[nodiscard]] int CurrentRow() const noexcept { return current_; }
   void SetCurrentRow(int row) noexcept { current_ = row; }
+  // Where a Shift range from the keyboard starts.
+  [[nodiscard]] int AnchorRow() const noexcept { return anchor_; }
+  void SetAnchorRow(int row) noexcept { anchor_ = row; }
   [[nodiscard]] int HotRow() const noexcept { return hot_; }
   [[nodiscard]] int HotColumn() const noexcept { return hotColumn_; }
   void SetHot(int row, int column) noexcept {
@@ -125,6 +128,7 @@ class ListModel {
   std::vector<ListRow> rows_;
   std::vector<int> selection_;
   int current_ = 0;
+  int anchor_ = 0;
   int hot_ = 0;
   int hotColumn_ = 0;
 };

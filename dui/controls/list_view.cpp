@@ -679,6 +679,7 @@ int ExListView::CurrentRow(std::optional<int> row) {
     if (model_.SetPlainState(old, kRowNormal)) RedrawRow(old);
     const int next = model_.ValidIndex(*row, std::nullopt) ? *row : 0;
     model_.SetCurrentRow(next);
+    model_.SetAnchorRow(next);
     if (next != 0) {
       model_.AddToSelection(next);
       RedrawRow(next);

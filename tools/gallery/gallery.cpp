@@ -8,11 +8,13 @@
 #include <windows.h>
 #include <gdiplus.h>
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,9 @@ constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
 struct Gallery {
   HWND window = nullptr;
   ExHost* host = nullptr;
+  // Image lists outlive the controls that draw them.
+  std::vector<std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, decltype(&ImageList_Destroy)>>
+      imageLists;
   std::vector<std::unique_ptr<ExControl>> controls;
 
   // A control that lives as long as the gallery.
@@ -478,7 +483,7 @@ void AddListViews(Gallery& g) {
   single.view = kListSingleColumn;
   single.selectedBackColor = 0x503A6EA5;
   auto& plain = g.Make<ExListView>();
-  plain.Create(g.window, 534, 426, 250, 116, single);
+  plain.Create(g.window, 534, 426, 110, 116, single);
   NewColumn column;
   plain.InsertColumn(column);
   for (const char* text : {"First", "Second", "Third (current)", "Fourth"}) {
@@ -487,6 +492,27 @@ void AddListViews(Gallery& g) {
     plain.InsertRow(r);
   }
   plain.CurrentRow(3);
+
+  // An icon grid with the window icon.
+  g.imageLists.emplace_back(ImageList_Create(16, 16, ILC_COLOR32, 1, 1), &ImageList_Destroy);
+  HIMAGELIST icons = g.imageLists.back().get();
+  ImageList_AddIcon(icons, LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource)));
+  ListViewOptions grid;
+  grid.view = kListIconGrid;
+  grid.selectedBackColor = 0x503A6EA5;
+  auto& items = g.Make<ExListView>();
+  items.Create(g.window, 650, 426, 134, 116, grid);
+  items.SetImageLists(std::nullopt, std::nullopt, icons);
+  NewColumn name;
+  name.alignment = 1;
+  items.InsertColumn(name);
+  for (const char* text : {"One", "Two", "Three", "Four"}) {
+    NewRow r;
+    r.text = text;
+    r.image = 0;
+    items.InsertRow(r);
+  }
+  items.CurrentRow(2);
 }
 
 // Drawing order is creation order: frames first, then what sits in them.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "dui/core/gdiplus_services.h"
@@ -113,6 +114,13 @@ TEST_F(ListViewTest, LaysOutTheResultsList) {
   EXPECT_EQ(list.Geometry().totalWidth, 273);
   EXPECT_EQ(list.HorizontalBar().Visible(), 1);
   EXPECT_EQ(list.Geometry().rows.height, g.content.height - 10);
+  // A wider list lays itself out anew: the columns fit, the bars follow.
+  list.Width(300);
+  EXPECT_EQ(list.Geometry().inner.width, 296);
+  EXPECT_EQ(list.Geometry().totalWidth, 296);
+  EXPECT_EQ(list.HorizontalBar().Visible(), 0);
+  EXPECT_EQ(list.VerticalBar().X(), kListX + 2 + 296 - 10);
+  EXPECT_EQ(list.Images().HeaderWidth(), 296);
 }
 
 struct GridCase {
@@ -188,6 +196,50 @@ TEST_F(ListViewTest, HotTrackingFollowsTheMouse) {
   Send(WM_MOUSEMOVE, 0, MAKELPARAM(kListX + 120, kListY + 250));  // below the rows
   EXPECT_EQ(list.HotRow(), 0);
   EXPECT_EQ(States(list), (std::vector<int>{0, 0, 0, 0, kRowSelected, 0}));
+}
+
+TEST_F(ListViewTest, HoverSelectMakesTheRowUnderTheMouseCurrent) {
+  ExListView& list = MakeList(6);
+  list.HoverSelect(true);
+  std::vector<int> pressed;
+  list.OnPress([&](ExListView&, int row, int) { pressed.push_back(row); });
+  Send(WM_MOUSEMOVE, 0, RowPoint(list, 3));
+  Send(WM_MOUSEMOVE, 0, RowPoint(list, 3, 30));  // the same row: nothing new
+  Send(WM_MOUSEMOVE, 0, RowPoint(list, 5));
+  EXPECT_EQ(pressed, (std::vector<int>{3, 5}));
+  EXPECT_EQ(list.CurrentRow(), 5);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{5}));
+  EXPECT_EQ(States(list), (std::vector<int>{0, 0, 0, 0, kRowSelected, 0}));
+}
+
+TEST_F(ListViewTest, ColumnChangesRedrawTheHeader) {
+  ExListView& list = MakeList(2);
+  const auto inkOf = [&] {
+    int ink = 0;
+    Gdiplus::GpBitmap* header = list.Images().HeaderImage();
+    for (int x = 48; x < 230; ++x) {
+      for (int y = 2; y < list.Geometry().headerHeight - 3; ++y) {
+        if (testing::Red(gdip::PixelAt(header, x, y).value_or(0)) < 0x80) ++ink;
+      }
+    }
+    return ink;
+  };
+  const int shortTitle = inkOf();
+  EXPECT_TRUE(list.SetColumnTitle(2, "a much longer column title"));
+  EXPECT_EQ(list.ColumnTitle(2), "a much longer column title");
+  EXPECT_GT(inkOf(), shortTitle);
+  // A wider column: the total width and the horizontal bar follow once the
+  // posted notification ran.
+  EXPECT_TRUE(list.SetColumnWidth(2, 300));
+  EXPECT_EQ(list.Geometry().totalWidth, 45 + 300 + 12);
+  Pump();
+  EXPECT_EQ(list.HorizontalBar().Visible(), 1);
+  EXPECT_EQ(list.Images().HeaderWidth(), 357);
+  EXPECT_FALSE(list.SetColumnWidth(3, 10));
+  EXPECT_TRUE(list.DeleteColumn(2));
+  EXPECT_EQ(list.Geometry().totalWidth, 251);
+  EXPECT_EQ(list.HorizontalBar().Visible(), 0);
+  EXPECT_EQ(list.CellText(1, 1), "1");
 }
 
 TEST_F(ListViewTest, HoveringACellShowsItsTextAsTooltip) {
@@ -349,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PageUpStopsAtTheFirst", {VK_PRIOR, VK_PRIOR}, false, 1, {1}},
                       KeyCase{"DownStopsAtTheLast", {VK_END, VK_DOWN}, false, 40, {40}},
                       KeyCase{"ShiftDownExtends", {VK_DOWN, VK_DOWN}, true, 14, {12, 13, 14}},
-                      KeyCase{"ShiftUpExtends", {VK_UP}, true, 11, {12, 11}}),
+                      KeyCase{"ShiftUpExtends", {VK_UP}, true, 11, {12, 11}},
+                      KeyCase{"ShiftBackShrinksFromTheAnchor", {VK_DOWN, VK_DOWN, VK_UP}, true, 13, {12, 13}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST_F(ListViewTest, WheelScrollsThreeRowsAndStopsAtTheEnds) {
@@ -506,10 +559,13 @@ TEST_F(ListViewTest, TheMainWindowsRowlessListsDraw) {
 }
 
 TEST_F(ListViewTest, RowsAppendedFromAWorkerWhileTheWindowPaints) {
-  ExListView& list = TenRowView(0);
+  ExListView& list = TenRowView(50);
+  list.EnsureVisible(50);
   constexpr int kRows = 300;
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    // As a harvest does: empty the list, then append and scroll.
+    list.DeleteAllRows();
     for (int i = 1; i <= kRows; ++i) {
       const int row = list.InsertRow();
       list.SetCellText(row, 1, std::to_string(i));
@@ -533,6 +589,40 @@ TEST_F(ListViewTest, RowsAppendedFromAWorkerWhileTheWindowPaints) {
   const ListLayout& g = list.Geometry();
   EXPECT_EQ(g.RowTop(kRows) + g.rowHeight, static_cast<int>(g.rows.height));
   EXPECT_EQ(list.VerticalBar().Maximum(), g.contentHeight - static_cast<int>(g.rows.height));
+}
+
+TEST_F(ListViewTest, RowIconsSetTheRowHeightAndAreDrawn) {
+  ExListView& list = MakeList(2);
+  const int baseHeight = list.Geometry().baseHeight;
+  // One 24 x 24 icon, solid red.
+  const std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, decltype(&ImageList_Destroy)> owned(
+      ImageList_Create(24, 24, ILC_COLOR32, 1, 1), &ImageList_Destroy);
+  HIMAGELIST icons = owned.get();
+  ASSERT_NE(icons, nullptr);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = 24;
+  format.bmiHeader.biHeight = -24;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  GdiBitmap colour(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ASSERT_TRUE(colour);
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int i = 0; i < 24 * 24; ++i) pixels[i] = 0xFFFF0000;
+  ASSERT_EQ(ImageList_Add(icons, colour.get(), nullptr), 0);
+  list.SetImageLists(std::nullopt, std::nullopt, icons);
+  ASSERT_GE(24, baseHeight);
+  EXPECT_EQ(list.Geometry().rowHeight, 30);
+  list.SetCellImage(2, 2, 0, true);
+  EXPECT_EQ(list.CellImage(2, 2), 0);
+  // The icon sits at the left edge of the title cell, centred in the row.
+  const ListLayout& g = list.Geometry();
+  const std::uint32_t icon = RowsPixel(list, 45 + 1 + 1 + 12, g.RowTop(2) + 15);
+  EXPECT_EQ(testing::Red(icon), 0xFF);
+  EXPECT_EQ(testing::Blue(icon), 0);
+  EXPECT_EQ(RowsPixel(list, 45 + 1 + 1 + 12, g.RowTop(1) + 15) & 0x00FF0000u, 0u);
+  list.SetImageLists(std::nullopt, std::nullopt, nullptr);
 }
 
 }  // namespace

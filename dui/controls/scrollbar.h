@@ -53,7 +53,6 @@ class ExScrollBar : public ExControl {
   using ScrollHandler = std::function<void(int position)>;
 
   ExScrollBar() = default;
-  ~ExScrollBar() override { Destroy(); }
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
 

@@ -1,8 +1,11 @@
 #include "dui/core/control.h"
 
+#include <windowsx.h>
+
 #include <cmath>
 
 #include "dui/core/host.h"
+#include "dui/core/threading.h"
 
 namespace tandrel {
 
@@ -59,11 +62,7 @@ ExControl::~ExControl() {
   }
 }
 
-bool ExControl::IsThreadOf(HWND window) noexcept {
-  if (window == nullptr) return true;
-  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  return thread == 0 || thread == GetCurrentThreadId();
-}
+bool ExControl::IsThreadOf(HWND window) noexcept { return OnThreadOf(window); }
 
 void ExControl::CarryTo(HWND window, const std::function<void()>& work) {
   WindowThreadCarriage::Send(window, [&work]() -> LRESULT {
@@ -95,10 +94,7 @@ Gdiplus::GpBitmap* ExControl::Image() const noexcept { return image_.get(); }
 Gdiplus::GpGraphics* ExControl::Graphics() const noexcept { return graphics_.get(); }
 Gdiplus::GpBitmap* ExControl::Snapshot() const noexcept { return snapshot_.get(); }
 
-ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
-                             int visible, std::optional<int> focusable,
-                             std::optional<int> cursorId, int frameInterval, int frameCount,
-                             int transitionKind) {
+ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& options) {
   HWND target = parent.window;
   if (target == nullptr && parent.control != nullptr) target = parent.control->window_;
   return RunOnThreadOf(target, [&]() -> ExControl* {
@@ -116,15 +112,16 @@ ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
     }
     handle_ = this;
     window_ = host->Window();
-    bounds_ = bounds;
-    previousBounds_ = bounds;
-    cursor_ = cursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(*cursorId)) : nullptr;
+    bounds_ = options.bounds;
+    previousBounds_ = options.bounds;
+    cursor_ = options.cursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(*options.cursorId))
+                               : nullptr;
     tooltip_.clear();
     parent_ = nullptr;
     alpha_ = 255;
-    kind_ = kind;
-    visible_ = visible;
-    focusable_ = focusable.value_or(1);
+    kind_ = options.kind;
+    visible_ = options.visible;
+    focusable_ = options.focusable.value_or(1);
     disabled_ = 0;
     refresh_ = 1;
     previous_ = next_ = nullptr;
@@ -136,9 +133,10 @@ ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
       SetParent(under);
     }
     MakeImage();
-    frameInterval_ = frameInterval;
-    frameCount_ = frameCount;
-    transitionKind_ = transitionKind;
+    frameInterval_ = options.frameInterval;
+    frameCount_ = options.frameCount;
+    transitionKind_ = options.transitionKind;
+    armedFromInterval_.reset();
     currentFrame_ = 0;
     SendEvent(WM_CREATE, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
     SendEvent(WM_PAINT, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
@@ -155,13 +153,10 @@ void ExControl::Destroy() {
 void ExControl::Teardown(bool notifyClass) {
   visible_ = 0;
   Invalidate();
+  // Children are living objects of their own: they always hear WM_DESTROY.
   for (ExControl* child = firstChild_; child != nullptr;) {
     ExControl* next = child->next_;
-    if (notifyClass) {
-      child->Destroy();
-    } else {
-      child->Teardown(false);
-    }
+    child->Destroy();
     child = next;
   }
   firstChild_ = lastChild_ = nullptr;
@@ -189,6 +184,7 @@ void ExControl::Teardown(bool notifyClass) {
   previousBounds_ = Rect{};
   frameCount_ = 0;
   transitionKind_ = 0;
+  armedFromInterval_.reset();
 }
 
 // --- the tree -----------------------------------------------------------
@@ -456,6 +452,33 @@ int ExControl::FrameInterval(std::optional<int> milliseconds) {
   });
 }
 
+void ExControl::ArmTransition(int frames, std::optional<int> interval, std::optional<int> kind) {
+  RunOnWindowThread([&] {
+    DisarmTransition();
+    if (kind) transitionKind_ = *kind;
+    if (interval) {
+      armedFromInterval_ = frameInterval_;
+      frameInterval_ = *interval;
+    }
+    if (frames > 0 && frameInterval_ != 0) {
+      frameCount_ = frames;
+    } else {
+      DisarmTransition();
+    }
+  });
+}
+
+void ExControl::DisarmTransition() noexcept {
+  frameCount_ = 0;
+  if (armedFromInterval_) frameInterval_ = *armedFromInterval_;
+  armedFromInterval_.reset();
+}
+
+Gdiplus::PointF ExControl::LocalPoint(LPARAM mouse) const noexcept {
+  return Gdiplus::PointF(static_cast<float>(GET_X_LPARAM(mouse)) - bounds_.x,
+                         static_cast<float>(GET_Y_LPARAM(mouse)) - bounds_.y);
+}
+
 int ExControl::TransitionKind(std::optional<int> kind) {
   return RunOnWindowThread([&] {
     if (kind) transitionKind_ = *kind;
@@ -563,6 +586,7 @@ void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR 
     control->transitionTimer_.Stop();
     control->DropSnapshot();
     control->currentFrame_ = 0;
+    control->DisarmTransition();  // one armed transition, one play
     DispatchEvent(control, EXM_TRANSITIONEND, 0, 0);
   }
 }

@@ -243,8 +243,8 @@ TEST_F(PictureTest, TransitionHoldsTheAnimationUntilItEnds) {
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
   Tick(*picture);  // ignored during the transition
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
-  DispatchEvent(picture.get(), EXM_TRANSITIONEND, 0, 0);
-  EXPECT_EQ(picture->FrameCount(), 0);
+  // The base disarms the transition when its last frame is drawn.
+  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return picture->FrameCount() == 0; }));
   Tick(*picture);
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifGreen);
 }

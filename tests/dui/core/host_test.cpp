@@ -412,19 +412,19 @@ class CaptionFactoryTest : public HostFixture {
     CaptionFactory factory;
     factory.makeIcon = [this](HWND w, HICON, const Rect& bounds) {
       auto icon = std::make_unique<Probe>("icon", &journal);
-      icon->Attach(w, bounds, kKindPicture, 1, 0);
+      icon->Attach(w, {.bounds = bounds, .kind = kKindPicture, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(icon));
     };
     factory.makeTitle = [this](HWND w, const std::string& text, const Rect& bounds) {
       titleText = text;
       auto title = std::make_unique<Probe>("title", &journal);
-      title->Attach(w, bounds, kKindLabel, 1, 0);
+      title->Attach(w, {.bounds = bounds, .kind = kKindLabel, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(title));
     };
     factory.setTitleText = [this](ExControl&, const std::wstring& text) { newTitle = text; };
     factory.makeCaptionButton = [this](HWND w, int id, const Rect& bounds) {
       auto button = std::make_unique<Probe>("button" + std::to_string(id), &journal);
-      button->Attach(w, bounds, kKindCaptionButton, 1);
+      button->Attach(w, {.bounds = bounds, .kind = kKindCaptionButton});
       return std::unique_ptr<ExControl>(std::move(button));
     };
     SetCaptionFactory(std::move(factory));

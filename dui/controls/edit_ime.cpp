@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "dui/controls/edit_text_codec.h"
 #include "dui/core/handles.h"
 
 namespace tandrel {
 
-std::optional<std::string> ImeResultString(HWND window, LPARAM lparam, bool* dropped) {
-  if (dropped != nullptr) *dropped = false;
+std::optional<std::wstring> ImeResultString(HWND window, LPARAM lparam) {
   if ((lparam & GCS_RESULTSTR) == 0) return std::nullopt;
   ImeContext context(window);
   if (!context) return std::nullopt;
@@ -19,7 +17,7 @@ std::optional<std::string> ImeResultString(HWND window, LPARAM lparam, bool* dro
                                               static_cast<DWORD>(bytes));
   if (got <= 0) return std::nullopt;
   wide.resize(static_cast<std::size_t>(got) / sizeof(wchar_t));
-  return HoldableGbk(wide, dropped);
+  return wide;
 }
 
 void ImeDetachment::Detach(HWND window) noexcept {

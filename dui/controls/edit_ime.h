@@ -12,11 +12,9 @@
 
 namespace tandrel {
 
-// The composition's result string as GBK when the lparam of
-// WM_IME_COMPOSITION carries one (GCS_RESULTSTR). Characters GBK cannot hold
-// are left out; dropped reports whether any were.
-[[nodiscard]] std::optional<std::string> ImeResultString(HWND window, LPARAM lparam,
-                                                         bool* dropped = nullptr);
+// The composition's result string when the lparam of WM_IME_COMPOSITION
+// carries one (GCS_RESULTSTR).
+[[nodiscard]] std::optional<std::wstring> ImeResultString(HWND window, LPARAM lparam);
 
 // The window's input context taken away until Reattach (or scope exit).
 class ImeDetachment {

@@ -22,6 +22,12 @@ bool IsWordChar(const std::string& line, int column) {
 
 }  // namespace
 
+EditPoint PointOfByte(const ExEditBuffer& buffer, int position) {
+  const int line = buffer.LineOfPosition(position);
+  const int bytes = std::clamp(position - buffer.LineStart(line), 0, buffer.LineBytes(line));
+  return EditPoint{line, GbkCharCount(buffer.LineText(line, bytes))};
+}
+
 EditPoint EditSelection::Start() const noexcept { return Before(caret, anchor) ? caret : anchor; }
 EditPoint EditSelection::End() const noexcept { return Before(caret, anchor) ? anchor : caret; }
 

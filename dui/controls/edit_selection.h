@@ -59,5 +59,7 @@ class EditSelection {
 [[nodiscard]] inline int PointToByte(const ExEditBuffer& buffer, const EditPoint& point) {
   return buffer.ColumnToByte(point.line, point.column);
 }
+// The point of a byte position (within its line's characters).
+[[nodiscard]] EditPoint PointOfByte(const ExEditBuffer& buffer, int position);
 
 }  // namespace tandrel

@@ -11,6 +11,7 @@ namespace {
 constexpr UINT kGbk = 936;
 
 bool IsHighSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -18,6 +19,10 @@ std::wstring GbkToWideText(std::string_view gbk) { return ToWide(gbk); }
 
 std::optional<std::string> StrictGbk(std::wstring_view wide) {
   if (wide.empty()) return std::string();
+  // Code page 936 holds no character beyond the basic plane.
+  for (const wchar_t unit : wide) {
+    if (IsSurrogate(unit)) return std::nullopt;
+  }
   BOOL usedDefault = FALSE;
   const int size = static_cast<int>(wide.size());
   const int length = ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,

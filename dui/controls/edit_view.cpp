@@ -102,10 +102,11 @@ void EditView::ScrollToEnd(const ExEditBuffer& buffer) noexcept {
 void EditView::Wheel(const ExEditBuffer& buffer, int delta) noexcept {
   const int step = Truncate(3.0f * static_cast<float>(buffer.LineHeight()));
   scrollY += delta > 0 ? step : -step;
-  scrollY = std::min(scrollY, 0);
   if (static_cast<float>(-scrollY) > static_cast<float>(buffer.TotalHeight()) - textRect.height) {
     scrollY = Truncate(textRect.height - static_cast<float>(buffer.TotalHeight()));
   }
+  // Last, so a text shorter than the view stays at the top.
+  scrollY = std::min(scrollY, 0);
 }
 
 bool EditView::CaretVisible() const noexcept {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dui/controls/fake_line_measurer.h"
 #include "tests/support/gbk_text.h"
 
 namespace tandrel {
@@ -13,26 +14,7 @@ namespace {
 
 using testsupport::Gbk;
 
-// 7 pixels per UTF-16 unit, 16 per row; with a wrap width, long texts take
-// more rows. Counts what it measured.
-class FakeMeasurer : public EditLineMeasurer {
- public:
-  explicit FakeMeasurer(float wrapWidth = 0) : wrapWidth_(wrapWidth) {}
-  std::optional<Gdiplus::SizeF> Measure(std::wstring_view text) const override {
-    ++calls;
-    float width = 7.0f * static_cast<float>(text.size());
-    int rows = 1;
-    if (wrapWidth_ > 0 && width > wrapWidth_) {
-      rows = static_cast<int>((width + wrapWidth_ - 1) / wrapWidth_);
-      width = wrapWidth_;
-    }
-    return Gdiplus::SizeF(width, 16.0f * static_cast<float>(rows) + 0.5f);
-  }
-  mutable int calls = 0;
-
- private:
-  float wrapWidth_;
-};
+using FakeMeasurer = testing::FakeLineMeasurer;
 
 std::vector<int> Starts(const ExEditBuffer& buffer) {
   std::vector<int> starts;

@@ -1,5 +1,6 @@
 #include "dui/core/host.h"
 
+#include "base/text_conversion.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 
@@ -357,7 +358,7 @@ void ExHost::CreateCaption() {
   if ((style_ & kStyleTitle) != 0 && factory.makeTitle) {
     wchar_t text[513] = {};
     GetWindowTextW(window_, text, 513);
-    title_ = factory.makeTitle(window_, FromWide(text), Rect{0, 9, 0, 18});
+    title_ = factory.makeTitle(window_, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
     float x = static_cast<float>(width_ - 12);

@@ -14,6 +14,7 @@
 #include "app/window_options.h"
 #include "dui/controls/button.h"
 #include "dui/controls/caption_button.h"
+#include "dui/controls/edit.h"
 #include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view.h"
@@ -22,12 +23,8 @@
 #include "dui/core/menu.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/toolkit_window.h"
-#include "web/encodings.h"
+#include "base/text_conversion.h"
 #include "web/web_request.h"
-#if __has_include("dui/controls/edit.h")
-#include "dui/controls/edit.h"
-#define TANDREL_HAS_EDIT 1
-#endif
 
 namespace tandrel {
 namespace {
@@ -111,9 +108,7 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExPicture iconPicture;
   ExListView resultsList;
   ExListView keywordCaption;
-#ifdef TANDREL_HAS_EDIT
   ExEdit keywordBox;
-#endif
   ExButton startButton;
   ExButton stopButton;
   ExMenu windowMenu;
@@ -132,20 +127,6 @@ struct MainWindow::Parts final : WindowMenuSink {
   }
   void AddSeparator() override { windowMenu.AddItem("", MenuItemOptions::Separator()); }
 
-  std::string KeywordText() {
-#ifdef TANDREL_HAS_EDIT
-    return keywordBox.Text();
-#else
-    return {};
-#endif
-  }
-  void SetKeywordText(const std::string& gbk) {
-#ifdef TANDREL_HAS_EDIT
-    keywordBox.Text(gbk);
-#else
-    static_cast<void>(gbk);
-#endif
-  }
 
   void Construct();
   void Bind();
@@ -199,9 +180,7 @@ void MainWindow::Parts::Construct() {
   keywordCaption.InsertColumn(Column("", 0));
   keywordCaption.InsertColumn(Column(kKeywordCaption, 126, 1));
 
-#ifdef TANDREL_HAS_EDIT
   keywordBox.Create(window, 272, 54, 130, 108, KeywordBoxOptions());
-#endif
 
   ButtonOptions start;
   start.text = kStartText;
@@ -237,16 +216,14 @@ void MainWindow::Parts::Construct() {
 
 void MainWindow::Parts::Bind() {
   harvest = std::make_shared<MainWindowControls>(
-      window, [this] { return KeywordText(); }, resultsList, statusLabel, startButton);
+      window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
 
   host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, int kind) {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
     if (kind == 1 && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
   });
   host.SetMessageHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) { return Hook(message, wparam, lparam); });
-#ifdef TANDREL_HAS_EDIT
   keywordBox.Bind(WM_LBUTTONDBLCLK, [this](ExControl*, UINT, WPARAM, LPARAM) { keywordBox.Text(std::string()); });
-#endif
   startButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) {
     HarvestSettings run;
     run.baseUrl = settings.searchAddress;
@@ -264,7 +241,7 @@ void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {
     statusLabel.Text(WideToGbk(KeywordFileRefusalText(file.refusal)));
     return;
   }
-  SetKeywordText(WideToGbk(file.text));
+  keywordBox.Text(WideToGbk(file.text));
 }
 
 LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {

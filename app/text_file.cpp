@@ -3,10 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 
-#include "app/kernel_handle.h"
-#include "web/encodings.h"
+#include "base/kernel_handle.h"
+#include "base/text_conversion.h"
 
 namespace tandrel {
 namespace {
@@ -46,16 +45,39 @@ std::optional<std::vector<std::uint8_t>> SoundGbk(std::span<const std::uint8_t> 
   return out;
 }
 
-std::optional<std::wstring> Convert(unsigned codePage, DWORD flags, std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return std::wstring();
-  if (bytes.size() > INT_MAX) return std::nullopt;
-  const auto* data = reinterpret_cast<const char*>(bytes.data());
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(codePage, flags, data, size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, flags, data, size, out.data(), length);
-  return out;
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t b = bytes[i];
+    std::size_t length = 0;
+    std::uint32_t low = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, low = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, low = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, low = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > bytes.size()) return false;
+    std::uint32_t code = b & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (bytes[i + k] & 0x3F);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
@@ -97,7 +119,7 @@ TextEncoding DetectEncoding(std::span<const std::uint8_t> bytes, bool sniffUtf8)
   if (sniffUtf8) {
     bool multiByte = false;
     for (std::uint8_t b : bytes) multiByte = multiByte || b >= 0x80;
-    if (multiByte && Convert(CP_UTF8, MB_ERR_INVALID_CHARS, bytes)) return TextEncoding::kUtf8;
+    if (multiByte && IsValidUtf8(bytes)) return TextEncoding::kUtf8;
   }
   return TextEncoding::kGbk;
 }
@@ -118,11 +140,12 @@ std::optional<std::wstring> DecodeText(std::span<const std::uint8_t> bytes, Text
     }
     case TextEncoding::kUtf8:
       if (StartsWith(bytes, kUtf8Bom)) bytes = bytes.subspan(sizeof kUtf8Bom);
-      return Convert(CP_UTF8, strict ? MB_ERR_INVALID_CHARS : 0, bytes);
+      if (strict && !IsValidUtf8(bytes)) return std::nullopt;
+      return Utf8ToWide(AsChars(bytes));
     case TextEncoding::kGbk: {
       const auto sound = SoundGbk(bytes, strict);
       if (!sound) return std::nullopt;
-      return Convert(kGbkCodePage, 0, *sound);
+      return GbkToWide(AsChars(*sound));
     }
   }
   return std::nullopt;

@@ -42,7 +42,9 @@ tandrel_find_main_window || { echo "run: the window did not open" >&2; exit 1; }
 sleep 1  # the opening effect
 keyword='冰箱漏水'
 tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
-xdotool type --delay 40 "$keyword"
+# xdotool may lose a character it types right after remapping a key;
+# slow typing and a leading blank (keywords lose their blanks) guard it.
+xdotool type --delay 150 " $keyword"
 tandrel_click "${TANDREL_START[@]}"
 
 # The harvest has ended when no title came for three seconds (two minutes at most).

@@ -1,3 +1,4 @@
+#include "base/text_conversion.h"
 #include "dui/controls/edit_text_codec.h"
 
 #include <windows.h>
@@ -15,7 +16,7 @@ bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
 
-std::wstring GbkToWideText(std::string_view gbk) { return ToWide(gbk); }
+std::wstring GbkToWideText(std::string_view gbk) { return GbkToWide(gbk); }
 
 std::optional<std::string> StrictGbk(std::wstring_view wide) {
   if (wide.empty()) return std::string();

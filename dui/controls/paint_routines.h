@@ -135,11 +135,6 @@ void DrawHalo(Gdiplus::GpGraphics* graphics, const Rect& rect, std::wstring_view
                                                    Gdiplus::GpStringFormat* format, int first,
                                                    int length, const Rect& layout);
 
-// Extra width given to a one-line caption laid out at its measured width, so
-// a renderer that draws a few pixels wider than it measures (Wine's GDI+)
-// still draws the whole caption. The text is near-aligned: glyphs stay put.
-inline constexpr float kCaptionDrawSlack = 8.0f;
-
 // Where an image and a text go in a box.
 struct ImageTextPlacement {
   Rect text;

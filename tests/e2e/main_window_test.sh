@@ -68,7 +68,9 @@ idle_status=$(status_of 01-started)
 
 # ---- type a keyword and harvest it: the harvester's titles, in its order
 tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
-xdotool type --delay 40 "$keyword"
+# xdotool may lose a character it types right after remapping a key;
+# slow typing and a leading blank (keywords lose their blanks) guard it.
+xdotool type --delay 150 " $keyword"
 shot 02-typed
 tandrel_click "${TANDREL_START[@]}"
 wait_for 900 at_least "$titles" "$expected" || fail "the window listed $(lines "$titles") of $expected titles"

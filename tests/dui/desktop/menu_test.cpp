@@ -1,6 +1,7 @@
 // Popup menus as a person meets them: real popup windows with their own
 // hosts, opened from a host window, driven by posted input while their modal
 // loops run (see menu_script.h).
+#include "base/text_conversion.h"
 #include "dui/controls/menu_item.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ class MenuTest : public HostFixture {
   std::vector<Command> commands;
 };
 
-std::wstring Wide(const char* gbk) { return ToWide(gbk); }
+std::wstring Wide(const char* gbk) { return GbkToWide(gbk); }
 
 int ScreenTextWidth(const std::wstring& text) {
   WindowDc screen(nullptr);

@@ -250,13 +250,16 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
       LoadDroppedKeywords(reinterpret_cast<HDROP>(wparam));
       return 0;
     case WM_DESTROY:
-      // The window has played its closing effect and is gone: a run under way
-      // is cut off (no row or file line after this) and the program ends.
+      // The window has played its closing effect and is hidden: a run under
+      // way is cut off (after StopHarvest no row or file line comes, and no
+      // line is half written) and the process ends at once. Nothing is left
+      // to save, and an orderly unwinding could wait on a worker stuck in a
+      // request.
       if (harvest) {
         harvest->Close();
         StopHarvest(*harvest);
       }
-      PostQuitMessage(0);
+      TerminateProcess(GetCurrentProcess(), 0);
       return -1;
     default:
       return -1;

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../scripts/wine-env.sh"
 out="$BUILD_DIR/e2e"
 rm -rf "$out"
 mkdir -p "$out"
-keyword='冰箱漏水'
+keyword='冰箱'  # titles arrive over several search words
 
 fail() {
   echo "FAIL: $*" >&2
@@ -39,6 +39,16 @@ shot() { tandrel_window_shot "$out/$1.png"; }
 # The pixel checksum of a part of a screenshot: crop <name> <geometry>.
 crop() { convert "$out/$1.png" -crop "$2" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 status_of() { crop "$1" 300x16+18+295; }
+start_of() { crop "$1" 126x54+274+170; }
+# The Start button looks as at the start again: enabled, the run is over.
+start_enabled() {
+  shot poll
+  [ "$(start_of poll)" = "$idle_start" ]
+}
+press_start() {
+  tandrel_click "${TANDREL_START[@]}"
+  xdotool mousemove $((WINDOW_X + 140)) $((WINDOW_Y + 200))  # off the button: its normal look
+}
 menu_open() { xdotool search --onlyvisible --name '^Ex_ZizivuDE_Menu$' >/dev/null; }
 menu_closed() { ! menu_open; }
 
@@ -57,7 +67,7 @@ expected=$(lines "$out/expected.txt")
 # ---- the window program beside its settings
 app="$out/app"
 titles="$app/titles.txt"
-tandrel_place_window_program "$app" "$port" 100
+tandrel_place_window_program "$app" "$port" 300
 tandrel_wine "$app/Tandrel.exe" >"$out/tandrel.log" 2>&1 </dev/null &
 tandrel=$!
 _tandrel_pids+=("$tandrel")
@@ -65,6 +75,7 @@ tandrel_find_main_window || fail "no window"
 sleep 1  # the opening effect
 shot 01-started
 idle_status=$(status_of 01-started)
+idle_start=$(start_of 01-started)
 
 # ---- type a keyword and harvest it: the harvester's titles, in its order
 tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
@@ -72,9 +83,9 @@ tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
 # slow typing and a leading blank (keywords lose their blanks) guard it.
 xdotool type --delay 150 " $keyword"
 shot 02-typed
-tandrel_click "${TANDREL_START[@]}"
+press_start
 wait_for 900 at_least "$titles" "$expected" || fail "the window listed $(lines "$titles") of $expected titles"
-sleep 1  # would a late title still come?
+wait_for 600 start_enabled || fail "the first run did not end"
 shot 03-finished
 [ "$(lines "$titles")" -eq "$expected" ] || fail "the window wrote $(lines "$titles") titles, expected $expected"
 cmp -s "$titles" "$out/expected.txt" || fail "the window's titles differ from the harvester's"
@@ -82,26 +93,30 @@ finished_status=$(status_of 03-finished)
 [ "$finished_status" != "$idle_status" ] || fail "the status line did not change"
 
 # ---- a second run, stopped while it lists: nothing comes after Stop
-tandrel_click "${TANDREL_START[@]}"
+press_start
 wait_for 600 more_than "$titles" "$expected" || fail "the second run listed nothing"
+shot 04-running
+running_status=$(status_of 04-running)
 tandrel_click "${TANDREL_STOP[@]}"
+status_changed() { shot poll && [ "$(status_of poll)" != "$running_status" ]; }
+wait_for 100 status_changed || fail "Stop did not change the status line"
 stopped_at=$(lines "$titles")
 sleep 2  # nothing may arrive now
 [ "$(lines "$titles")" -eq "$stopped_at" ] || fail "titles arrived after Stop"
 [ "$stopped_at" -lt $((2 * expected)) ] || fail "the second run ended before Stop"
-shot 04-stopped
-stopped_status=$(status_of 04-stopped)
+shot 05-stopped
+stopped_status=$(status_of 05-stopped)
 [ "$stopped_status" != "$finished_status" ] && [ "$stopped_status" != "$idle_status" ] ||
   fail "the status line does not tell a stopped run"
 
 # ---- a double click empties the keyword box: Start then harvests nothing
 tandrel_click "${TANDREL_KEYWORD_BOX[@]}" 2
-shot 05-emptied
-tandrel_click "${TANDREL_START[@]}"
+shot 06-emptied
+press_start
 sleep 1  # an empty run ends at once
-shot 06-start-empty
+shot 07-start-empty
 [ "$(lines "$titles")" -eq "$stopped_at" ] || fail "an empty keyword box still harvested"
-[ "$(status_of 06-start-empty)" = "$stopped_status" ] || fail "an empty run changed the status line"
+[ "$(status_of 07-start-empty)" = "$stopped_status" ] || fail "an empty run changed the status line"
 
 # ---- pin the window from its menu; the menu then offers to unpin
 open_menu() {
@@ -116,12 +131,12 @@ open_menu() {
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/$1.png"
   first_item="$((WIDTH - 50))x16+36+11"
 }
-open_menu 07-menu
-unpinned_item=$(crop 07-menu "$first_item")
+open_menu 08-menu
+unpinned_item=$(crop 08-menu "$first_item")
 xdotool mousemove $((menu_x + 40)) $((menu_y + 19)) click 1  # the first item
 wait_for 50 menu_closed || fail "the menu stayed open"
-open_menu 08-menu-pinned
-[ "$(crop 08-menu-pinned "$first_item")" != "$unpinned_item" ] || fail "the menu does not offer to unpin"
+open_menu 09-menu-pinned
+[ "$(crop 09-menu-pinned "$first_item")" != "$unpinned_item" ] || fail "the menu does not offer to unpin"
 xdotool key Escape
 wait_for 50 menu_closed || fail "Escape left the menu open"
 

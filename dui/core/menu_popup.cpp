@@ -46,21 +46,6 @@ int ScreenTextWidth(std::wstring_view text) {
   return size.cx;
 }
 
-// The menu is sized by the screen font's extent, but its items draw in the
-// toolkit's GDI+ font: the wider of the two, with the slack a renderer that
-// draws wider than it measures needs, so every item's text shows whole.
-int MenuTextWidth(std::wstring_view text) {
-  int width = ScreenTextWidth(text);
-  WindowDc screen(nullptr);
-  GraphicsHandle graphics = screen ? gdip::GraphicsOnDc(screen.get()) : GraphicsHandle();
-  if (graphics && DefaultFont() != nullptr) {
-    const Gdiplus::RectF layout(0, 0, 4096, 64);
-    if (auto box = gdip::MeasureString(graphics.get(), text, DefaultFont(), layout, nullptr)) {
-      width = std::max(width, static_cast<int>(box->Width + 0.5f));
-    }
-  }
-  return width + static_cast<int>(kCaptionDrawSlack);
-}
 
 // Where and how one popup opens.
 struct Opening {
@@ -211,6 +196,22 @@ void ShowSubmenu(const ExMenu& menu, HWND ownerPopup) {
   opening.at = place.at;
   opening.opensLeft = place.opensLeft;
   Show(menu, opening);
+}
+
+// The menu is sized by the screen font's extent, but its items draw in the
+// toolkit's GDI+ font: the wider of the two, with the slack a renderer that
+// draws wider than it measures needs, so every item's text shows whole.
+int MenuTextWidth(std::wstring_view text) {
+  int width = ScreenTextWidth(text);
+  WindowDc screen(nullptr);
+  GraphicsHandle graphics = screen ? gdip::GraphicsOnDc(screen.get()) : GraphicsHandle();
+  if (graphics && DefaultFont() != nullptr) {
+    const Gdiplus::RectF layout(0, 0, 4096, 64);
+    if (auto box = gdip::MeasureString(graphics.get(), text, DefaultFont(), layout, nullptr)) {
+      width = std::max(width, static_cast<int>(box->Width + 0.5f));
+    }
+  }
+  return width + static_cast<int>(kCaptionDrawSlack);
 }
 
 }  // namespace tandrel

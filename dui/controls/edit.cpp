@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_setup.h"
 #include "dui/controls/edit_clipboard.h"
 #include "dui/controls/edit_context_menu.h"
 #include "dui/controls/edit_measurer.h"
 #include "dui/controls/edit_painter.h"
-#include "dui/controls/edit_text_codec.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 
@@ -285,7 +285,7 @@ void ExEdit::InsertText(const std::string& text) {
       margin = static_cast<float>(buffer_.LineHeight());
       if (text.find("\r\n") == std::string::npos) {
         if (const std::optional<Gdiplus::RectF> box =
-                gdip::MeasureString(Graphics(), GbkToWideText(text), font_.get(),
+                gdip::MeasureString(Graphics(), GbkToWide(text), font_.get(),
                                     MeasuringRect(view_.textRect, scrollFlags_), format_.get())) {
           margin = box->Height;
         }
@@ -408,7 +408,7 @@ void ExEdit::OnChar(wchar_t unit) {
     if (unit < 45 || unit > 57) return;
     if (unit == L'.' && buffer_.Text().find('.') != std::string::npos) return;
   }
-  const std::optional<std::string> gbk = StrictGbk(std::wstring_view(&unit, 1));
+  const std::optional<std::string> gbk = WideToGbkExact(std::wstring_view(&unit, 1));
   if (!gbk || gbk->empty()) {
     MessageBeep(MB_OK);  // GBK cannot hold it
     return;

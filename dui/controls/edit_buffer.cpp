@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text_conversion.h"
+
 namespace tandrel {
 
 namespace {
@@ -174,7 +176,7 @@ std::string ExEditBuffer::LineText(int line, std::optional<int> length, bool dis
   return text;
 }
 
-std::wstring ExEditBuffer::DisplayLine(int line) const { return ToWide(LineText(line, {}, true)); }
+std::wstring ExEditBuffer::DisplayLine(int line) const { return GbkToWide(LineText(line, {}, true)); }
 
 std::string ExEditBuffer::TextRange(int a, int b) const {
   const int lo = Clamp(std::min(a, b), 1, Length() + 1);

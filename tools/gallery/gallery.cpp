@@ -18,6 +18,7 @@
 
 #include "dui/controls/button.h"
 #include "dui/controls/caption_button.h"
+#include "dui/controls/edit.h"
 #include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/paint_routines.h"
@@ -383,10 +384,58 @@ void AddCaptionButtons(Gallery& g) {
   }
 }
 
+void AddEdits(Gallery& g) {
+  GroupBoxOptions frame;
+  frame.title = "ExEdit";
+  g.Make<ExGroupBox>().Create(g.window, 388, 186, 120, 248, frame);
+
+  // The keyword box: one keyword per line, long lines wrap, a selection
+  // over two lines (Shift+Down from the middle of line 2).
+  EditOptions keywords = KeywordBoxOptions();
+  // "华为手机", "keyword two", "一个很长的关键词会在框内换行", "测试", "last line"
+  keywords.text =
+      "\xBB\xAA\xCE\xAA\xCA\xD6\xBB\xFA\r\nkeyword two\r\n"
+      "\xD2\xBB\xB8\xF6\xBA\xDC\xB3\xA4\xB5\xC4\xB9\xD8\xBC\xFC\xB4\xCA\xBB\xE1\xD4\xDA"
+      "\xBF\xF2\xC4\xDA\xBB\xBB\xD0\xD0\r\n\xB2\xE2\xCA\xD4\r\nlast line\r\nmore\r\nand more";
+  auto& box = g.Make<ExEdit>();
+  box.Create(g.window, 396, 208, 104, 108, keywords);
+  box.HandleKey(VK_DOWN, 0, false);
+  box.HandleKey(VK_RIGHT, 0, false);
+  box.HandleKey(VK_RIGHT, 0, false);
+  {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE shift = keys[VK_SHIFT];
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    box.HandleKey(VK_DOWN, 0, false);
+    keys[VK_SHIFT] = shift;
+    SetKeyboardState(keys);
+  }
+
+  EditOptions single;
+  single.text = "single line";
+  auto& line = g.Make<ExEdit>();
+  line.Create(g.window, 396, 324, 104, 24, single);
+  line.HandleKey('A', 0, true);
+
+  EditOptions password;
+  password.text = "secret";
+  password.mode = kEditModePassword;
+  g.Make<ExEdit>().Create(g.window, 396, 354, 104, 24, password);
+
+  EditOptions decimal;
+  decimal.text = "3.14/2";
+  decimal.mode = kEditModeDecimal;
+  decimal.backColor = 0xC0E8F0FF;
+  decimal.borderColor = 0;
+  g.Make<ExEdit>().Create(g.window, 396, 384, 104, 24, decimal);
+}
+
 // Drawing order is creation order: frames first, then what sits in them.
 using Section = void (*)(Gallery&);
-constexpr Section kSections[] = {AddGroupBoxes, AddLabels,       AddButtons,
-                                 AddScrollBars, AddPictures, AddCaptionButtons};
+constexpr Section kSections[] = {AddGroupBoxes, AddLabels,         AddButtons, AddScrollBars,
+                                 AddPictures,   AddCaptionButtons, AddEdits};
 
 // ---- the window and the picture ----
 

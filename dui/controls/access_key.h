@@ -1,5 +1,4 @@
-// Access keys of captioned controls: the character after the first "&" of
-// the caption, registered with the control's host (EXM_ADDMNEMONIC).
+// Registering a captioned control's access key with its host.
 #pragma once
 
 #include <string_view>
@@ -8,10 +7,8 @@ namespace tandrel {
 
 class ExControl;
 
-// The key of a caption (its GBK byte after the first "&"), 0 without one.
-[[nodiscard]] unsigned char AccessKeyOf(std::wstring_view caption);
-// Tells the control's host the caption's key (0 removes the control's
-// entry); true when the host took it.
+// Tells the control's host the caption's key (AccessKeyOf; 0 removes the
+// control's entry). True when the host took it.
 bool RegisterAccessKey(ExControl& control, std::wstring_view caption);
 
 }  // namespace tandrel

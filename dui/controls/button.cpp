@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/access_key.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
@@ -50,7 +51,7 @@ ButtonColors ButtonColorsOf(int state) noexcept {
 ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int height,
                             const ButtonOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
-  text_ = ToWide(o.text.value_or(std::string()));
+  text_ = GbkToWide(o.text.value_or(std::string()));
   textColor_ = o.textColor.value_or(kDefaultTextColor);
   font_.Open(o.fontName, o.fontSize, o.fontStyle);
   effect_ = o.effect.value_or(0);

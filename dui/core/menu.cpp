@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/core/menu_popup.h"
 
 namespace tandrel {
@@ -18,7 +19,7 @@ void ExMenu::PopupAt(HWND owner, std::optional<int> x, std::optional<int> y) {
 
 void ExMenu::AddItem(std::string_view text, MenuItemOptions o) {
   MenuItem item;
-  item.text = ToWide(text);
+  item.text = GbkToWide(text);
   item.image = std::move(o.image);
   item.state = o.state;
   item.type = o.type;
@@ -57,8 +58,8 @@ int ExMenu::ItemState(int index, std::optional<int> state) {
 std::string ExMenu::ItemText(int index, std::optional<std::string_view> gbkText) {
   MenuItem* item = At(index);
   if (item == nullptr) return {};
-  if (gbkText) item->text = ToWide(*gbkText);
-  return FromWide(item->text);
+  if (gbkText) item->text = GbkToWide(*gbkText);
+  return WideToGbk(item->text);
 }
 
 std::wstring ExMenu::ItemTextWide(int index, std::optional<std::wstring> text) {

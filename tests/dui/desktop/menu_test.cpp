@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_conversion.h"
 #include "dui/core/menu.h"
 #include "dui/core/menu_window.h"
 #include "dui/core/toolkit.h"
@@ -94,7 +95,7 @@ class MenuTest : public HostFixture {
   std::vector<Command> commands;
 };
 
-std::wstring Wide(const char* gbk) { return ToWide(gbk); }
+std::wstring Wide(const char* gbk) { return GbkToWide(gbk); }
 
 int ScreenTextWidth(const std::wstring& text) {
   WindowDc screen(nullptr);

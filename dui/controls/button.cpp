@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text_conversion.h"
+#include "dui/controls/access_key.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
@@ -114,19 +115,7 @@ int ExButton::OnDrawContent(PaintContext& /*context*/, int /*state*/, const Rect
 }
 LRESULT ExButton::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
 
-bool ExButton::RegisterAccessKey() {
-  HWND window = Window();
-  if (window == nullptr) return false;
-  const std::string caption = WideToGbk(text_);
-  // GBK trail bytes are 0x40 and up, so a 0x26 byte is always a real "&".
-  const std::size_t at = caption.find('&');
-  unsigned char key = 0;
-  if (at != std::string::npos && at + 1 < caption.size()) {
-    key = static_cast<unsigned char>(caption[at + 1]);
-  }
-  return SendMessageW(window, EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(this),
-                      static_cast<LPARAM>(key)) == 1;
-}
+bool ExButton::RegisterAccessKey() { return ::tandrel::RegisterAccessKey(*this, text_); }
 
 // ---- painting ----
 

@@ -7,6 +7,8 @@ writes
     assets/caption_buttons.png           the caption buttons' artwork, 728 x 21
     assets/window.ico                    the window icon (16 to 256 pixels)
     dui/core/caption_button_artwork.h    the PNG's bytes after its signature
+    assets/menu_tick.png                 the tick of a ticked menu item, 20 x 20
+    dui/controls/menu_tick_artwork.h     that PNG's bytes
 
 Only the standard library: shapes are anti-aliased by supersampling, PNG and
 ICO are written by hand. The output is deterministic, so running it again
@@ -292,6 +294,21 @@ def icon(size):
     return canvas
 
 
+# ---------------------------------------------------------------- menu tick
+
+TICK_SIZE = 20
+TICK_GREY = (0x50 / 255, 0x50 / 255, 0x50 / 255)
+
+
+def menu_tick():
+    """A grey tick centred in its 20 x 20 cell, drawn as two round-capped strokes."""
+    canvas = Canvas(TICK_SIZE, TICK_SIZE)
+    stroke = union(segment(5.5, 10.5, 8.5, 13.5, 2.0), segment(8.5, 13.5, 14.5, 6.5, 2.0))
+    canvas.draw(lambda x, y: stroke(x - 0.5, y - 0.5), (1.0, 1.0, 1.0, 0.6))  # a light bevel
+    canvas.draw(stroke, TICK_GREY + (1.0,))
+    return canvas
+
+
 # ---------------------------------------------------------------- output
 
 
@@ -329,6 +346,10 @@ def main():
           byte_array_header("kCaptionButtonArtwork", png[8:],
                             "assets/caption_buttons.png without its 8-byte PNG signature, "
                             "which the loader puts back."))
+    tick = png_bytes(TICK_SIZE, TICK_SIZE, menu_tick().rgba_rows())
+    write("assets/menu_tick.png", tick)
+    write("dui/controls/menu_tick_artwork.h",
+          byte_array_header("kMenuTickArtwork", tick, "assets/menu_tick.png, whole."))
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))
 

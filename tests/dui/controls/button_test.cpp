@@ -11,6 +11,7 @@
 
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/gbk_text.h"
+#include "tests/support/pixel_canvas.h"
 
 namespace tandrel::testing {
 namespace {
@@ -37,29 +38,6 @@ class RecordingButton : public ExButton {
     return contentAnswer;
   }
 };
-
-// A 32-bit BMP file of one colour (GDI+ decodes it like any image file).
-std::vector<std::uint8_t> BmpBytes(int width, int height, std::uint32_t argb) {
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  const std::size_t pixels = static_cast<std::size_t>(width) * height * 4;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels);
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 32;
-  info.biCompression = BI_RGB;
-  std::vector<std::uint8_t> bytes(file.bfSize);
-  std::memcpy(bytes.data(), &file, sizeof(file));
-  std::memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
-  for (std::size_t at = file.bfOffBits; at < bytes.size(); at += 4) {
-    std::memcpy(bytes.data() + at, &argb, 4);
-  }
-  return bytes;
-}
 
 class ButtonTest : public HostFixture {
  protected:
@@ -208,6 +186,28 @@ TEST_F(ButtonTest, AccessKeyComesFromTheAmpersandAndFollowsTheCaption) {
   EXPECT_EQ(clicks, 4);
 }
 
+TEST_F(ButtonTest, AccessKeysCompareCharactersAndSkipLiteralAmpersands) {
+  struct Case {
+    const char8_t* caption;
+    wchar_t typed;
+    int clicks;
+  };
+  const Case cases[] = {
+      {u8"&&Stop", L'&', 0},           // "&&" shows one "&" and is no access key
+      {u8"Save && &Quit", L'q', 1},
+      {u8"&采集", L'采', 1},             // a Chinese key typed as the character itself
+      {u8"&采集", L'\u00B2', 0},       // "²" is 0xB2, the first GBK byte of 采
+      {u8"&Start", L'\u0153', 0},      // œ ends in 0x53 "S"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(c.caption));
+    clicks = 0;
+    button.Text(Gbk(c.caption));
+    Send(WM_SYSCHAR, c.typed, 0);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(ButtonTest, SameCaptionAgainNeitherRepaintsNorRegisters) {
   host.SetMnemonic(&button, 0);
   EXPECT_EQ(button.Text("&Start"), "&Start");
@@ -302,7 +302,7 @@ TEST_F(ButtonTest, FocusMarkOnlyUnderKeyFocusAndUnlessTheContentHookAnswers) {
 
 TEST_F(ButtonTest, ImageLayoutsPlaceImageAndCaptionAndPressShiftsThem) {
   button.Text("Go");
-  button.Image(BmpBytes(16, 16, 0xFFFF0000));
+  button.Image(testsupport::BmpBytes(16, 16, 0xFFFF0000));
   button.ImageGap(3);
   for (int kind = 0; kind <= 6; ++kind) {
     button.ImageLayout(kind);

@@ -86,11 +86,19 @@ int main() {
     std::fprintf(stderr, "unexpected text sizes\n");
     return 1;
   }
+  DispatchEvent(&large.edit, WM_CHAR, 'x', 1);
+  if (large.edit.Buffer().Length() != 1000001) {
+    std::fprintf(stderr, "a typed character did not arrive\n");
+    return 1;
+  }
+  DispatchEvent(&large.edit, WM_KEYDOWN, VK_BACK, 1);
   const auto [typeLarge, typeSmall] =
       SecondsPerCall([&] { large.Keystroke(); }, [&] { small.Keystroke(); });
+  std::printf("# keystroke: %.1f us in 1 MB, %.1f us in 1 KB\n", typeLarge * 1e6, typeSmall * 1e6);
   std::printf("edit_keystroke_at_end_1MB_vs_1KB ratio %.3f\n", typeLarge / typeSmall);
   const auto [paintLarge, paintSmall] =
       SecondsPerCall([&] { large.edit.Paint(); }, [&] { small.edit.Paint(); });
+  std::printf("# paint: %.1f us in 1 MB, %.1f us in 1 KB\n", paintLarge * 1e6, paintSmall * 1e6);
   std::printf("edit_paint_1MB_vs_1KB ratio %.3f\n", paintLarge / paintSmall);
   if (large.edit.Buffer().Length() != 1000000) {
     std::fprintf(stderr, "the keystrokes changed the text's size\n");

@@ -13,6 +13,8 @@
 #include "dui/controls/edit_painter.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
+#include "dui/core/menu.h"
+#include "dui/core/toolkit.h"
 
 namespace tandrel {
 
@@ -477,10 +479,16 @@ void ExEdit::OnMouse(UINT code, WPARAM wparam, LPARAM lparam) {
 }
 
 void ExEdit::ShowContextMenu() {
-  const EditMenuPresenter& presenter = CurrentEditMenuPresenter();
-  if (!presenter) return;
-  presenter(*this, EditMenuStatesFor(selection_.Empty(), mode_ == kEditModeReadOnly,
-                                     EditClipboard::HasText(), buffer_.Length() == 0));
+  ExMenu* menu = EditMenu();
+  if (menu == nullptr) return;
+  const EditMenuStates states = EditMenuStatesFor(selection_.Empty(), mode_ == kEditModeReadOnly,
+                                                  EditClipboard::HasText(), buffer_.Length() == 0);
+  menu->ItemState(kEditMenuCut, states.cut);
+  menu->ItemState(kEditMenuCopy, states.copy);
+  menu->ItemState(kEditMenuPaste, states.paste);
+  menu->ItemState(kEditMenuSelectAll, states.selectAll);
+  // Runs the menu's modal loop; a chosen entry comes back as WM_COMMAND.
+  menu->PopupAt(Window());
 }
 
 void ExEdit::OnWheel(WPARAM wparam) {

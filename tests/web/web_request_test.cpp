@@ -311,6 +311,34 @@ TEST_F(WebRequestWire, CancellingEndsAnInFlightRequestQuickly) {
   EXPECT_LT(returnedAt - cancelledAt, 2s);  // generous bound; typically a few milliseconds
 }
 
+// A cancelled request must leave nothing behind that the next one could take
+// for its own answer; each round gives the late answer a chance to land.
+TEST_F(WebRequestWire, RequestRightAfterACancelledOneGetsItsOwnAnswer) {
+  server_.SetHandler([](const RecordedRequest& request) {
+    ScriptedResponse response = ScriptedResponse::Text("for " + request.target);
+    response.delay = 5ms;  // the cancelled request's answer comes while the next one is under way
+    return response;
+  });
+  for (int round = 0; round < 50; ++round) {
+    CancellationToken token;
+    const std::size_t before = server_.RequestCount();
+    std::thread stopped([&] {
+      WebRequestOptions o;
+      o.cancel = &token;
+      (void)WebRequest(server_.Url("/old" + std::to_string(round)), o);
+    });
+    EXPECT_TRUE(server_.WaitForRequests(before + 1, 60s)) << "the request to cancel never arrived";
+    token.Cancel();
+    stopped.join();
+    const std::string target = "/new" + std::to_string(round);
+    int status = 0;
+    WebRequestOptions o;
+    o.status = &status;
+    const ByteArray body = WebRequest(server_.Url(target), o);
+    ASSERT_EQ(std::string(body.begin(), body.end()), "for " + target) << "round " << round << ", status " << status;
+  }
+}
+
 TEST_F(WebRequestWire, AlreadyCancelledTokenSendsNothing) {
   CancellationToken token;
   token.Cancel();

@@ -169,7 +169,7 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       return false;
     }
     case EXM_ADDMNEMONIC:
-      input_.SetAccessKey(reinterpret_cast<ExControl*>(wparam), static_cast<char>(lparam));
+      input_.SetAccessKey(reinterpret_cast<ExControl*>(wparam), static_cast<wchar_t>(lparam));
       result = 1;
       return true;
     case EXM_PRESENT:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/text_conversion.h"
 #include "dui/core/control.h"
 #include "dui/core/events.h"
 #include "dui/core/toolkit.h"
@@ -44,7 +45,7 @@ void HostCaption::Create() {
   if ((style & kStyleTitle) != 0 && factory.makeTitle) {
     wchar_t text[513] = {};
     GetWindowTextW(window, text, 513);
-    title_ = factory.makeTitle(window, FromWide(text), Rect{0, 9, 0, 18});
+    title_ = factory.makeTitle(window, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
     float x = static_cast<float>(core_.width - 12);

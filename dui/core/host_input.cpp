@@ -3,8 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/text_conversion.h"
+#include "dui/core/access_key.h"
 #include "dui/core/control.h"
 #include "dui/core/events.h"
 #include "dui/core/host_caption.h"
@@ -35,17 +36,17 @@ void HostInput::Open(int dragAnywhere) {
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
   // The record's own size: the 32-bit record is smaller than the 64-bit one.
-  toolInfo_ = TTTOOLINFOA{};
-  toolInfo_.cbSize = sizeof(TTTOOLINFOA);
+  toolInfo_ = TTTOOLINFOW{};
+  toolInfo_.cbSize = sizeof(TTTOOLINFOW);
   toolInfo_.uFlags = TTF_SUBCLASS;
   toolInfo_.hwnd = core_.window;
   toolInfo_.uId = 0;
-  if (tooltip_) SendMessageA(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
+  if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
 }
 
 void HostInput::Close() noexcept {
   if (tooltip_) {
-    SendMessageA(tooltip_.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+    SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
     tooltip_.reset();
   }
   pressing_ = false;
@@ -339,10 +340,9 @@ void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
 
 bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
   DispatchEvent(focus_, WM_SYSCHAR, wparam, lparam);
-  const auto typed = static_cast<unsigned char>(wparam & 0xFF);
+  const auto typed = static_cast<wchar_t>(wparam);
   for (const auto& [control, letter] : accessKeys_) {
-    const auto mine = static_cast<unsigned char>(letter);
-    if (std::tolower(mine) != std::tolower(typed)) continue;
+    if (!MatchesAccessKey(letter, typed)) continue;
     if (control->visible_ == 0 || control->disabled_ != 0) continue;
     ExControl* target = control;  // the list may change inside the handlers
     Click(target, 0, 0, wparam, lparam);
@@ -351,7 +351,7 @@ bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
   return false;
 }
 
-void HostInput::SetAccessKey(ExControl* control, char letter) {
+void HostInput::SetAccessKey(ExControl* control, wchar_t letter) {
   auto entry = std::find_if(accessKeys_.begin(), accessKeys_.end(),
                             [control](const auto& e) { return e.first == control; });
   if (letter == 0) {
@@ -382,18 +382,18 @@ void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
 void HostInput::SetTooltip(ExControl* control, std::optional<std::string> text) {
   if (control == nullptr || !tooltip_) return;
   HWND tooltip = tooltip_.get();
-  SendMessageA(tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+  SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
   std::string tip = text ? std::move(*text) : control->tooltip_;
   if (tip.empty()) return;
   const Rect& b = control->bounds_;
   toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
                         static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
-  toolText_ = std::move(tip);
+  toolText_ = GbkToWide(tip);
   toolInfo_.lpszText = toolText_.data();
   const auto info = reinterpret_cast<LPARAM>(&toolInfo_);
-  SendMessageA(tooltip, TTM_ADDTOOLA, 0, info);
-  SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, info);
-  SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, info);
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, info);
+  SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, info);
+  SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, info);
 }
 
 }  // namespace tandrel

@@ -53,7 +53,7 @@ class HostInput {
   void ApplyCursor() const;
 
   // A nonzero letter sets or updates the control's access key, 0 removes it.
-  void SetAccessKey(ExControl* control, char letter);
+  void SetAccessKey(ExControl* control, wchar_t letter);
   // Focus from the application or a control (byKeyboard: Tab).
   void FocusControl(ExControl* control, bool byKeyboard);
   // A control's focus is taken away (it was disabled).
@@ -100,10 +100,10 @@ class HostInput {
   bool trackingLeave_ = false;
   int dragAnywhere_ = 1;
   HCURSOR defaultCursor_ = nullptr;
-  std::vector<std::pair<ExControl*, char>> accessKeys_;
+  std::vector<std::pair<ExControl*, wchar_t>> accessKeys_;
   OwnedWindow tooltip_;
-  TTTOOLINFOA toolInfo_{};
-  std::string toolText_;
+  TTTOOLINFOW toolInfo_{};
+  std::wstring toolText_;
 };
 
 }  // namespace tandrel

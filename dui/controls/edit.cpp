@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_setup.h"
 #include "dui/controls/edit_clipboard.h"
 #include "dui/controls/edit_context_menu.h"
 #include "dui/controls/edit_measurer.h"
 #include "dui/controls/edit_painter.h"
-#include "dui/controls/edit_text_codec.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
+#include "dui/core/menu.h"
+#include "dui/core/toolkit.h"
 
 namespace tandrel {
 
@@ -285,7 +287,7 @@ void ExEdit::InsertText(const std::string& text) {
       margin = static_cast<float>(buffer_.LineHeight());
       if (text.find("\r\n") == std::string::npos) {
         if (const std::optional<Gdiplus::RectF> box =
-                gdip::MeasureString(Graphics(), GbkToWideText(text), font_.get(),
+                gdip::MeasureString(Graphics(), GbkToWide(text), font_.get(),
                                     MeasuringRect(view_.textRect, scrollFlags_), format_.get())) {
           margin = box->Height;
         }
@@ -408,7 +410,7 @@ void ExEdit::OnChar(wchar_t unit) {
     if (unit < 45 || unit > 57) return;
     if (unit == L'.' && buffer_.Text().find('.') != std::string::npos) return;
   }
-  const std::optional<std::string> gbk = StrictGbk(std::wstring_view(&unit, 1));
+  const std::optional<std::string> gbk = WideToGbkExact(std::wstring_view(&unit, 1));
   if (!gbk || gbk->empty()) {
     MessageBeep(MB_OK);  // GBK cannot hold it
     return;
@@ -477,10 +479,16 @@ void ExEdit::OnMouse(UINT code, WPARAM wparam, LPARAM lparam) {
 }
 
 void ExEdit::ShowContextMenu() {
-  const EditMenuPresenter& presenter = CurrentEditMenuPresenter();
-  if (!presenter) return;
-  presenter(*this, EditMenuStatesFor(selection_.Empty(), mode_ == kEditModeReadOnly,
-                                     EditClipboard::HasText(), buffer_.Length() == 0));
+  ExMenu* menu = EditMenu();
+  if (menu == nullptr) return;
+  const EditMenuStates states = EditMenuStatesFor(selection_.Empty(), mode_ == kEditModeReadOnly,
+                                                  EditClipboard::HasText(), buffer_.Length() == 0);
+  menu->ItemState(kEditMenuCut, states.cut);
+  menu->ItemState(kEditMenuCopy, states.copy);
+  menu->ItemState(kEditMenuPaste, states.paste);
+  menu->ItemState(kEditMenuSelectAll, states.selectAll);
+  // Runs the menu's modal loop; a chosen entry comes back as WM_COMMAND.
+  menu->PopupAt(Window());
 }
 
 void ExEdit::OnWheel(WPARAM wparam) {

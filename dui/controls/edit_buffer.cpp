@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/text_conversion.h"
+
 namespace tandrel {
 
 namespace {
@@ -237,10 +239,14 @@ void ExEditBuffer::UpdateLayout(const EditLineMeasurer& measurer, int scrollFlag
     maxWidth_ = 0;
     totalHeight_ = 0;
   } else {
+    const int widest = maxWidth_;
+    float measuredWidest = 0;
     for (int line = std::max(dirtyFirst_, 1); line <= std::min(dirtyLast_, LineCount()); ++line) {
       MeasureLine(measurer, scrollFlags, static_cast<std::size_t>(line - 1));
+      measuredWidest = std::max(measuredWidest, lines_[static_cast<std::size_t>(line - 1)].rect.width);
     }
-    if (widestLost_) RecomputeMaxWidth();
+    // A lost widest line needs a look at all lines only when no new line is as wide.
+    if (widestLost_ && static_cast<int>(measuredWidest) < widest) RecomputeMaxWidth();
     if (yFrom_ <= LineCount()) PlaceLinesFrom(static_cast<std::size_t>(std::max(yFrom_, 1) - 1));
   }
   dirtyFirst_ = INT_MAX;

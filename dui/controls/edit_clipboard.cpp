@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "dui/controls/edit_text_codec.h"
+#include "base/text_conversion.h"
 #include "dui/core/handles.h"
 
 namespace tandrel {
@@ -44,6 +44,23 @@ bool Put(UINT format, GlobalMemory block) {
 
 }  // namespace
 
+std::string HoldableGbk(std::wstring_view wide, bool* dropped) {
+  if (dropped != nullptr) *dropped = false;
+  if (std::optional<std::string> whole = WideToGbkExact(wide)) return *whole;
+  std::string gbk;
+  for (std::size_t i = 0; i < wide.size();) {
+    const bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size();
+    const std::size_t units = pair ? 2 : 1;
+    if (std::optional<std::string> one = WideToGbkExact(wide.substr(i, units))) {
+      gbk += *one;
+    } else if (dropped != nullptr) {
+      *dropped = true;
+    }
+    i += units;
+  }
+  return gbk;
+}
+
 std::string LoneLineFeedsToCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -60,7 +77,7 @@ bool EditClipboard::WriteText(HWND owner, std::string_view gbk) {
   OpenedClipboard clipboard(owner);
   if (!clipboard || !::EmptyClipboard()) return false;
   const std::string bytes(gbk);
-  const std::wstring wide = GbkToWideText(gbk);
+  const std::wstring wide = GbkToWide(gbk);
   const bool ansi = Put(CF_TEXT, BlockOf(bytes.c_str(), bytes.size() + 1));
   const bool unicode = Put(CF_UNICODETEXT, BlockOf(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t)));
   return ansi || unicode;

@@ -12,6 +12,10 @@
 
 namespace tandrel {
 
+// The GBK bytes of the characters GBK can hold; dropped reports whether any
+// could not be held.
+[[nodiscard]] std::string HoldableGbk(std::wstring_view wide, bool* dropped = nullptr);
+
 // Every lone LF (not after a CR) becomes CR LF, so text with bare LF line
 // breaks keeps its lines when it goes into a box.
 [[nodiscard]] std::string LoneLineFeedsToCrLf(std::string_view text);

@@ -1,17 +1,6 @@
 #include "dui/controls/edit_context_menu.h"
 
-#include <utility>
-
 namespace tandrel {
-
-namespace {
-
-EditMenuPresenter& Presenter() {
-  static EditMenuPresenter presenter;
-  return presenter;
-}
-
-}  // namespace
 
 EditMenuStates EditMenuStatesFor(bool selectionEmpty, bool readOnly, bool clipboardHasText,
                                  bool textEmpty) noexcept {
@@ -22,9 +11,5 @@ EditMenuStates EditMenuStatesFor(bool selectionEmpty, bool readOnly, bool clipbo
   states.selectAll = textEmpty ? -1 : 1;
   return states;
 }
-
-void SetEditMenuPresenter(EditMenuPresenter presenter) { Presenter() = std::move(presenter); }
-
-const EditMenuPresenter& CurrentEditMenuPresenter() noexcept { return Presenter(); }
 
 }  // namespace tandrel

@@ -1,16 +1,17 @@
-// The edit box's context menu: which of its entries are usable for a box,
-// and the hook that shows the toolkit's shared edit menu. A chosen entry
-// comes back to the box as WM_COMMAND with its command (the virtual key of
-// X, C, V or A).
+// The edit box's context menu is the toolkit's shared edit menu; which of its
+// entries are usable depends on the box. A chosen entry comes back to the box
+// as WM_COMMAND with its command (the virtual key of X, C, V or A).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
-
 namespace tandrel {
 
-class ExEdit;
+// Item indexes of the shared edit menu (4 is the separator).
+inline constexpr int kEditMenuCut = 1;
+inline constexpr int kEditMenuCopy = 2;
+inline constexpr int kEditMenuPaste = 3;
+inline constexpr int kEditMenuSelectAll = 5;
 
 // Entry states: -1 disabled, 0 usable, 1 usable and marked as the default.
 struct EditMenuStates {
@@ -23,11 +24,5 @@ struct EditMenuStates {
 
 [[nodiscard]] EditMenuStates EditMenuStatesFor(bool selectionEmpty, bool readOnly,
                                                bool clipboardHasText, bool textEmpty) noexcept;
-
-// Shows the edit menu for the box at the cursor, with the entry states.
-using EditMenuPresenter = std::function<void(ExEdit& box, const EditMenuStates& states)>;
-// Process-wide; set at start-up. Without one a right click shows nothing.
-void SetEditMenuPresenter(EditMenuPresenter presenter);
-[[nodiscard]] const EditMenuPresenter& CurrentEditMenuPresenter() noexcept;
 
 }  // namespace tandrel

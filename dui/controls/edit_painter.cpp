@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dui/controls/paint_routines.h"
+#include "dui/core/control.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 

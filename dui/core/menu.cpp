@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/core/menu_popup.h"
 
 namespace tandrel {

@@ -256,9 +256,18 @@ TEST_F(EditTest, CompositionResultIsInsertedOnceAsGbk) {
   }
   Pump();
   Pump();
-  EXPECT_EQ(box->Text(), "k" + Gbk(u8"华为"));
+  EXPECT_EQ(box->Text(), Gbk(u8"k华为"));
   Type(L"\u4E3A");  // typed afterwards: inserted
-  EXPECT_EQ(box->Text(), "k" + Gbk(u8"华为为"));
+  EXPECT_EQ(box->Text(), Gbk(u8"k华为为"));
+}
+
+TEST_F(EditTest, NumberBoxesTakeTheInputMethodAwayWhileFocused) {
+  auto normal = MakeBox();
+  EXPECT_TRUE(ImeContext(window.hwnd()));
+  auto integer = MakeBox(WithMode(MultiLine(), kEditModeInteger));  // focused now
+  EXPECT_FALSE(ImeContext(window.hwnd()));
+  host.FocusControl(normal.get(), false);
+  EXPECT_TRUE(ImeContext(window.hwnd()));
 }
 
 TEST_F(EditTest, WheelScrollsAndTheCaretIsNotDrawnWhileAway) {

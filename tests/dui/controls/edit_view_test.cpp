@@ -92,7 +92,9 @@ TEST(EditViewTest, SelectedRangesPerLine) {
   for (const Row row : {Row{1, 0, 0}, Row{2, 3, 2}, Row{3, 0, 5}, Row{4, 0, 1}, Row{5, 0, 0}}) {
     const Gdiplus::CharacterRange range = EditPainter::SelectedRange(selection, row.line, 5);
     EXPECT_EQ(range.Length, row.length) << row.line;
-    if (row.length > 0) EXPECT_EQ(range.First, row.first) << row.line;
+    if (row.length > 0) {
+      EXPECT_EQ(range.First, row.first) << row.line;
+    }
   }
   std::swap(selection.anchor, selection.caret);  // the same text selected backwards
   EXPECT_EQ(EditPainter::SelectedRange(selection, 2, 5).First, 3);

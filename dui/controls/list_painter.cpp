@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text_conversion.h"
 #include "dui/controls/check_box_artwork.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"
@@ -137,7 +138,7 @@ void ListPainter::Release() noexcept {
 
 void ListPainter::DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::string& text,
                            Gdiplus::GpBitmap* icon, int alignment, Argb colour) {
-  const std::wstring wide = ToWide(text);
+  const std::wstring wide = GbkToWide(text);
   const Gdiplus::SizeF size = MeasureWhole(graphics, wide, looks_, box);
   const ImageTextPlacement place = PlaceImageAndText(icon, kImageAtLeftEdge, box, size, 1, 0, 0);
   if (icon != nullptr) DrawImageAt(graphics, icon, place.image, false);
@@ -210,7 +211,7 @@ void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const ListRow& row, const Rec
   if (grid) InflateRect(item, 1, 1, -2, -2);
   Fill(g, item, colours.fill);
   if (row.cells.empty()) return;
-  const std::wstring text = ToWide(row.cells[0].text);
+  const std::wstring text = GbkToWide(row.cells[0].text);
   Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(row.cells[0].image);
   const Gdiplus::SizeF size = MeasureWhole(g, text, looks_, item);
   ImageTextPlacement place = PlaceImageAndText(icon, looks_.iconPlacement, item, size,

@@ -393,7 +393,7 @@ TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
   EXPECT_EQ(info.ptMinTrackSize.x, 131);
   EXPECT_EQ(info.ptMinTrackSize.y, 38);
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 14);
   EXPECT_EQ(info.ptMaxPosition.y, work.top - 7);
 }

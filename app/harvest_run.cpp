@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/kernel_handle.h"
 #include "app/run_control.h"
+#include "base/kernel_handle.h"
+#include "base/text_conversion.h"
 #include "web/encodings.h"
 #include "web/regex_object.h"
 #include "web/web_request.h"

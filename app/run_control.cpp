@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/kernel_handle.h"
+#include "base/kernel_handle.h"
 
 namespace tandrel {
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "web/com_ptr.h"
+#include "base/com_ptr.h"
+#include "base/text_conversion.h"
 #include "web/dispatch.h"
 #include "web/encodings.h"
 #include "web/regex_object.h"

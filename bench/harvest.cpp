@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "base/kernel_handle.h"
+#include "base/text_conversion.h"
 #include "bench/side_by_side.h"
-#include "app/kernel_handle.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
-#include "web/encodings.h"
 #include "web/regex_object.h"
 #include "web/web_request.h"
 
@@ -30,13 +30,6 @@ using tandrel::HandleOrigin;
 using tandrel::KernelHandle;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-std::string GbkFromUtf8(std::string_view utf8) {
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return tandrel::WideToGbk(wide);
-}
 
 // A result body of 30 KB in the service's format, built from the demo corpus.
 std::string ThirtyKilobytePage() {
@@ -59,7 +52,7 @@ void PageSift() {
   tandrel::RegexObject extractor;
   tandrel::RegexObject tester;
   tandrel::TitleSieve sieve(extractor, tester);
-  const std::string keyword = GbkFromUtf8("怎么");
+  const std::string keyword = tandrel::Utf8ToGbk("怎么");
   std::vector<std::string> publish;
   std::size_t sink = 0;
   const auto [sift, copy] = SecondsPerCall(
@@ -145,7 +138,7 @@ void CliWords() {
     KernelHandle file(CreateFileW(keywords.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr),
                       HandleOrigin::kCreateFile);
-    const std::string text = GbkFromUtf8("冰箱\r\n");
+    const std::string text = tandrel::Utf8ToGbk("冰箱\r\n");
     DWORD written = 0;
     WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "web/com_ptr.h"
+#include "base/com_ptr.h"
 
 namespace tandrel {
 

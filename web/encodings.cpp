@@ -1,8 +1,6 @@
 #include "web/encodings.h"
 
-#include <windows.h>
-
-#include <climits>
+#include "base/text_conversion.h"
 
 namespace tandrel {
 namespace {
@@ -181,35 +179,7 @@ void UnescapeInPlace(std::wstring& text) {
   text.resize(w);
 }
 
-// One conversion call into a worst-case buffer: a UTF-16 unit never takes more
-// than two GBK bytes.
-void AppendWideAsGbk(std::string& out, std::wstring_view text) {
-  if (text.empty() || text.size() > INT_MAX / 2) return;
-  const std::size_t at = out.size();
-  out.resize(at + text.size() * 2);
-  const int len = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                      out.data() + at, static_cast<int>(text.size() * 2), "?", nullptr);
-  out.resize(at + static_cast<std::size_t>(len > 0 ? len : 0));
-}
-
 }  // namespace
-
-std::wstring GbkToWide(std::string_view text) {
-  std::wstring out;
-  if (text.empty() || text.size() > INT_MAX) return out;
-  // Every GBK byte gives at most one UTF-16 unit.
-  out.resize(text.size());
-  const int len = MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                      static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(len > 0 ? len : 0));
-  return out;
-}
-
-std::string WideToGbk(std::wstring_view text) {
-  std::string out;
-  AppendWideAsGbk(out, text);
-  return out;
-}
 
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
   std::string out;
@@ -227,18 +197,6 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
       out.push_back(kHexDigits[b & 0x0F]);
     }
   }
-  return out;
-}
-
-std::string GbkToUtf8(std::string_view text) {
-  const std::wstring wide = GbkToWide(text);
-  std::string out;
-  if (wide.empty()) return out;
-  const int wideLen = static_cast<int>(wide.size());
-  const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLen, nullptr, 0, nullptr, nullptr);
-  if (len <= 0) return out;
-  out.resize(static_cast<std::size_t>(len));
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLen, out.data(), len, nullptr, nullptr);
   return out;
 }
 
@@ -280,14 +238,14 @@ std::string UnescapeFallback(std::string_view text) {
       }
     }
     if (!pending.empty()) {
-      AppendWideAsGbk(out, pending);
+      out += WideToGbk(pending);
       pending.clear();
     }
     const std::size_t len = GbkCharLength(text, i);
     out.append(text.substr(i, len));
     i += len;
   }
-  AppendWideAsGbk(out, pending);
+  out += WideToGbk(pending);
   return out;
 }
 

@@ -1,5 +1,6 @@
 // Text encodings around the search traffic. All texts are GBK bytes
-// (code page 936); none of these functions keeps state.
+// (code page 936); none of these functions keeps state. Conversions between
+// GBK, UTF-16 and UTF-8 are in base/text_conversion.h.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,8 @@
 
 namespace tandrel {
 
-// The one code page of every text inside the system; always named, never CP_ACP.
-inline constexpr unsigned kGbkCodePage = 936;
-
 // Percent-encodes a text for a URL query (upper-case hex).
 [[nodiscard]] std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8);
-
-// The UTF-8 bytes of a GBK text, without a terminating zero.
-[[nodiscard]] std::string GbkToUtf8(std::string_view text);
 
 // Decodes the escape sequences in which the search service returns its text:
 // the text is read as the body of a single-quoted ECMAScript string literal,
@@ -31,11 +26,6 @@ inline constexpr unsigned kGbkCodePage = 936;
 
 // %uXXXX and %XX decoding without the string-literal step.
 [[nodiscard]] std::string UnescapeFallback(std::string_view text);
-
-// UTF-16 of a GBK text and back, through code page 936. Characters that GBK
-// cannot hold (lone surrogates included) become "?".
-[[nodiscard]] std::wstring GbkToWide(std::string_view text);
-[[nodiscard]] std::string WideToGbk(std::wstring_view text);
 
 // The byte length of the character at byte `i`: 1 below 0x80, else 2; a lead
 // byte that ends the text is a character of its own.

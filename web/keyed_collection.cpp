@@ -738,9 +738,10 @@ bool KeyedCollection::NextValue(Value& value) {
   return true;
 }
 
-void KeyedCollection::SetObjectClass(ObjectClass objectClass) {
-  if (objectClass.empty()) return;
+bool KeyedCollection::SetObjectClass(ObjectClass objectClass) {
+  if (!objectClass.complete()) return false;
   objectClass_ = std::move(objectClass);
+  return true;
 }
 
 }  // namespace tandrel

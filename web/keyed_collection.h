@@ -27,7 +27,7 @@ struct CollectionObject {
 struct ObjectClass {
   std::function<void*(void*)> copy;    // a new object equal to the given one
   std::function<void(void*)> release;  // frees an object made by copy
-  [[nodiscard]] bool empty() const noexcept { return !copy && !release; }
+  [[nodiscard]] bool complete() const noexcept { return copy && release; }
 };
 
 // Owns one private heap (HeapCreate) and records that it must be destroyed.
@@ -120,7 +120,10 @@ class KeyedCollection {
   virtual bool NextKey(Key& key);
   virtual bool NextValue(Value& value);
 
-  virtual void SetObjectClass(ObjectClass objectClass);
+  // Taken only with both halves: a class that only releases would free the
+  // caller's own objects, one that only copies would leak every copy. False
+  // when refused (an empty class too); the class in use then stays.
+  virtual bool SetObjectClass(ObjectClass objectClass);
 
   [[nodiscard]] int KeyType() const noexcept { return keyType_; }
   [[nodiscard]] int ValueType() const noexcept { return valueType_; }

@@ -1,6 +1,7 @@
 #include "web/regex_object.h"
 
-#include "web/com_ptr.h"
+#include "base/com_ptr.h"
+#include "base/text_conversion.h"
 #include "web/dispatch.h"
 #include "web/encodings.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "web/com_ptr.h"
+#include "base/com_ptr.h"
+#include "base/text_conversion.h"
 #include "web/dedupe.h"
 #include "web/dispatch.h"
-#include "web/encodings.h"
 
 namespace tandrel {
 

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
+#include "dui/core/access_key.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
@@ -51,7 +53,7 @@ ExButton::~ExButton() { Destroy(); }
 ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int height,
                             const ButtonOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
-  text_ = ToWide(o.text.value_or(std::string()));
+  text_ = GbkToWide(o.text.value_or(std::string()));
   textColor_ = o.textColor.value_or(kDefaultTextColor);
   font_.Open(o.fontName, o.fontSize, o.fontStyle);
   effect_ = o.effect.value_or(0);
@@ -119,15 +121,8 @@ LRESULT ExButton::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) {
 bool ExButton::RegisterAccessKey() {
   HWND window = Window();
   if (window == nullptr) return false;
-  const std::string caption = FromWide(text_);
-  // GBK trail bytes are 0x40 and up, so a 0x26 byte is always a real "&".
-  const std::size_t at = caption.find('&');
-  unsigned char key = 0;
-  if (at != std::string::npos && at + 1 < caption.size()) {
-    key = static_cast<unsigned char>(caption[at + 1]);
-  }
   return SendMessageW(window, EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(this),
-                      static_cast<LPARAM>(key)) == 1;
+                      static_cast<LPARAM>(AccessKeyOf(text_))) == 1;
 }
 
 // ---- painting ----

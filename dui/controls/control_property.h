@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/core/control.h"
 #include "dui/core/drawing.h"
 
@@ -42,8 +43,8 @@ T ChangedProperty(ExControl& control, T& field, std::optional<T> value, F&& chan
 // comes back as given; without one the current text comes back as GBK.
 template <class F>
 std::string GbkTextProperty(std::optional<std::string> text, F&& wide) {
-  if (!text) return FromWide(wide(std::optional<std::wstring>()));
-  wide(std::optional<std::wstring>(ToWide(*text)));
+  if (!text) return WideToGbk(wide(std::optional<std::wstring>()));
+  wide(std::optional<std::wstring>(GbkToWide(*text)));
   return *text;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
@@ -15,7 +16,7 @@ ExGroupBox::~ExGroupBox() { Destroy(); }
 ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int height,
                               const GroupBoxOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
-  title_ = ToWide(o.title.value_or(std::string()));
+  title_ = GbkToWide(o.title.value_or(std::string()));
   titleColor_ = o.titleColor.value_or(kDefaultTitleColor);
   font_.Open(o.fontName, o.fontSize, o.fontStyle);
   effect_ = o.effect.value_or(0);

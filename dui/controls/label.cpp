@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
 #include "dui/core/drawing.h"
@@ -24,7 +25,7 @@ ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int he
   if (multiLine_ && format_) gp::GdipSetStringFormatFlags(format_.get(), kMultiLineFlags);
 
   vAlign_ = 1;
-  text_ = ToWide(o.text.value_or(std::string()));
+  text_ = GbkToWide(o.text.value_or(std::string()));
   textColor_ = o.textColor.value_or(kDefaultTextColor);
   backMode_ = o.backMode.value_or(0);
   backColor1_ = o.backColor1.value_or(0);

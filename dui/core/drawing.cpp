@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text_conversion.h"
 #include "dui/core/window_services.h"
-#include "web/encodings.h"
 
 namespace tandrel {
 
@@ -62,18 +62,18 @@ std::string SystemFontFace(const NONCLIENTMETRICSW& metrics, std::optional<int> 
     default: return kSongTi;  // not a system font kind: the safe face rather than a crash
   }
   std::wstring_view wide(font->lfFaceName, ::wcsnlen(font->lfFaceName, LF_FACESIZE));
-  std::string face = FromWide(wide);
+  std::string face = WideToGbk(wide);
   if (face.empty() || face == "Tahoma") return kSongTi;
   if (!MakeFont(face, 12.0f, 0)) return kSongTi;
   return face;
 }
 
 FontHandle MakeFont(std::string_view family, float size, int style) {
-  const std::wstring name = ToWide(family);
+  const std::wstring name = GbkToWide(family);
   FontFamilyHandle found = gdip::FontFamilyFromName(name.c_str());
   if (!found) {
     if (Gdiplus::GpFont* fallback = DefaultFont()) {
-      const std::wstring fallbackName = ToWide(FontFamilyName(fallback));
+      const std::wstring fallbackName = GbkToWide(FontFamilyName(fallback));
       found = gdip::FontFamilyFromName(fallbackName.c_str());
     }
   }
@@ -87,29 +87,7 @@ std::string FontFamilyName(Gdiplus::GpFont* font) {
   if (gp::GdipGetFamily(font, family.put()) != Ok || !family) return {};
   WCHAR name[LF_FACESIZE] = {};
   if (gp::GdipGetFamilyName(family.get(), name, 0) != Ok) return {};
-  return FromWide(std::wstring_view(name, ::wcsnlen(name, LF_FACESIZE)));
-}
-
-// ---- text conversion ----
-
-std::wstring ToWide(std::string_view gbk) {
-  if (gbk.empty()) return {};
-  const int length = ::MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), length);
-  return wide;
-}
-
-std::string FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = ::WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string gbk(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), length, nullptr,
-                        nullptr);
-  return gbk;
+  return WideToGbk(std::wstring_view(name, ::wcsnlen(name, LF_FACESIZE)));
 }
 
 // ---- images ----

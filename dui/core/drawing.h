@@ -1,5 +1,5 @@
 // The drawing routines every painting part of the toolkit shares: the colour
-// rule, fonts, GBK <-> UTF-16, images from bytes, image drawing, rectangles,
+// rule, fonts, images from bytes, image drawing, rectangles,
 // pens, rounded paths, frames, gradients and edge fades, and regions.
 // All drawing goes through GDI+ on graphics the caller owns.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/com_ptr.h"
+#include "base/com_ptr.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/handles.h"
 #include "dui/core/surface.h"
@@ -81,11 +81,6 @@ inline constexpr int kFontStrikeout = 8;
 [[nodiscard]] FontHandle MakeFont(std::string_view family, float size, int style);
 // The font's family name as GBK; empty on failure.
 [[nodiscard]] std::string FontFamilyName(Gdiplus::GpFont* font);
-
-// ---- text conversion: GBK (code page 936) <-> UTF-16 ----
-
-[[nodiscard]] std::wstring ToWide(std::string_view gbk);
-[[nodiscard]] std::string FromWide(std::wstring_view wide);
 
 // ---- images ----
 

@@ -28,7 +28,7 @@ inline constexpr UINT EXM_TRANSITIONSTART = 10263;
 inline constexpr UINT EXM_TRANSITIONEND = 10264;
 
 // Host window messages.
-inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam ExControl*, lparam letter (0 removes)
+inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam ExControl*, lparam UTF-16 character (0 removes)
 inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image at once
 // wparam mode, lparam const Gdiplus::RectF*. Mode 0 and 2 are sent (the
 // rectangle lives in the sender). Mode 1 is posted by ExControl::Invalidate:

@@ -1,7 +1,7 @@
-// Owning wrappers for every Win32, GDI and GDI+ handle the toolkit touches.
-// Each type is named after the call that produced the handle, so the matching
-// release (DeleteObject, ReleaseDC, EndPaint, GdipDisposeImage, ...) is
-// implied by the type; control code never calls a release function itself.
+// Owning wrappers for the GDI+ objects and input contexts the toolkit touches,
+// on the Win32 and GDI owners of base/handles.h. Each type is named after the
+// call that produced the object, so the matching release (GdipDisposeImage,
+// GdiplusShutdown, ImmReleaseContext, ...) is implied by the type.
 #pragma once
 
 #include <windows.h>
@@ -10,65 +10,9 @@
 
 #include <utility>
 
-#include "web/com_ptr.h"
+#include "base/handles.h"
 
 namespace tandrel {
-
-// A move-only owner of one handle. Traits gives the handle type, its empty
-// value and the release call. A handle may also be held "borrowed": it is
-// used like an owned one but never released (shared fonts, system cursors).
-template <class Traits>
-class UniqueHandle {
- public:
-  using pointer = typename Traits::pointer;
-
-  constexpr UniqueHandle() noexcept = default;
-  explicit UniqueHandle(pointer owned) noexcept : h_(owned) {}
-  UniqueHandle(UniqueHandle&& other) noexcept
-      : h_(std::exchange(other.h_, Traits::Empty())), borrowed_(std::exchange(other.borrowed_, false)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      const bool borrowed = other.borrowed_;
-      reset(other.release());
-      borrowed_ = borrowed;
-    }
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
-
-  // Wraps a handle that belongs to someone else; it is never released here.
-  [[nodiscard]] static UniqueHandle Borrow(pointer shared) noexcept {
-    UniqueHandle h(shared);
-    h.borrowed_ = true;
-    return h;
-  }
-
-  [[nodiscard]] pointer get() const noexcept { return h_; }
-  [[nodiscard]] bool owned() const noexcept { return h_ != Traits::Empty() && !borrowed_; }
-  explicit operator bool() const noexcept { return h_ != Traits::Empty(); }
-
-  // Hands the handle over without releasing it.
-  [[nodiscard]] pointer release() noexcept {
-    borrowed_ = false;
-    return std::exchange(h_, Traits::Empty());
-  }
-  void reset(pointer owned = Traits::Empty()) noexcept {
-    const pointer old = std::exchange(h_, owned);
-    const bool borrowed = std::exchange(borrowed_, false);
-    if (old != Traits::Empty() && !borrowed) Traits::Close(old);
-  }
-  // For out-parameters of creating calls: releases the current handle first.
-  [[nodiscard]] pointer* put() noexcept {
-    reset();
-    return &h_;
-  }
-
- private:
-  pointer h_ = Traits::Empty();
-  bool borrowed_ = false;
-};
 
 namespace handle_traits {
 
@@ -77,45 +21,6 @@ struct GdipDelete {
   using pointer = T*;
   static constexpr pointer Empty() noexcept { return nullptr; }
   static void Close(pointer p) noexcept { Fn(p); }
-};
-
-template <class H>
-struct DeleteObject {
-  using pointer = H;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept { ::DeleteObject(reinterpret_cast<HGDIOBJ>(h)); }
-};
-
-struct CompatibleDc {
-  using pointer = HDC;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept { ::DeleteDC(h); }
-};
-
-struct Icon {
-  using pointer = HICON;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept { ::DestroyIcon(h); }
-};
-
-struct Global {
-  using pointer = HGLOBAL;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept { ::GlobalFree(h); }
-};
-
-struct Window {
-  using pointer = HWND;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept {
-    if (::IsWindow(h)) ::DestroyWindow(h);
-  }
-};
-
-struct KernelHandle {
-  using pointer = HANDLE;
-  static pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
 }  // namespace handle_traits
@@ -180,107 +85,6 @@ class GdiplusToken {
   ULONG_PTR token_ = 0;
 };
 
-// ---- GDI ----
-
-using GdiBitmap = UniqueHandle<handle_traits::DeleteObject<HBITMAP>>;
-using GdiRegion = UniqueHandle<handle_traits::DeleteObject<HRGN>>;
-using GdiFont = UniqueHandle<handle_traits::DeleteObject<HFONT>>;
-using GdiBrush = UniqueHandle<handle_traits::DeleteObject<HBRUSH>>;
-using GdiObject = UniqueHandle<handle_traits::DeleteObject<HGDIOBJ>>;
-// From CreateCompatibleDC: DeleteDC.
-using MemoryDc = UniqueHandle<handle_traits::CompatibleDc>;
-// From CreateIconIndirect, CopyIcon, GdipCreateHICONFromBitmap: DestroyIcon.
-// Icons from LoadIcon are shared and held with Borrow.
-using IconHandle = UniqueHandle<handle_traits::Icon>;
-// From GlobalAlloc: GlobalFree.
-using GlobalMemory = UniqueHandle<handle_traits::Global>;
-// From CreateWindowEx: DestroyWindow (skipped when the window is already gone).
-using OwnedWindow = UniqueHandle<handle_traits::Window>;
-// Events, threads, waitable timers: CloseHandle.
-using KernelHandle = UniqueHandle<handle_traits::KernelHandle>;
-
-// A DC from GetDC(window): ReleaseDC(window, dc).
-class WindowDc {
- public:
-  WindowDc() noexcept = default;
-  explicit WindowDc(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
-  WindowDc(WindowDc&& other) noexcept
-      : window_(std::exchange(other.window_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
-  WindowDc& operator=(WindowDc&& other) noexcept {
-    if (this != &other) {
-      reset();
-      window_ = std::exchange(other.window_, nullptr);
-      dc_ = std::exchange(other.dc_, nullptr);
-    }
-    return *this;
-  }
-  ~WindowDc() { reset(); }
-  [[nodiscard]] HDC get() const noexcept { return dc_; }
-  [[nodiscard]] HWND window() const noexcept { return window_; }
-  explicit operator bool() const noexcept { return dc_ != nullptr; }
-  void reset() noexcept {
-    if (dc_) ::ReleaseDC(window_, dc_);
-    dc_ = nullptr;
-    window_ = nullptr;
-  }
-
- private:
-  HWND window_ = nullptr;
-  HDC dc_ = nullptr;
-};
-
-// A DC from BeginPaint: EndPaint with the same paint record. Not movable,
-// because the record is handed to EndPaint by address.
-class PaintDc {
- public:
-  explicit PaintDc(HWND window) noexcept : window_(window), dc_(::BeginPaint(window, &paint_)) {}
-  PaintDc(const PaintDc&) = delete;
-  PaintDc& operator=(const PaintDc&) = delete;
-  ~PaintDc() {
-    if (dc_) ::EndPaint(window_, &paint_);
-  }
-  [[nodiscard]] HDC get() const noexcept { return dc_; }
-  [[nodiscard]] const PAINTSTRUCT& paint() const noexcept { return paint_; }
-  explicit operator bool() const noexcept { return dc_ != nullptr; }
-
- private:
-  HWND window_;
-  PAINTSTRUCT paint_{};
-  HDC dc_;
-};
-
-// An object selected into a DC; the object it displaced is selected back on scope exit.
-class SelectedObject {
- public:
-  SelectedObject() noexcept = default;
-  SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(::SelectObject(dc, object)) {
-    if (!previous_ || previous_ == HGDI_ERROR) dc_ = nullptr, previous_ = nullptr;
-  }
-  SelectedObject(SelectedObject&& other) noexcept
-      : dc_(std::exchange(other.dc_, nullptr)), previous_(std::exchange(other.previous_, nullptr)) {}
-  SelectedObject& operator=(SelectedObject&& other) noexcept {
-    if (this != &other) {
-      reset();
-      dc_ = std::exchange(other.dc_, nullptr);
-      previous_ = std::exchange(other.previous_, nullptr);
-    }
-    return *this;
-  }
-  ~SelectedObject() { reset(); }
-  // The object that was selected before.
-  [[nodiscard]] HGDIOBJ previous() const noexcept { return previous_; }
-  explicit operator bool() const noexcept { return dc_ != nullptr; }
-  void reset() noexcept {
-    if (dc_) ::SelectObject(dc_, previous_);
-    dc_ = nullptr;
-    previous_ = nullptr;
-  }
-
- private:
-  HDC dc_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-};
-
 // An input context from ImmGetContext(window): ImmReleaseContext(window, context).
 class ImeContext {
  public:
@@ -308,22 +112,6 @@ class ImeContext {
  private:
   HWND window_ = nullptr;
   HIMC context_ = nullptr;
-};
-
-// A locked global memory block: GlobalUnlock on scope exit.
-class LockedGlobal {
- public:
-  explicit LockedGlobal(HGLOBAL block) noexcept : block_(block), data_(block ? ::GlobalLock(block) : nullptr) {}
-  LockedGlobal(const LockedGlobal&) = delete;
-  LockedGlobal& operator=(const LockedGlobal&) = delete;
-  ~LockedGlobal() {
-    if (data_) ::GlobalUnlock(block_);
-  }
-  [[nodiscard]] void* data() const noexcept { return data_; }
-
- private:
-  HGLOBAL block_;
-  void* data_;
 };
 
 }  // namespace tandrel

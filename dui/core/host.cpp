@@ -1,12 +1,13 @@
 #include "dui/core/host.h"
 
+#include "base/text_conversion.h"
+#include "dui/core/access_key.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace tandrel {
 
@@ -146,7 +147,7 @@ LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       RECT work{};
-      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
       // 7 pixels on each side are the transparent shadow margin.
       info->ptMaxSize.x = work.right - work.left + 14;
       info->ptMaxSize.y = work.bottom - work.top + 14;
@@ -221,7 +222,7 @@ LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case EXM_ADDMNEMONIC:
-      return SetMnemonic(reinterpret_cast<ExControl*>(wparam), static_cast<char>(lparam));
+      return SetMnemonic(reinterpret_cast<ExControl*>(wparam), static_cast<wchar_t>(lparam));
     case EXM_PRESENT:
       if (alpha_ != -1) {
         PushImage(MemoryDc());
@@ -334,12 +335,12 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
   // The record's own size: the 32-bit record is smaller than the 64-bit one.
-  toolInfo_ = TTTOOLINFOA{};
-  toolInfo_.cbSize = sizeof(TTTOOLINFOA);
+  toolInfo_ = TTTOOLINFOW{};
+  toolInfo_.cbSize = sizeof(TTTOOLINFOW);
   toolInfo_.uFlags = TTF_SUBCLASS;
   toolInfo_.hwnd = window;
   toolInfo_.uId = 0;
-  if (tooltip_) SendMessageA(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
+  if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
 
   if (resizable_ == 1) {
     SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_THICKFRAME);
@@ -357,7 +358,7 @@ void ExHost::CreateCaption() {
   if ((style_ & kStyleTitle) != 0 && factory.makeTitle) {
     wchar_t text[513] = {};
     GetWindowTextW(window_, text, 513);
-    title_ = factory.makeTitle(window_, FromWide(text), Rect{0, 9, 0, 18});
+    title_ = factory.makeTitle(window_, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
     float x = static_cast<float>(width_ - 12);
@@ -408,7 +409,7 @@ void ExHost::Detach(HWND window) {
     if (block != nullptr && block->posted) delete block;
   }
   if (tooltip_) {
-    SendMessageA(tooltip_.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+    SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
     tooltip_.reset();
   }
   if (pressing_ != 0 || tracking_ != 0) {
@@ -699,10 +700,9 @@ void ExHost::OnKeyDown(UINT /*message*/, WPARAM key, LPARAM lparam) {
 
 int ExHost::OnSysChar(UINT message, WPARAM wparam, LPARAM lparam) {
   DispatchEvent(focus_, message, wparam, lparam);
-  const auto typed = static_cast<unsigned char>(wparam & 0xFF);
+  const auto typed = static_cast<wchar_t>(wparam);
   for (const auto& [control, letter] : mnemonics_) {
-    const auto mine = static_cast<unsigned char>(letter);
-    if (std::tolower(mine) != std::tolower(typed)) continue;
+    if (!MatchesAccessKey(letter, typed)) continue;
     if (control->visible_ == 0 || control->disabled_ != 0) continue;
     ExControl* target = control;  // the list may change inside the handlers
     DispatchEvent(target, EXM_CLICK, 0, 0);
@@ -712,7 +712,7 @@ int ExHost::OnSysChar(UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-int ExHost::SetMnemonic(ExControl* control, char letter) {
+int ExHost::SetMnemonic(ExControl* control, wchar_t letter) {
   auto entry = std::find_if(mnemonics_.begin(), mnemonics_.end(),
                             [control](const auto& e) { return e.first == control; });
   if (letter == 0) {
@@ -742,18 +742,18 @@ void ExHost::FocusControl(ExControl* control, bool byKeyboard) {
 void ExHost::SetTooltip(ExControl* control, std::optional<std::string> text) {
   if (control == nullptr || !tooltip_) return;
   HWND tooltip = tooltip_.get();
-  SendMessageA(tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+  SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
   std::string tip = text ? std::move(*text) : control->tooltip_;
   if (tip.empty()) return;
   const Rect& b = control->bounds_;
   toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
                         static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
-  toolText_ = std::move(tip);
+  toolText_ = GbkToWide(tip);
   toolInfo_.lpszText = toolText_.data();
   const auto info = reinterpret_cast<LPARAM>(&toolInfo_);
-  SendMessageA(tooltip, TTM_ADDTOOLA, 0, info);
-  SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, info);
-  SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, info);
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, info);
+  SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, info);
+  SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, info);
 }
 
 void ExHost::RedrawRect(const Rect& rect, int mode) { queue_.Add(rect, mode); }

@@ -95,7 +95,7 @@ class ExHost {
   void OnKeyDown(UINT message, WPARAM key, LPARAM lparam);
   void Detach(HWND window);
   void OnSize(HWND window, WPARAM sizeType, LPARAM lparam);
-  int SetMnemonic(ExControl* control, char letter);
+  int SetMnemonic(ExControl* control, wchar_t letter);
   void OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
   bool BorderFilter(UINT message, LPARAM lparam);
   bool AttachWindow(HWND window, const AttachOptions& options = {});
@@ -239,15 +239,15 @@ class ExHost {
   RECT nineGrid_{};
   int fadeAlpha_ = 0;
   int tracking_ = 0;
-  std::vector<std::pair<ExControl*, char>> mnemonics_;
+  std::vector<std::pair<ExControl*, wchar_t>> mnemonics_;
   std::vector<ExControl*> captionButtons_;
   std::vector<std::unique_ptr<ExControl>> captionOwned_;
   std::unique_ptr<ExControl> icon_;
   std::unique_ptr<ExControl> title_;
   RepaintQueue queue_;
   OwnedWindow tooltip_;
-  TTTOOLINFOA toolInfo_{};
-  std::string toolText_;
+  TTTOOLINFOW toolInfo_{};
+  std::wstring toolText_;
   std::unordered_set<const ExControl*> live_;
   std::vector<Rect> deferred_;  // refused moves of this thread, composed on resume
   int pushCount_ = 0;

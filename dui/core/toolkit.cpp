@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/text_conversion.h"
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
@@ -41,7 +42,7 @@ ToolkitGlobals* Globals() noexcept { return globalsPtr.load(std::memory_order_ac
 // 12-pixel regular font of the first family that exists: "宋体", then the caption font's face.
 FontHandle MakeDefaultFont() {
   for (const std::string& face : {std::string(kSongTi), SystemFontFace(2)}) {
-    const std::wstring name = ToWide(face);
+    const std::wstring name = GbkToWide(face);
     if (FontFamilyHandle family = gdip::FontFamilyFromName(name.c_str()))
       return gdip::FontFromFamily(family.get(), 12.0f, 0, Gdiplus::UnitPixel);
   }

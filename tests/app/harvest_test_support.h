@@ -20,18 +20,13 @@
 #include <gtest/gtest.h>
 
 #include "app/harvest_run.h"
+#include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
-#include "web/encodings.h"
 
 namespace tandrel::testing {
 
-inline std::string Gbk(std::string_view utf8) {
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return WideToGbk(wide);
-}
+inline std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
 inline std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
 

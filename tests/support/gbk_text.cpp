@@ -1,21 +1,11 @@
 #include "tests/support/gbk_text.h"
 
-#include <windows.h>
-
-#include "web/encodings.h"
+#include "base/text_conversion.h"
 
 namespace tandrel::testsupport {
 
 std::string Gbk(std::u8string_view utf8) {
-  if (utf8.empty()) return {};
-  const auto* bytes = reinterpret_cast<const char*>(utf8.data());
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes, size, wide.data(), static_cast<int>(wide.size()));
-  const int wideSize = static_cast<int>(wide.size());
-  std::string gbk(static_cast<std::size_t>(WideCharToMultiByte(kGbkCodePage, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(kGbkCodePage, 0, wide.data(), wideSize, gbk.data(), static_cast<int>(gbk.size()), nullptr, nullptr);
-  return gbk;
+  return Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 }  // namespace tandrel::testsupport

@@ -43,20 +43,6 @@ TEST(UrlEncodeTest, OptionsOffEscapeEveryByteOfTheGbkText) {
   EXPECT_EQ(UrlEncode("", false, false), "");
 }
 
-TEST(GbkToUtf8Test, ConvertsThroughCodePage936) {
-  EXPECT_EQ(GbkToUtf8(Gbk(u8"中文 ok")), "\xE4\xB8\xAD\xE6\x96\x87 ok");
-  EXPECT_EQ(GbkToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");
-  EXPECT_EQ(GbkToUtf8(""), "");
-}
-
-TEST(WideGbkTest, UnrepresentableCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(GbkToWide("\xD6\xD0" "a"), L"\u4E2D" L"a");
-  EXPECT_EQ(WideToGbk(L"\u4E2D" L"a"), "\xD6\xD0" "a");
-  EXPECT_EQ(WideToGbk(L"\u0E01"), "?");                  // Thai: not in GBK
-  EXPECT_EQ(WideToGbk(L"\u00C0"), "?");                  // no best-fit "A"
-  EXPECT_EQ(WideToGbk(std::wstring(1, wchar_t(0xD800))), "?");  // lone surrogate
-}
-
 TEST(UnescapeFallbackTest, DecodesPercentEscapesAndLeavesTheRest) {
   const std::vector<TextCase> cases = {
       {"%u, %XX, plain and malformed", "%u4e2d%41x%zz", Gbk(u8"中Ax%zz")},

@@ -358,8 +358,8 @@ TEST(KeyedCollectionObjects, ValuesAreCopiedAndReleasedThroughTheClass) {
   {
     KC table;
     ASSERT_TRUE(table.Init(KC::kText, KC::kObject));
-    table.SetObjectClass(cls);
-    table.SetObjectClass({});  // an empty class is ignored
+    EXPECT_TRUE(table.SetObjectClass(cls));
+    EXPECT_FALSE(table.SetObjectClass({}));  // an empty class is ignored
     EXPECT_EQ(table.Set("a", CollectionObject{&a}), 1);
     EXPECT_EQ(table.Set("b", CollectionObject{&a}), 1);
     EXPECT_EQ(copies, 2);
@@ -384,6 +384,47 @@ TEST(KeyedCollectionObjects, ValuesAreCopiedAndReleasedThroughTheClass) {
     EXPECT_EQ(static_cast<Thing*>(std::get<CollectionObject>(copy.Get("b")).pointer)->id, 1);
   }
   EXPECT_EQ(releases, copies);
+}
+
+TEST(KeyedCollectionObjects, HalfFilledClassesAreRefusedSoNoValueDanglesOrLeaks) {
+  struct Thing {
+    int id;
+  };
+  struct Case {
+    const char* note;
+    bool copies;
+    bool releases;
+  };
+  for (const Case c : {Case{"release only", false, true}, Case{"copy only", true, false}}) {
+    SCOPED_TRACE(c.note);
+    int copies = 0, releases = 0;
+    ObjectClass cls;
+    if (c.copies) {
+      cls.copy = [&](void* p) -> void* {
+        ++copies;
+        return new Thing(*static_cast<Thing*>(p));
+      };
+    }
+    if (c.releases) {
+      cls.release = [&](void* p) {
+        ++releases;
+        delete static_cast<Thing*>(p);
+      };
+    }
+    auto* thing = new Thing{7};  // the caller's; freed here, never by the table
+    KC table;
+    ASSERT_TRUE(table.Init(KC::kText, KC::kObject));
+    EXPECT_FALSE(table.SetObjectClass(cls));
+    EXPECT_EQ(table.Set("k", CollectionObject{thing}), 1);
+    EXPECT_EQ(table.Set("k", CollectionObject{thing}), 2);  // the same object again
+    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(std::get<CollectionObject>(table.Get("k")).pointer, thing);
+    table.Clear();
+    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(thing->id, 7);
+    delete thing;
+  }
 }
 
 TEST(KeyedCollectionCopy, CopyIsIndependentAndKeepsTheOrder) {

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/com_ptr.h"
+#include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
-#include "web/com_ptr.h"
-#include "web/encodings.h"
 
 namespace tandrel {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/harvest_run.h"
-#include "app/kernel_handle.h"
 #include "app/run_control.h"
-#include "web/encodings.h"
+#include "base/kernel_handle.h"
+#include "base/text_conversion.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/kernel_handle.h"
+#include "base/kernel_handle.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
 

@@ -208,6 +208,28 @@ TEST_F(ButtonTest, AccessKeyComesFromTheAmpersandAndFollowsTheCaption) {
   EXPECT_EQ(clicks, 4);
 }
 
+TEST_F(ButtonTest, AccessKeysCompareCharactersAndSkipLiteralAmpersands) {
+  struct Case {
+    const char8_t* caption;
+    wchar_t typed;
+    int clicks;
+  };
+  const Case cases[] = {
+      {u8"&&Stop", L'&', 0},           // "&&" shows one "&" and is no access key
+      {u8"Save && &Quit", L'q', 1},
+      {u8"&采集", L'采', 1},             // a Chinese key typed as the character itself
+      {u8"&采集", L'\u00B2', 0},       // "²" is 0xB2, the first GBK byte of 采
+      {u8"&Start", L'\u0153', 0},      // œ ends in 0x53 "S"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(c.caption));
+    clicks = 0;
+    button.Text(Gbk(c.caption));
+    Send(WM_SYSCHAR, c.typed, 0);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(ButtonTest, SameCaptionAgainNeitherRepaintsNorRegisters) {
   host.SetMnemonic(&button, 0);
   EXPECT_EQ(button.Text("&Start"), "&Start");

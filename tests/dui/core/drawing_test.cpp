@@ -55,27 +55,6 @@ TEST(ArgbFromRgbRule, SwapsRedAndBlueAndStoresOpaqueAs254) {
   EXPECT_EQ(RgbFromArgb(0x320088FF), 0xFF8800u);
 }
 
-// ---- text conversion ----
-
-TEST(GbkConversion, ConvertsWithCodePage936) {
-  // Code page 936 specifics: 0x80 is the euro sign, and the two-byte forms below.
-  struct Case {
-    std::string gbk;
-    std::wstring wide;
-  };
-  const Case cases[] = {
-      {"\xCB\xCE\xCC\xE5", L"\u5b8b\u4f53"},                               // 宋体
-      {"\xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA", L"\u8fd0\u884c\u72b6\u6001\uff1a"},  // 运行状态：
-      {"\x80", L"\u20ac"},
-      {"abc 123", L"abc 123"},
-      {"", L""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ToWide(c.gbk), c.wide);
-    EXPECT_EQ(FromWide(c.wide), c.gbk);
-  }
-}
-
 // ---- fonts ----
 
 TEST_F(Drawing, MakeFontWithUnknownFamilyFallsBackToTheDefaultFontsFamily) {

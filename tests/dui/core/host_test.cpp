@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/dui/core/probe_control.h"
+#include "tests/support/gbk_text.h"
 
 namespace tandrel::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using testsupport::Gbk;
 
 class HostTest : public HostFixture {
  protected:
@@ -298,26 +300,26 @@ TEST_F(HostTest, KeysGoToTheFocusedControl) {
 TEST_F(HostTest, OneTooltipToolFollowsTheControlTheMouseEntered) {
   auto a = Make("a", Rect{10, 10, 40, 40});
   auto b = Make("b", Rect{60, 10, 40, 40});
-  a->Tooltip("first");          // stored without apply
+  a->Tooltip(Gbk(u8"第一"));      // stored without apply
   b->Tooltip("second", true);   // applied at once
   HWND tooltip = host.TooltipWindow();
   ASSERT_NE(tooltip, nullptr);
-  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
   Send(WM_MOUSEMOVE, 0, Point(20, 20));
-  ASSERT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
-  char text[64] = {};
-  TTTOOLINFOA info{};
+  ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  wchar_t text[64] = {};
+  TTTOOLINFOW info{};
   info.cbSize = sizeof(info);
   info.lpszText = text;
-  ASSERT_TRUE(SendMessageA(tooltip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&info)));
-  EXPECT_STREQ(text, "first");
+  ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_STREQ(text, L"\u7B2C\u4E00");  // the GBK text, as characters
   EXPECT_EQ(info.rect.left, 10);
   EXPECT_EQ(info.rect.bottom, 50);
   // Entering empty area drops the tool.
   Send(WM_MOUSEMOVE, 0, Point(150, 120));
-  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);  // the control has none: kept
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);  // the control has none: kept
   host.SetTooltip(a.get(), std::string());
-  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST_F(HostTest, AttachRefusesBadWindowsAndDetachesOnDestroy) {
@@ -391,7 +393,7 @@ TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
   EXPECT_EQ(info.ptMinTrackSize.x, 131);
   EXPECT_EQ(info.ptMinTrackSize.y, 38);
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 14);
   EXPECT_EQ(info.ptMaxPosition.y, work.top - 7);
 }

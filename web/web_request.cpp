@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "base/com_ptr.h"
@@ -235,6 +237,30 @@ RequestOutcome Failure(RequestEnd end, unsigned long errorCode = 0) {
   return outcome;
 }
 
+// Some request objects (Wine's) keep reading an aborted request in the
+// background and, when its answer comes, report it to the object's address
+// even after the object was released. The heap soon puts the next request
+// object there, which then takes that report for its own and fails (12019)
+// before its own answer arrives: a Start right after a Stop found nothing.
+// Aborted objects are therefore kept alive, so their addresses stay taken;
+// only beyond a bound is the oldest released, long after its request ended.
+constexpr std::size_t kKeptAbortedRequests = 256;
+
+void KeepAbortedRequest(ComPtr<IDispatch> request) {
+  struct Kept {
+    std::mutex mutex;
+    std::deque<ComPtr<IDispatch>> requests;
+  };
+  static auto* kept = new Kept;  // never destroyed: a late report may still come at exit
+  ComPtr<IDispatch> oldest;
+  std::lock_guard lock(kept->mutex);
+  kept->requests.push_back(std::move(request));
+  if (kept->requests.size() > kKeptAbortedRequests) {
+    oldest = std::move(kept->requests.front());
+    kept->requests.pop_front();
+  }
+}
+
 // The request is opened asynchronously so that this wait can watch the clock,
 // the body's announced length and the cancellation token; a request that is
 // neither cancelled nor late gives the same results as a synchronous one.
@@ -457,6 +483,10 @@ RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& opt
     } else {
       outcome = ReadResponse(r, typed.get(), options.maxBodyBytes, headerText);
     }
+    // A caller's shared object stays the caller's to keep.
+    const bool aborted = outcome.end == RequestEnd::kCancelled || outcome.end == RequestEnd::kTimedOut ||
+                         outcome.end == RequestEnd::kBodyTooLarge;
+    if (aborted && !options.sharedRequest) KeepAbortedRequest(std::move(request));
   }
   headerText = ReplaceNoCase(headerText, "Set-Cookie", "Set-Cookie");
   if (options.responseHeaders) *options.responseHeaders = headerText;

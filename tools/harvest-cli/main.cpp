@@ -42,24 +42,6 @@ constexpr std::string_view kUsage =
 
 // ---- text ----
 
-std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
-  return out;
-}
-
 // Lone LF becomes CR LF; neither byte is ever part of a two-byte GBK character.
 std::string WithCrLf(std::string_view text) {
   std::string out;
@@ -87,7 +69,7 @@ class ConsoleStream {
     if (console_) {
       WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     } else {
-      const std::string bytes = Utf8FromWide(text);
+      const std::string bytes = tandrel::WideToUtf8(text);
       WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
     }
   }
@@ -336,7 +318,7 @@ int main() {
   std::string keywordText = *keywordBytes;
   if (arguments->utf8) {
     if (keywordText.rfind("\xEF\xBB\xBF", 0) == 0) keywordText.erase(0, 3);
-    keywordText = tandrel::WideToGbk(WideFromUtf8(keywordText));
+    keywordText = tandrel::Utf8ToGbk(keywordText);
   }
   keywordText = WithCrLf(keywordText);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text_conversion.h"
 #include "dui/controls/check_box_artwork.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"

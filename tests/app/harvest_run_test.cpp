@@ -1,4 +1,5 @@
 // The harvest run through the real engine against a loopback search service.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,14 @@ std::vector<std::string> FiveTargets(std::string_view encodedWord) {
   std::vector<std::string> targets;
   for (int page = 0; page < 5; ++page) targets.push_back(Target(page, encodedWord));
   return targets;
+}
+
+std::vector<std::string> Statuses(RecordingControls& controls) {
+  std::vector<std::string> statuses;
+  for (const std::string& line : controls.LogLines()) {
+    if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
+  }
+  return statuses;
 }
 
 class HarvestRunTest : public testing::ServedHarvestTest {
@@ -130,7 +139,7 @@ struct FilterCase {
 
 class CharacterFilterTest : public HarvestRunTest, public ::testing::WithParamInterface<FilterCase> {};
 
-TEST_P(CharacterFilterTest, TitleNeedsEveryKeywordCharacterAsAPattern) {
+TEST_P(CharacterFilterTest, TitleNeedsEveryKeywordCharacterInAnyLetterCase) {
   const FilterCase& c = GetParam();
   Serve(NormaliseKeyword(c.keyword), {c.titles});
   EXPECT_EQ(Harvest(c.keyword), c.listed);
@@ -140,11 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
     Keywords, CharacterFilterTest,
     ::testing::Values(FilterCase{"手机", {"手机坏了", "机手", "手表", ""}, {"手机坏了", "机手"}},
                       FilterCase{"ab", {"ABx", "b", "xbYa"}, {"ABx", "xbYa"}},
-                      FilterCase{"aa", {"a", "b"}, {"a"}},           // repeated characters stay repeated
-                      FilterCase{".", {"x", "手", ""}, {"x", "手"}},  // a full stop finds any character
-                      FilterCase{"+", {"a+b", "+"}, {}},              // no valid pattern: nothing passes
-                      FilterCase{"a+", {"a+", "aa"}, {}},
-                      FilterCase{"(", {"(x)"}, {}}));
+                      FilterCase{"aa", {"a", "b"}, {"a"}},  // repeated characters stay repeated
+                      // Every keyword character is itself, never a pattern.
+                      FilterCase{".", {"x", "a.b", ""}, {"a.b"}},
+                      FilterCase{"C++", {"C++入门", "c", "c+"}, {"C++入门", "c+"}},
+                      FilterCase{"3.5mm", {"35mm耳机", "3.5MM耳机"}, {"3.5MM耳机"}},
+                      FilterCase{"([\\*?^$|", {"a([\\*?^$|", "x"}, {"a([\\*?^$|"}},
+                      // Letters of any width in either case, by the system's lower-case mapping.
+                      FilterCase{"ｗｉｆｉ", {"ＷＩＦＩ密码", "wifi"}, {"ＷＩＦＩ密码"}},
+                      FilterCase{"wifi", {"WiFi密码", "ＷＩＦＩ"}, {"WiFi密码"}}));
 
 TEST_F(HarvestRunTest, DeduplicatesWithinALineButNotAcrossLines) {
   Serve("a", {{"a1", "a1", "a"}, {"a1"}});
@@ -176,10 +189,7 @@ TEST_F(HarvestRunTest, BlankLineCrawlsWithTheEmptyKeyword) {
   }
   EXPECT_EQ(Targets(), expected);
 
-  std::vector<std::string> statuses;
-  for (const std::string& line : controls.LogLines()) {
-    if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
-  }
+  const std::vector<std::string> statuses = Statuses(controls);
   EXPECT_EQ(statuses, (std::vector<std::string>{"运行状态：正在采集第【1】个关键词【x】，请稍后......",
                                                 "运行状态：正在采集第【2】个关键词【  】，请稍后......",
                                                 "运行状态：正在采集第【3】个关键词【y】，请稍后......",
@@ -225,7 +235,7 @@ TEST_F(HarvestRunTest, OutputFileGetsGbkLinesAppendedAcrossRuns) {
 }
 
 TEST_F(HarvestRunTest, UnwritableOutputStillListsAndReports) {
-  SetOutputFilePath("");
+  SetOutputFilePath(L"");
   Serve("k", {{"k1", "k2"}});
   RecordingControls controls("k");
   EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"k1", "k2"}));
@@ -233,13 +243,38 @@ TEST_F(HarvestRunTest, UnwritableOutputStillListsAndReports) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "write failed "), 2);
 }
 
-TEST_F(HarvestRunTest, FailedPagesYieldNothingAndTheWordGoesOn) {
+TEST_F(HarvestRunTest, FailedSearchesAreShownAndTheirBodiesNeverSifted) {
   Serve("k", {{}, {}, {}, {"k4"}});
   server_.Enqueue(ScriptedResponse::Drop());
-  server_.Enqueue(ScriptedResponse::Text("gone", 404));
-  server_.Enqueue(ScriptedResponse::Text("", 500));
-  EXPECT_EQ(Harvest("k"), (std::vector<std::string>{"k4"}));
-  EXPECT_EQ(server_.RequestCount(), 10u);
+  // An error page in the shape of a result page lists nothing.
+  server_.Enqueue(ScriptedResponse::Text(ResultPage({"k-error"}), 404));
+  server_.Enqueue(ScriptedResponse::Text(ResultPage({"k-busy"}), 503));
+  RecordingControls controls("k");
+  EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"k4"}));
+  EXPECT_EQ(server_.RequestCount(), 10u);  // the word's other pages and the next word go on
+  const std::vector<std::string> statuses = Statuses(controls);
+  ASSERT_EQ(statuses.size(), 5u);
+  EXPECT_EQ(statuses[0], "运行状态：正在采集第【1】个关键词【k】，请稍后......");
+  // The reset connection's Windows error code.
+  EXPECT_THAT(statuses[1], ::testing::MatchesRegex("运行状态：搜索失败 \\(\\d+\\)，搜索词【k】"));
+  EXPECT_EQ(statuses[2], "运行状态：搜索失败 (HTTP 404)，搜索词【k】");
+  EXPECT_EQ(statuses[3], "运行状态：搜索失败 (HTTP 503)，搜索词【k】");
+  EXPECT_EQ(statuses[4], "运行状态：任务完成");  // some searches worked
+}
+
+TEST_F(HarvestRunTest, RunWhoseEverySearchFailedSaysSo) {
+  HttpServer closed;
+  ASSERT_TRUE(closed.Start());
+  settings_.baseUrl = closed.BaseUrl();
+  closed.Stop();
+  RecordingControls controls("a\r\nb");
+  EXPECT_TRUE(Harvest(controls).empty());
+  const std::vector<std::string> statuses = Statuses(controls);
+  ASSERT_EQ(statuses.size(), 13u);
+  EXPECT_EQ(statuses[1], "运行状态：搜索失败 (12029)，搜索词【a】");
+  EXPECT_EQ(statuses[7], "运行状态：搜索失败 (12029)，搜索词【b】");
+  EXPECT_EQ(statuses.back(), "运行状态：任务失败，所有搜索均失败 (12029)");
+  EXPECT_FALSE(controls.StartDisabled());
 }
 
 TEST_F(HarvestRunTest, CapCountsSearchWordsOfEachLine) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -306,11 +307,12 @@ TEST_F(WebRequestWire, CancellingEndsAnInFlightRequestQuickly) {
   o.cancel = &token;
   o.status = &status;
   o.timeoutSeconds = -1;  // only the token can end it
-  const ByteArray body = WebRequest(server_.Url("/wait"), o);
+  const RequestOutcome outcome = SendWebRequest(server_.Url("/wait"), o);
   const auto returnedAt = Clock::now();
   canceller.join();
   ASSERT_TRUE(arrived) << "the request never reached the server";
-  EXPECT_TRUE(body.empty());
+  EXPECT_EQ(outcome.end, RequestEnd::kCancelled);
+  EXPECT_TRUE(outcome.body.empty());
   EXPECT_EQ(status, 0);
   // Typically a few milliseconds; the room is for a busy machine.
   EXPECT_LT(returnedAt - cancelledAt, 20s) << "the cancellation did not end the wait";
@@ -360,6 +362,68 @@ TEST_F(WebRequestWire, UncancelledTokenChangesNothing) {
   o.cancel = &token;
   const ByteArray body = WebRequest(server_.Url("/x"), o);
   EXPECT_EQ(std::string(body.begin(), body.end()), "body");
+}
+
+TEST_F(WebRequestWire, OutcomeTellsHowTheRequestEnded) {
+  HttpServer closed;
+  ASSERT_TRUE(closed.Start());
+  const std::string refusedUrl = closed.Url("/gone");
+  closed.Stop();
+  ScriptedResponse slow = ScriptedResponse::Text("too late");
+  slow.delay = 30s;
+  const struct {
+    const char* name;
+    std::string url;
+    std::optional<ScriptedResponse> response;
+    std::size_t maxBodyBytes;
+    RequestEnd end;
+    int status;
+    unsigned long errorCode;
+    std::string body;
+  } cases[] = {
+      {"ok", server_.Url("/ok"), ScriptedResponse::Text("page"), kMaxBodyBytes, RequestEnd::kResponse, 200, 0, "page"},
+      {"http error", server_.Url("/e"), ScriptedResponse::Text("gone", 404), kMaxBodyBytes, RequestEnd::kResponse, 404, 0,
+       "gone"},
+      {"refused", refusedUrl, std::nullopt, kMaxBodyBytes, RequestEnd::kNetworkError, 0, 12029, ""},
+      {"timeout", server_.Url("/slow"), slow, kMaxBodyBytes, RequestEnd::kTimedOut, 0, 12002, ""},
+      {"over a small cap", server_.Url("/cap"), ScriptedResponse::Text(std::string(5000, 'y')), 4096,
+       RequestEnd::kBodyTooLarge, 0, 0, ""},
+      {"at the cap", server_.Url("/cap"), ScriptedResponse::Text(std::string(4096, 'y')), 4096, RequestEnd::kResponse,
+       200, 0, std::string(4096, 'y')},
+  };
+  for (const auto& c : cases) {
+    if (c.response) server_.Enqueue(*c.response);
+    WebRequestOptions o;
+    o.timeoutSeconds = 2;
+    o.maxBodyBytes = c.maxBodyBytes;
+    const auto start = Clock::now();
+    const RequestOutcome outcome = SendWebRequest(c.url, o);
+    EXPECT_LT(Clock::now() - start, 8s) << c.name;
+    EXPECT_EQ(outcome.end, c.end) << c.name;
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.errorCode, c.errorCode) << c.name;
+    EXPECT_EQ(std::string(outcome.body.begin(), outcome.body.end()), c.body) << c.name;
+    EXPECT_EQ(outcome.Ok(), c.end == RequestEnd::kResponse && c.status == 200) << c.name;
+  }
+}
+
+TEST_F(WebRequestWire, BodyAnnouncedLongerThanTheCapIsNotWaitedFor) {
+  // The header announces more than the cap; the body would follow much later.
+  ScriptedResponse huge = ScriptedResponse::Text(std::string(kMaxBodyBytes + 1, 'x'));
+  huge.bodyDelay = 30s;
+  server_.Enqueue(huge);
+  const auto start = Clock::now();
+  const RequestOutcome outcome = SendWebRequest(server_.Url("/huge"));
+  EXPECT_LT(Clock::now() - start, 10s);
+  EXPECT_EQ(outcome.end, RequestEnd::kBodyTooLarge);
+  EXPECT_TRUE(outcome.body.empty());
+}
+
+TEST_F(WebRequestWire, DroppedConnectionIsANetworkErrorWithItsCode) {
+  server_.Enqueue(ScriptedResponse::Drop());
+  const RequestOutcome outcome = SendWebRequest(server_.Url("/drop"));
+  EXPECT_EQ(outcome.end, RequestEnd::kNetworkError);
+  EXPECT_NE(outcome.errorCode, 0u);  // a reset connection, in WinHTTP's or the socket's terms
 }
 
 // --- the member calls, seen by a request object that records them ----------

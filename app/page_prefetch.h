@@ -20,6 +20,20 @@
 
 namespace tandrel {
 
+// Fetching threads of every prefetch in the process that have not yet ended.
+[[nodiscard]] std::size_t LivePrefetchThreads() noexcept;
+
+namespace prefetch_detail {
+// Counts one fetching thread for as long as it lives.
+class ThreadCount {
+ public:
+  ThreadCount() noexcept;
+  ~ThreadCount();
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+};
+}  // namespace prefetch_detail
+
 template <class Result>
 class PagePrefetch {
  public:
@@ -110,6 +124,7 @@ class PagePrefetch {
   }
 
   void FetchLoop() {
+    const prefetch_detail::ThreadCount counted;
     const Fetcher fetch = factory_();
     std::unique_lock lock(mutex_);
     for (;;) {

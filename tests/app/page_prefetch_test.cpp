@@ -136,6 +136,7 @@ TEST(PagePrefetch, AbandonCancelsEveryFetchOutAndEndsItsThreads) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (ledger.inFlight.load() < 8 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(ledger.inFlight.load(), 8);
+  EXPECT_EQ(LivePrefetchThreads(), 8u);
 
   // A crawl thread waiting for the oldest result is released too.
   std::optional<std::string> taken = "not yet";
@@ -149,6 +150,7 @@ TEST(PagePrefetch, AbandonCancelsEveryFetchOutAndEndsItsThreads) {
   EXPECT_EQ(ledger.cancelledFetches.load(), 8);
   EXPECT_EQ(ledger.inFlight.load(), 0);
   EXPECT_EQ(ledger.fetchersAlive.load(), 0);  // made and dropped on threads that have ended
+  EXPECT_EQ(LivePrefetchThreads(), 0u);
   EXPECT_FALSE(prefetch->Queue("late"));
   EXPECT_EQ(prefetch->Take(), std::nullopt);
   prefetch.reset();

@@ -115,6 +115,18 @@ constexpr std::string_view kLineStatusHead =
 constexpr std::string_view kLineStatusMiddle = "\xa1\xbf\xb8\xf6\xb9\xd8\xbc\xfc\xb4\xca\xa1\xbe";
 constexpr std::string_view kLineStatusTail = "\xa1\xbf\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3......";
 
+// "运行状态：搜索失败 (", "，搜索词【", "】", "运行状态：任务失败，所有搜索均失败 ("
+constexpr std::string_view kSearchFailedHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
+constexpr std::string_view kSearchFailedWord = ")\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
+constexpr std::string_view kSearchFailedTail = "\xa1\xbf";
+constexpr std::string_view kEveryFailedHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xca\xa7\xb0\xdc\xa3\xac\xcb\xf9\xd3\xd0"
+    "\xcb\xd1\xcb\xf7\xbe\xf9\xca\xa7\xb0\xdc (";
+// "正文超过8MB", "无法创建请求对象"
+constexpr std::string_view kBodyTooLarge = "\xd5\xfd\xce\xc4\xb3\xac\xb9\xfd" "8MB";
+constexpr std::string_view kNoRequestObject = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\xc7\xeb\xc7\xf3\xb6\xd4\xcf\xf3";
+
 constexpr std::string_view kListTemplate = "ajax%2Fsearch%2Fajax_search_list";
 
 void RemoveAll(std::string& text, std::string_view what) {
@@ -198,13 +210,41 @@ std::string LineStatusText(std::size_t lineNumber, std::string_view line) {
   return text;
 }
 
+std::string FailureCode(const RequestOutcome& outcome) {
+  switch (outcome.end) {
+    case RequestEnd::kResponse: return "HTTP " + std::to_string(outcome.status);
+    case RequestEnd::kNetworkError:
+    case RequestEnd::kTimedOut: return std::to_string(outcome.errorCode);
+    case RequestEnd::kBodyTooLarge: return std::string(kBodyTooLarge);
+    case RequestEnd::kNoRequestObject: return std::string(kNoRequestObject);
+    case RequestEnd::kCancelled: break;
+  }
+  return {};
+}
+
+std::string SearchFailedText(std::string_view code, std::string_view word) {
+  std::string text(kSearchFailedHead);
+  text += code;
+  text += kSearchFailedWord;
+  text += word;
+  text += kSearchFailedTail;
+  return text;
+}
+
+std::string EverySearchFailedText(std::string_view code) {
+  std::string text(kEveryFailedHead);
+  text += code;
+  text += ')';
+  return text;
+}
+
 // ---- output file ----
 
 namespace {
 
 struct OutputPathSetting {
   std::mutex mutex;
-  std::string path;
+  std::wstring path;
 };
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
@@ -213,41 +253,75 @@ OutputPathSetting& OutputPathStore() {
   return *store;
 }
 
-std::wstring WideFromGbk(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(kGbkCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+// An exclusive lock on one byte far past any real end of file, held for one
+// append. Every appender locks the same byte, in this process or another; the
+// file's contents stay open to readers and other writers.
+class AppendLock {
+ public:
+  explicit AppendLock(HANDLE file) noexcept : file_(file) {
+    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, Region()) != FALSE;
   }
-  return wide;
+  ~AppendLock() {
+    if (locked_) UnlockFileEx(file_, 0, 1, 0, Region());
+  }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  [[nodiscard]] bool Locked() const noexcept { return locked_; }
+
+ private:
+  OVERLAPPED* Region() noexcept {
+    region_ = OVERLAPPED{};
+    region_.Offset = 0xFFFFFFFE;
+    region_.OffsetHigh = 0x7FFFFFFF;
+    return &region_;
+  }
+  HANDLE file_;
+  OVERLAPPED region_{};
+  bool locked_ = false;
+};
+
+// True when the file is empty or its last byte is LF.
+bool EndsWithLineEnd(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return true;
+  OVERLAPPED at{};
+  const auto last = static_cast<ULONGLONG>(size.QuadPart - 1);
+  at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(last >> 32);
+  char byte = 0;
+  DWORD read = 0;
+  return !ReadFile(file, &byte, 1, &read, &at) || read != 1 || byte == '\n';
 }
 
 }  // namespace
 
-std::string OutputFilePath() {
+std::wstring OutputFilePath() {
   OutputPathSetting& store = OutputPathStore();
   std::lock_guard lock(store.mutex);
   return store.path;
 }
 
-void SetOutputFilePath(std::string_view path) {
+void SetOutputFilePath(std::wstring_view path) {
   OutputPathSetting& store = OutputPathStore();
   std::lock_guard lock(store.mutex);
   store.path.assign(path);
 }
 
-bool AppendTitleLine(std::string_view path, std::string_view title) {
+bool AppendTitleLine(std::wstring_view path, std::string_view title) {
   if (path.empty()) return false;
-  const std::wstring widePath = WideFromGbk(path);
-  // Append-only access: another writer between our seek and write cannot be overwritten.
-  KernelHandle file(CreateFileW(widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+  const std::wstring name(path);
+  // Append-only writing: another writer between our look at the end and our
+  // write cannot be overwritten. Reading is for the last byte only.
+  KernelHandle file(CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
                     HandleOrigin::kCreateFile);
   if (!file) return false;
-  LARGE_INTEGER zero{};
-  SetFilePointerEx(file.get(), zero, nullptr, FILE_END);
-  std::string line(title);
+  const AppendLock lock(file.get());
+  if (!lock.Locked()) return false;
+  std::string line;
+  line.reserve(title.size() + 4);
+  if (!EndsWithLineEnd(file.get())) line += "\r\n";
+  line += title;
   line += "\r\n";
   DWORD written = 0;
   const BOOL ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
@@ -328,7 +402,9 @@ class Run {
     Act([&] {
       controls_.EnsureVisible(controls_.RowCount());
       controls_.SetStartDisabled(false);
-      controls_.SetStatusText(kStatusFinished);
+      controls_.SetStatusText(summary_.EverySearchFailed() ? EverySearchFailedText(summary_.lastFailure)
+                                                           : std::string(kStatusFinished));
+      controls_.RunEnded(summary_);
     });
   }
 
@@ -370,10 +446,19 @@ class Run {
     WebRequestOptions options;
     options.extraHeaders = std::string(kSearchUserAgentHeader);
     options.cancel = &cancellation_.Token();
-    const ByteArray body = WebRequest(SearchPageUrl(settings_.baseUrl, page, word), options);
-    if (cancellation_.IsCancelled()) return false;
+    const RequestOutcome outcome = SendWebRequest(SearchPageUrl(settings_.baseUrl, page, word), options);
+    if (cancellation_.IsCancelled() || outcome.end == RequestEnd::kCancelled) return false;
+    ++summary_.requests;
+    if (!outcome.Ok()) {
+      // An error page is no result page: nothing of it is sifted.
+      ++summary_.failedRequests;
+      summary_.lastFailure = FailureCode(outcome);
+      const std::string status = SearchFailedText(summary_.lastFailure, word);
+      return Act([&] { controls_.SetStatusText(status); });
+    }
 
     // The body is taken as text as it is, up to its first zero byte.
+    const ByteArray& body = outcome.body;
     const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
     const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
     publish_.clear();
@@ -391,7 +476,7 @@ class Run {
       controls_.SetCellText(row, 2, title);
     });
     if (!listed) return false;
-    const std::string path = OutputFilePath();
+    const std::wstring path = OutputFilePath();
     bool written = false;
     if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
     if (!written) Act([&] { controls_.OutputWriteFailed(path); });
@@ -401,11 +486,13 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComApartment apartment_;  // before the regular-expression objects, released after them
+  ComApartment apartment_;  // before the COM objects and caches, released after them
+  RequestObjectCache requestObjects_;
   RegexObject extractor_;
   RegexObject tester_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;
+  HarvestSummary summary_;
 };
 
 }  // namespace

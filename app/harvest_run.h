@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "web/cancellation.h"
+#include "web/web_request.h"
 
 namespace tandrel {
 
@@ -35,6 +36,15 @@ inline constexpr std::string_view kStatusFinished =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xea\xb3\xc9";
 inline constexpr std::string_view kStatusStopped =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xa3\xd6\xb9";
+
+// How a run's searches went, for a caller that reports more than the status line.
+struct HarvestSummary {
+  std::size_t requests = 0;
+  std::size_t failedRequests = 0;
+  std::string lastFailure;  // the code of the last failed search, as the status text shows it
+
+  [[nodiscard]] bool EverySearchFailed() const noexcept { return requests > 0 && failedRequests == requests; }
+};
 
 // The window as the run sees it: the keyword box, the results list, the
 // status label and the Start button. The main window, the console harvester
@@ -61,7 +71,9 @@ class HarvestControls {
   virtual void Apply(const std::function<void()>& operations) = 0;
 
   // A title could not be appended to the output file; the run goes on.
-  virtual void OutputWriteFailed(std::string_view path) { static_cast<void>(path); }
+  virtual void OutputWriteFailed(std::wstring_view path) { static_cast<void>(path); }
+  // The run has worked through all lines (not called for a stopped run).
+  virtual void RunEnded(const HarvestSummary& summary) { static_cast<void>(summary); }
 };
 
 // Controls whose batches are serialised by a lock, for implementations
@@ -156,13 +168,24 @@ class OrderedTextSet {
 [[nodiscard]] std::string RemoveSpaces(std::string_view text);
 [[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word);
 [[nodiscard]] std::string LineStatusText(std::size_t lineNumber, std::string_view line);
+// Why a search failed, as the status texts show it: the Windows error code of a
+// network error or timeout ("12029"), "HTTP 404", or a word for the rest.
+[[nodiscard]] std::string FailureCode(const RequestOutcome& outcome);
+// "运行状态：搜索失败 (<code>)，搜索词【<word>】"
+[[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
+// "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
+[[nodiscard]] std::string EverySearchFailedText(std::string_view code);
 
-// The path of the output file (GBK); shared by every run.
-[[nodiscard]] std::string OutputFilePath();
-void SetOutputFilePath(std::string_view path);
+// The path of the output file; shared by every run. Kept in UTF-16 all the way
+// to the file system, so any path the system can name works.
+[[nodiscard]] std::wstring OutputFilePath();
+void SetOutputFilePath(std::wstring_view path);
 
-// Appends the text and CR LF in one write; false when the file cannot be written.
-bool AppendTitleLine(std::string_view path, std::string_view title);
+// Appends the title and CR LF in one write, preceded by CR LF when the file's
+// last byte is not LF (so it never joins a line already there). Appends from
+// any thread or process are serialised by a lock on the file, so each title
+// is one whole line. False when the file cannot be written.
+bool AppendTitleLine(std::wstring_view path, std::string_view title);
 
 // One keyword line's sifting of response bodies: decodes a body, extracts the
 // titles, filters them by the keyword's characters and records them as seen.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,31 +50,44 @@ DWORD WINAPI WorkerMain(void* parameter) {
   return 0;
 }
 
+// "运行状态：无法启动采集线程 ("
+constexpr std::string_view kNoThreadHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xce\xde\xb7\xa8\xc6\xf4\xb6\xaf\xb2\xc9\xbc\xaf\xcf\xdf\xb3\xcc (";
+
 constexpr std::int64_t kUnitMilliseconds[] = {1, 1000, 60000, 3600000};
 // How often a cancellable wait looks at its token.
 constexpr DWORD kCancelPollMilliseconds = 10;
 
 }  // namespace
 
-void StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings settings) {
+bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings settings) {
   controls->Apply([&] { controls->SetStartDisabled(true); });
   auto run = std::make_shared<RunRecord>();
-  run->controls = std::move(controls);
+  run->controls = controls;
   run->settings = std::move(settings);
 
-  Registry& registry = RunRegistry();
-  std::lock_guard lock(registry.mutex);
-  // Registered before the thread exists, so a stop right after this start finds it.
-  registry.live.push_back(run);
-  auto* parameter = new std::shared_ptr<RunRecord>(run);
-  KernelHandle thread(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
-  if (!thread) {
-    // The Start button stays disabled until Stop, as with any failed start.
+  DWORD error = 0;
+  {
+    Registry& registry = RunRegistry();
+    std::lock_guard lock(registry.mutex);
+    // Registered before the thread exists, so a stop right after this start finds it.
+    registry.live.push_back(run);
+    auto* parameter = new std::shared_ptr<RunRecord>(run);
+    KernelHandle thread(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
+    if (thread) {
+      registry.workerThread = std::move(thread);
+      return true;
+    }
+    error = GetLastError();
     delete parameter;
     registry.live.pop_back();
-    return;
   }
-  registry.workerThread = std::move(thread);
+  const std::string status = std::string(kNoThreadHead) + std::to_string(error) + ")";
+  controls->Apply([&] {
+    controls->SetStatusText(status);
+    controls->SetStartDisabled(false);
+  });
+  return false;
 }
 
 void StopHarvest(HarvestControls& controls) {

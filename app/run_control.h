@@ -17,8 +17,10 @@ namespace tandrel {
 enum class WaitUnit : int { kMilliseconds = 0, kSeconds = 1, kMinutes = 2, kHours = 3 };
 
 // Disables the Start button and starts RunHarvest on a new worker thread,
-// which shares ownership of the controls until it ends.
-void StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings settings);
+// which shares ownership of the controls until it ends. False when the thread
+// could not be created: the Start button is enabled again and the status
+// text says so ("运行状态：无法启动采集线程 (<Windows error code>)").
+[[nodiscard]] bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings settings);
 
 // Cancels every run still under way (an in-flight request is aborted), shows
 // the stopped status and enables the Start button. Never waits for a worker,

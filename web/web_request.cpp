@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "base/com_ptr.h"
@@ -108,7 +110,8 @@ Variant ByteArrayVariant(const ByteArray& bytes) {
   return v;
 }
 
-ByteArray BytesOf(const Variant& v) {
+// The bytes of a byte-array variant; nothing when it holds more than `limit`.
+std::optional<ByteArray> BytesOf(const Variant& v, std::size_t limit) {
   ByteArray out;
   const VARIANT* raw = v.get();
   if (raw->vt != (VT_ARRAY | VT_UI1) || !raw->parray) return out;
@@ -116,19 +119,40 @@ ByteArray BytesOf(const Variant& v) {
   LONG lower = 0, upper = -1;
   if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper))) return out;
   if (upper < lower) return out;
+  const std::size_t size = static_cast<std::size_t>(upper) - static_cast<std::size_t>(lower) + 1;
+  if (size > limit) return std::nullopt;
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data))) return out;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  out.assign(bytes, bytes + (static_cast<std::size_t>(upper) - static_cast<std::size_t>(lower) + 1));
+  out.assign(bytes, bytes + size);
   SafeArrayUnaccessData(array);
   return out;
 }
 
-ComPtr<IDispatch> CreateRequestObject() {
+// Looking the class up by name costs far more than the request's own work
+// under some systems; a RequestObjectCache keeps its factory per thread.
+struct ThreadRequestFactory {
+  IClassFactory* factory = nullptr;
+  int users = 0;
+};
+thread_local ThreadRequestFactory t_requestFactory;
+
+ComPtr<IClassFactory> RequestFactory() {
+  if (t_requestFactory.factory) return ComPtr<IClassFactory>::Share(t_requestFactory.factory);
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid))) return {};
+  ComPtr<IClassFactory> factory;
+  if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void()))) return {};
+  if (t_requestFactory.users > 0) t_requestFactory.factory = ComPtr<IClassFactory>(factory).release();
+  return factory;
+}
+
+// A new object for every request: a shared one would send the cookies of
+// earlier answers back.
+ComPtr<IDispatch> CreateRequestObject() {
+  const ComPtr<IClassFactory> factory = RequestFactory();
   ComPtr<IDispatch> object;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()))) return {};
+  if (!factory || FAILED(factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
   return object;
 }
 
@@ -159,61 +183,146 @@ ComPtr<WinHttpRequestInterface> PublishedInterface(IDispatch* request) noexcept 
 
 // Waits up to `seconds` (0: just looks) for the whole response; a failure
 // HRESULT when the request failed.
-HRESULT PollResponse(IDispatch* request, WinHttpRequestInterface* typed, long seconds, bool& complete) noexcept {
-  Variant noWait = Variant::FromInt(seconds);
+HRESULT WaitForResponse(IDispatch* request, WinHttpRequestInterface* typed, long seconds, bool& complete) noexcept {
+  Variant wait = Variant::FromInt(seconds);
   if (typed) {
     // Starts as "true": an implementation that returns early for a finished
     // response without writing it still reads as finished.
     VARIANT_BOOL succeeded = VARIANT_TRUE;
-    const HRESULT hr = typed->WaitForResponse(*noWait.get(), &succeeded);
+    const HRESULT hr = typed->WaitForResponse(*wait.get(), &succeeded);
     complete = SUCCEEDED(hr) && succeeded != VARIANT_FALSE;
     return hr;
   }
   Variant done;
-  const HRESULT hr = CallMethod(request, L"WaitForResponse", {&noWait}, &done);
+  const HRESULT hr = CallMethod(request, L"WaitForResponse", {&wait}, &done);
   complete = SUCCEEDED(hr) && done.Type() == VT_BOOL && done.get()->boolVal != VARIANT_FALSE;
   return hr;
 }
 
-enum class Outcome { kResponse, kFailed, kTimedOut, kCancelled };
+void Abort(IDispatch* request, WinHttpRequestInterface* typed) noexcept {
+  if (typed) {
+    (void)typed->Abort();
+  } else {
+    (void)CallMethod(request, L"Abort", {});
+  }
+}
 
-// The request is opened asynchronously so that this wait can watch the clock
-// and the cancellation token; a request that is neither cancelled nor late
-// gives the same results as a synchronous one. The timeout bounds the whole
-// wait, because some request objects apply their receive timeout only to the
-// body and would otherwise wait for a silent server indefinitely.
+// The announced body length, once the header is in; nothing before that or without one.
+std::optional<unsigned long long> ContentLength(WinHttpRequestInterface* typed) {
+  if (!typed) return std::nullopt;
+  Bstr name(L"Content-Length");
+  Bstr value;
+  if (FAILED(typed->GetResponseHeader(name.get(), value.put())) || value.Length() == 0) return std::nullopt;
+  unsigned long long length = 0;
+  for (const wchar_t c : value.View()) {
+    if (c == L'\0') break;  // some implementations count the terminator in the length
+    if (c < L'0' || c > L'9' || length > (ULLONG_MAX - 9) / 10) return std::nullopt;
+    length = length * 10 + static_cast<unsigned>(c - L'0');
+  }
+  return length;
+}
+
+constexpr DWORD kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
+
+// Windows error code carried by a failure HRESULT, or the HRESULT itself.
+unsigned long ErrorCode(HRESULT hr) noexcept {
+  return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<unsigned long>(HRESULT_CODE(hr))
+                                                : static_cast<unsigned long>(hr);
+}
+
+RequestOutcome Failure(RequestEnd end, unsigned long errorCode = 0) {
+  RequestOutcome outcome;
+  outcome.end = end;
+  outcome.errorCode = errorCode;
+  return outcome;
+}
+
+// Some request objects (Wine's) keep reading an aborted request in the
+// background and, when its answer comes, report it to the object's address
+// even after the object was released. The heap soon puts the next request
+// object there, which then takes that report for its own and fails (12019)
+// before its own answer arrives: a Start right after a Stop found nothing.
+// Aborted objects are therefore kept alive, so their addresses stay taken;
+// only beyond a bound is the oldest released, long after its request ended.
+constexpr std::size_t kKeptAbortedRequests = 256;
+
+void KeepAbortedRequest(ComPtr<IDispatch> request) {
+  struct Kept {
+    std::mutex mutex;
+    std::deque<ComPtr<IDispatch>> requests;
+  };
+  static auto* kept = new Kept;  // never destroyed: a late report may still come at exit
+  ComPtr<IDispatch> oldest;
+  std::lock_guard lock(kept->mutex);
+  kept->requests.push_back(std::move(request));
+  if (kept->requests.size() > kKeptAbortedRequests) {
+    oldest = std::move(kept->requests.front());
+    kept->requests.pop_front();
+  }
+}
+
+// The request is opened asynchronously so that this wait can watch the clock,
+// the body's announced length and the cancellation token; a request that is
+// neither cancelled nor late gives the same results as a synchronous one.
+// The timeout bounds the whole wait, because some request objects apply
+// their receive timeout only to the body and would otherwise wait for a
+// silent server indefinitely.
 //
-// `sliceSeconds` 0 polls, which notices a cancellation within milliseconds.
-// Some implementations stay usable for a further request only when a
-// blocking wait saw the response arrive, so a caller's shared object is
-// waited for in one-second slices instead.
-Outcome AwaitResponse(IDispatch* request, WinHttpRequestInterface* typed, long sliceSeconds,
-                      std::optional<int> timeoutMs, const CancellationToken* cancel) {
+// The wait blocks in one-second slices (the object counts whole seconds); a
+// cancel aborts the request from the cancelling thread, which ends the wait
+// at once.
+std::optional<RequestOutcome> AwaitResponse(IDispatch* request, WinHttpRequestInterface* typed, std::optional<int> timeoutMs,
+                             std::size_t maxBodyBytes, const CancellationToken* cancel) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  DWORD pause = 1;
+  const CancellationToken::Registration abortOnCancel =
+      cancel ? cancel->OnCancel([request, typed] { Abort(request, typed); }) : CancellationToken::Registration{};
   bool seenComplete = false;
   for (;;) {
     bool complete = false;
-    if (FAILED(PollResponse(request, typed, seenComplete ? 0 : sliceSeconds, complete))) return Outcome::kFailed;
+    const HRESULT hr = WaitForResponse(request, typed, seenComplete ? 0 : 1, complete);
+    if (cancel && cancel->IsCancelled()) return Failure(RequestEnd::kCancelled);
+    if (FAILED(hr)) {
+      const unsigned long code = ErrorCode(hr);
+      return Failure(code == kErrorTimeout ? RequestEnd::kTimedOut : RequestEnd::kNetworkError, code);
+    }
     // A reused object may report the completion of its previous request
     // once; only a report that holds on the next look counts.
-    if (complete && seenComplete) return Outcome::kResponse;
+    if (complete && seenComplete) return std::nullopt;
     seenComplete = complete;
     if (complete) continue;
-    if (cancel && cancel->IsCancelled()) {
-      (void)CallMethod(request, L"Abort", {});
-      return Outcome::kCancelled;
+    if (const auto length = ContentLength(typed); length && *length > maxBodyBytes) {
+      Abort(request, typed);
+      return Failure(RequestEnd::kBodyTooLarge);
     }
     if (timeoutMs && Clock::now() - start >= std::chrono::milliseconds(*timeoutMs)) {
-      (void)CallMethod(request, L"Abort", {});
-      return Outcome::kTimedOut;
-    }
-    if (sliceSeconds == 0) {
-      Sleep(pause);
-      pause = std::min<DWORD>(pause * 2, 16);
+      Abort(request, typed);
+      return Failure(RequestEnd::kTimedOut, kErrorTimeout);
     }
   }
+  return std::nullopt;
+}
+
+// The body (unless too long), the header text and the status of a complete response.
+RequestOutcome ReadResponse(IDispatch* request, WinHttpRequestInterface* typed, std::size_t maxBodyBytes,
+                            std::string& headerText) {
+  if (const auto length = ContentLength(typed); length && *length > maxBodyBytes) {
+    return Failure(RequestEnd::kBodyTooLarge);
+  }
+  RequestOutcome outcome;
+  outcome.end = RequestEnd::kResponse;
+  Variant value;
+  if (SUCCEEDED(DispatchInvoke(request, L"ResponseBody", DISPATCH_PROPERTYGET, {}, &value))) {
+    std::optional<ByteArray> body = BytesOf(value, maxBodyBytes);
+    if (!body) return Failure(RequestEnd::kBodyTooLarge);
+    outcome.body = std::move(*body);
+  }
+  if (SUCCEEDED(CallMethod(request, L"GetAllResponseHeaders", {}, &value))) headerText = WideToGbk(value.TextView());
+  long code = 0;
+  if (SUCCEEDED(DispatchInvoke(request, L"Status", DISPATCH_PROPERTYGET, {}, &value)) && value.ToInt(code)) {
+    outcome.status = static_cast<int>(code);
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -309,13 +418,13 @@ void MergeCookies(std::string& cookies, std::string& receivedCookies) {
   cookies = std::move(merged);
 }
 
-ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
+RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& options) {
   const ComInit com;
   const wchar_t* method = options.method == 1 ? L"POST" : options.method == 2 ? L"HEAD" : L"GET";
 
   ComPtr<IDispatch> request =
       options.sharedRequest ? ComPtr<IDispatch>::Share(options.sharedRequest) : CreateRequestObject();
-  if (!request) return {};
+  if (!request) return Failure(RequestEnd::kNoRequestObject);
   IDispatch* r = request.get();
   const ComPtr<WinHttpRequestInterface> typed = PublishedInterface(r);
 
@@ -362,35 +471,43 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
   }
   SendHeaderLines(r, headers);
 
-  ByteArray body;
+  RequestOutcome outcome = Failure(RequestEnd::kCancelled);
   std::string headerText;
-  int status = 0;
-  const bool cancelledEarly = options.cancel && options.cancel->IsCancelled();
-  if (!cancelledEarly) {
+  if (!(options.cancel && options.cancel->IsCancelled())) {
     const Variant payload = options.postBytes.empty() ? Text(options.postText) : ByteArrayVariant(options.postBytes);
-    if (SUCCEEDED(CallMethod(r, L"Send", {&payload})) &&
-        AwaitResponse(r, typed.get(), options.sharedRequest ? 1 : 0, timeoutMs, options.cancel) == Outcome::kResponse) {
-      Variant value;
-      if (SUCCEEDED(DispatchInvoke(r, L"ResponseBody", DISPATCH_PROPERTYGET, {}, &value))) body = BytesOf(value);
-      if (SUCCEEDED(CallMethod(r, L"GetAllResponseHeaders", {}, &value))) {
-        headerText = WideToGbk(value.TextView());
-      }
-      long code = 0;
-      if (SUCCEEDED(DispatchInvoke(r, L"Status", DISPATCH_PROPERTYGET, {}, &value)) && value.ToInt(code)) {
-        status = static_cast<int>(code);
-      }
+    const HRESULT sent = CallMethod(r, L"Send", {&payload});
+    if (FAILED(sent)) {
+      outcome = Failure(RequestEnd::kNetworkError, ErrorCode(sent));
+    } else if (auto failure = AwaitResponse(r, typed.get(), timeoutMs, options.maxBodyBytes, options.cancel)) {
+      outcome = std::move(*failure);
+    } else {
+      outcome = ReadResponse(r, typed.get(), options.maxBodyBytes, headerText);
     }
+    // A caller's shared object stays the caller's to keep.
+    const bool aborted = outcome.end == RequestEnd::kCancelled || outcome.end == RequestEnd::kTimedOut ||
+                         outcome.end == RequestEnd::kBodyTooLarge;
+    if (aborted && !options.sharedRequest) KeepAbortedRequest(std::move(request));
   }
-
   headerText = ReplaceNoCase(headerText, "Set-Cookie", "Set-Cookie");
   if (options.responseHeaders) *options.responseHeaders = headerText;
-  if (options.status) *options.status = status;
+  if (options.status) *options.status = outcome.status;
 
   std::string received = CookiesFromHeaders(headerText);
   std::string noCookies;
   MergeCookies(options.cookies ? *options.cookies : noCookies, received);
   if (options.receivedCookies) *options.receivedCookies = std::move(received);
-  return body;
+  return outcome;
+}
+
+ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
+  return SendWebRequest(url, options).body;
+}
+
+RequestObjectCache::RequestObjectCache() noexcept { ++t_requestFactory.users; }
+
+RequestObjectCache::~RequestObjectCache() {
+  if (--t_requestFactory.users > 0) return;
+  if (IClassFactory* factory = std::exchange(t_requestFactory.factory, nullptr)) factory->Release();
 }
 
 }  // namespace tandrel

@@ -2,6 +2,7 @@
 // the system's default header lines, timeouts and cookie merging.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct IDispatch;
 namespace tandrel {
 
 using ByteArray = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
 // Parameters 2 to 16 of a request; an omitted one keeps its default.
 struct WebRequestOptions {
@@ -37,12 +40,47 @@ struct WebRequestOptions {
   IDispatch* sharedRequest = nullptr;
   // Certificates are verified unless a caller explicitly asks otherwise.
   bool ignoreCertificateErrors = false;
-  // Raised from another thread: an in-flight request ends with an empty body,
-  // within milliseconds (within about a second on a shared request object).
+  // Raised from another thread: an in-flight request is aborted within milliseconds.
   const CancellationToken* cancel = nullptr;
+  // A body longer than this is not read (a search page is about 30 KB).
+  std::size_t maxBodyBytes = kMaxBodyBytes;
 };
 
+// How a request ended.
+enum class RequestEnd {
+  kResponse,         // an answer with a status code and its whole body
+  kNetworkError,     // no answer: `errorCode` is the Windows error code (12029: cannot connect)
+  kTimedOut,
+  kCancelled,
+  kBodyTooLarge,     // an answer whose body exceeds maxBodyBytes; the body is dropped
+  kNoRequestObject,  // the request object could not be created
+};
+
+struct RequestOutcome {
+  RequestEnd end = RequestEnd::kNoRequestObject;
+  int status = 0;               // HTTP status of an answer
+  unsigned long errorCode = 0;  // Windows error code of a network error (or the HRESULT when it holds none)
+  ByteArray body;               // only for kResponse
+
+  // An answer with status 200, body read whole.
+  [[nodiscard]] bool Ok() const noexcept { return end == RequestEnd::kResponse && status == 200; }
+};
+
+// The request and how it ended.
+[[nodiscard]] RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& options = {});
+// The body of any answer (whatever its status); empty when there was none.
 [[nodiscard]] ByteArray WebRequest(std::string_view url, const WebRequestOptions& options = {});
+
+// While it lives, request objects on this thread come from a class factory
+// kept here instead of being looked up by name each time. COM must stay
+// initialised on the thread for its whole life.
+class RequestObjectCache {
+ public:
+  RequestObjectCache() noexcept;
+  ~RequestObjectCache();
+  RequestObjectCache(const RequestObjectCache&) = delete;
+  RequestObjectCache& operator=(const RequestObjectCache&) = delete;
+};
 
 // The header text actually sent: the extra headers completed with the default
 // lines (Accept, Referer, Accept-Language, User-Agent, Content-Type) whose

@@ -148,26 +148,53 @@ TEST_F(HarvestCliTest, UnwritableOutputIsReportedAndTheRunGoesOn) {
   EXPECT_NE(outcome.err.find("运行状态：任务完成"), std::string::npos) << outcome.err;
 }
 
-TEST_F(HarvestCliTest, BadArgumentsPrintUsage) {
+TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {
   const std::wstring url = Wide(server_.BaseUrl());
   const std::wstring out = output_.Path();
-  const std::vector<std::vector<std::wstring>> cases = {
-      {},
-      {L"--output", out},                                          // no base URL
-      {L"--base-url", url},                                        // no output
-      {L"--base-url", L"ftp://127.0.0.1:1", L"--output", out},     // not a web address
-      {L"--base-url", url, L"--output", out, L"--wait-ms", L"-1"},
-      {L"--base-url", url, L"--output", out, L"--wait-ms"},        // value missing
-      {L"--base-url", url, L"--output", out, L"--bogus"},
-      {L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"},
+  const struct {
+    std::vector<std::wstring> args;
+    std::string error;
+  } cases[] = {
+      {{}, "--base-url is missing"},
+      {{L"--output", out}, "--base-url is missing"},
+      {{L"--base-url", url}, "--output is missing"},
+      {{L"--base-url", L"ftp://127.0.0.1:1", L"--output", out}, "--base-url must be an http:// or https:// address"},
+      {{L"--base-url", url, L"--output", out, L"--wait-ms", L"-1"}, "--wait-ms must be a whole number"},
+      {{L"--base-url", url, L"--output", out, L"--wait-ms"}, "--wait-ms needs a value"},
+      {{L"--base-url", url, L"--output", out, L"--bogus"}, "unknown argument --bogus"},
+      {{L"--base-url", url, L"--output", out, L"--utf8=yes"}, "--utf8 takes no value"},
+      {{L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"}, "cannot read the keywords"},
   };
-  for (const std::vector<std::wstring>& args : cases) {
-    const Outcome outcome = RunHarvester(args);
+  for (const auto& c : cases) {
+    const Outcome outcome = RunHarvester(c.args);
     EXPECT_EQ(outcome.exitCode, 2u) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("tandrel-harvest: " + c.error, 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find("usage: tandrel-harvest --base-url URL --output FILE"), std::string::npos);
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(HarvestCliTest, DeadServiceIsReportedWithItsOwnExitStatus) {
+  HttpServer closed;
+  ASSERT_TRUE(closed.Start());
+  const std::wstring url = Wide(closed.BaseUrl());
+  closed.Stop();
+  const Outcome outcome =
+      RunHarvester({L"--base-url", url, L"--output", output_.Path(), L"--wait-ms", L"0"}, Gbk("手机"));
+  EXPECT_EQ(outcome.exitCode, 3u) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("运行状态：搜索失败 (12029)，搜索词【手机】\n"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with("运行状态：任务失败，所有搜索均失败 (12029)\n")) << outcome.err;
+}
+
+TEST_F(HarvestCliTest, OutputPathOutsideGbkIsWritten) {
+  // U+00E9 and U+0E01 have no GBK form; a path squeezed through GBK would name another file.
+  ScratchFile output(std::wstring(L"cli-\u00e9\u0e01"));
+  const Outcome outcome = RunHarvester(
+      {L"--base-url", Wide(server_.BaseUrl()), L"--output", output.Path(), L"--wait-ms", L"0"}, Gbk("手机"));
+  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
+  EXPECT_EQ(output.Bytes(), Gbk("手机没电了") + "\r\n");
 }
 
 }  // namespace

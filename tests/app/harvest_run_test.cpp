@@ -1,7 +1,9 @@
 // The harvest run through the real engine against a loopback search service.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 namespace tandrel {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::Gbk;
 using testing::RecordingControls;
 using testing::ResultPage;
@@ -30,6 +33,14 @@ std::vector<std::string> FiveTargets(std::string_view encodedWord) {
   std::vector<std::string> targets;
   for (int page = 0; page < 5; ++page) targets.push_back(Target(page, encodedWord));
   return targets;
+}
+
+std::vector<std::string> Statuses(RecordingControls& controls) {
+  std::vector<std::string> statuses;
+  for (const std::string& line : controls.LogLines()) {
+    if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
+  }
+  return statuses;
 }
 
 class HarvestRunTest : public testing::ServedHarvestTest {
@@ -48,6 +59,7 @@ class HarvestRunTest : public testing::ServedHarvestTest {
     std::vector<std::string> titles;
     {
       std::lock_guard lock(mutex_);
+      arrivals_.push_back(Clock::now());
       const auto it = pages_.find(word);
       if (it != pages_.end() && page < static_cast<int>(it->second.size())) titles = it->second[page];
     }
@@ -73,8 +85,10 @@ class HarvestRunTest : public testing::ServedHarvestTest {
     return targets;
   }
 
+  using Clock = std::chrono::steady_clock;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::vector<std::string>>> pages_;
+  std::vector<Clock::time_point> arrivals_;  // when each request reached the service
 };
 
 TEST_F(HarvestRunTest, SearchesEveryRecordedWordFivePagesBreadthFirst) {
@@ -171,10 +185,7 @@ TEST_F(HarvestRunTest, BlankLineCrawlsWithTheEmptyKeyword) {
   }
   EXPECT_EQ(Targets(), expected);
 
-  std::vector<std::string> statuses;
-  for (const std::string& line : controls.LogLines()) {
-    if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
-  }
+  const std::vector<std::string> statuses = Statuses(controls);
   EXPECT_EQ(statuses, (std::vector<std::string>{"运行状态：正在采集第【1】个关键词【x】，请稍后......",
                                                 "运行状态：正在采集第【2】个关键词【  】，请稍后......",
                                                 "运行状态：正在采集第【3】个关键词【y】，请稍后......",
@@ -220,7 +231,7 @@ TEST_F(HarvestRunTest, OutputFileGetsGbkLinesAppendedAcrossRuns) {
 }
 
 TEST_F(HarvestRunTest, UnwritableOutputStillListsAndReports) {
-  SetOutputFilePath("");
+  SetOutputFilePath(L"");
   Serve("k", {{"k1", "k2"}});
   RecordingControls controls("k");
   EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"k1", "k2"}));
@@ -228,13 +239,38 @@ TEST_F(HarvestRunTest, UnwritableOutputStillListsAndReports) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "write failed "), 2);
 }
 
-TEST_F(HarvestRunTest, FailedPagesYieldNothingAndTheWordGoesOn) {
+TEST_F(HarvestRunTest, FailedSearchesAreShownAndTheirBodiesNeverSifted) {
   Serve("k", {{}, {}, {}, {"k4"}});
   server_.Enqueue(ScriptedResponse::Drop());
-  server_.Enqueue(ScriptedResponse::Text("gone", 404));
-  server_.Enqueue(ScriptedResponse::Text("", 500));
-  EXPECT_EQ(Harvest("k"), (std::vector<std::string>{"k4"}));
-  EXPECT_EQ(server_.RequestCount(), 10u);
+  // An error page in the shape of a result page lists nothing.
+  server_.Enqueue(ScriptedResponse::Text(ResultPage({"k-error"}), 404));
+  server_.Enqueue(ScriptedResponse::Text(ResultPage({"k-busy"}), 503));
+  RecordingControls controls("k");
+  EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"k4"}));
+  EXPECT_EQ(server_.RequestCount(), 10u);  // the word's other pages and the next word go on
+  const std::vector<std::string> statuses = Statuses(controls);
+  ASSERT_EQ(statuses.size(), 5u);
+  EXPECT_EQ(statuses[0], "运行状态：正在采集第【1】个关键词【k】，请稍后......");
+  // The reset connection's Windows error code.
+  EXPECT_THAT(statuses[1], ::testing::MatchesRegex("运行状态：搜索失败 \\(\\d+\\)，搜索词【k】"));
+  EXPECT_EQ(statuses[2], "运行状态：搜索失败 (HTTP 404)，搜索词【k】");
+  EXPECT_EQ(statuses[3], "运行状态：搜索失败 (HTTP 503)，搜索词【k】");
+  EXPECT_EQ(statuses[4], "运行状态：任务完成");  // some searches worked
+}
+
+TEST_F(HarvestRunTest, RunWhoseEverySearchFailedSaysSo) {
+  HttpServer closed;
+  ASSERT_TRUE(closed.Start());
+  settings_.baseUrl = closed.BaseUrl();
+  closed.Stop();
+  RecordingControls controls("a\r\nb");
+  EXPECT_TRUE(Harvest(controls).empty());
+  const std::vector<std::string> statuses = Statuses(controls);
+  ASSERT_EQ(statuses.size(), 13u);
+  EXPECT_EQ(statuses[1], "运行状态：搜索失败 (12029)，搜索词【a】");
+  EXPECT_EQ(statuses[7], "运行状态：搜索失败 (12029)，搜索词【b】");
+  EXPECT_EQ(statuses.back(), "运行状态：任务失败，所有搜索均失败 (12029)");
+  EXPECT_FALSE(controls.StartDisabled());
 }
 
 TEST_F(HarvestRunTest, CapCountsSearchWordsOfEachLine) {
@@ -246,6 +282,19 @@ TEST_F(HarvestRunTest, CapCountsSearchWordsOfEachLine) {
   RecordingControls controls("a\r\nb");
   EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"ax", "axx", "axxx", "bx", "bxx", "bxxx"}));
   EXPECT_EQ(server_.RequestCount(), 30u);
+}
+
+TEST_F(HarvestRunTest, PausesAfterEverySearchWord) {
+  // Lower bounds only: a busy machine can stretch the run, never shorten a pause.
+  settings_.pauseMilliseconds = 400;
+  Serve("k", {{"k1"}});
+  const std::vector<std::string> listed = Harvest("k");
+  const Clock::time_point finished = Clock::now();
+  EXPECT_EQ(listed, (std::vector<std::string>{"k1"}));
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(arrivals_.size(), 10u);
+  EXPECT_GE(arrivals_[5] - arrivals_[4], 400ms) << "no pause between the words \"k\" and \"k1\"";
+  EXPECT_GE(finished - arrivals_[9], 400ms) << "no pause after the last word";
 }
 
 }  // namespace

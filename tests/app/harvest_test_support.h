@@ -64,7 +64,7 @@ class RecordingControls : public LockedHarvestControls {
     Log(disabled ? "start disabled" : "start enabled");
     startDisabled_ = disabled;
   }
-  void OutputWriteFailed(std::string_view path) override { Log("write failed " + Utf8(path)); }
+  void OutputWriteFailed(std::wstring_view path) override { Log("write failed " + Utf8(WideToGbk(path))); }
 
   // Everything below is read under the same lock as the batches.
   [[nodiscard]] std::vector<std::string> LogLines() {
@@ -136,12 +136,13 @@ inline std::string ResultPage(const std::vector<std::string>& titlesUtf8) {
 // A file path in the temporary folder that is removed again.
 class ScratchFile {
  public:
-  explicit ScratchFile(std::string_view stem) {
+  explicit ScratchFile(std::string_view asciiStem) : ScratchFile(std::wstring(asciiStem.begin(), asciiStem.end())) {}
+  explicit ScratchFile(const std::wstring& stem) {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     static std::atomic<int> counter{0};
-    path_ = std::wstring(folder) + L"tandrel-" + std::wstring(stem.begin(), stem.end()) + L"-" +
-            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".txt";
+    path_ = std::wstring(folder) + L"tandrel-" + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++counter) + L".txt";
     DeleteFileW(path_.c_str());
   }
   ~ScratchFile() { DeleteFileW(path_.c_str()); }
@@ -149,7 +150,6 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   [[nodiscard]] const std::wstring& Path() const { return path_; }
-  [[nodiscard]] std::string GbkPath() const { return WideToGbk(path_); }
   [[nodiscard]] std::string Bytes() const {
     std::ifstream in(std::filesystem::path(path_), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -184,11 +184,11 @@ class ServedHarvestTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start());
     settings_.baseUrl = server_.BaseUrl();
     settings_.pauseMilliseconds = 0;
-    SetOutputFilePath(output_.GbkPath());
+    SetOutputFilePath(output_.Path());
   }
   void TearDown() override {
     server_.Stop();
-    SetOutputFilePath("");
+    SetOutputFilePath(L"");
   }
   virtual ScriptedResponse Answer(const RecordedRequest& request) = 0;
 

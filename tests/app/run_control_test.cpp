@@ -97,7 +97,7 @@ TEST_F(RunControlTest, StopWhileIdleOnlySetsStatusAndStart) {
 TEST_F(RunControlTest, RunEndsByItselfThenStopChangesTheStatus) {
   finite_ = true;
   auto controls = Controls();
-  StartHarvest(controls, settings_);
+  ASSERT_TRUE(StartHarvest(controls, settings_));
   ASSERT_TRUE(WaitForHarvestWorkers(60s));
   EXPECT_EQ(controls->LogLines().front(), "start disabled");
   EXPECT_EQ(controls->StatusUtf8(), "运行状态：任务完成");
@@ -111,7 +111,7 @@ TEST_F(RunControlTest, RunEndsByItselfThenStopChangesTheStatus) {
 TEST_F(RunControlTest, StopAbortsTheRequestInFlight) {
   delayMs_ = 60000;  // far beyond the request's own timeout
   auto controls = Controls();
-  StartHarvest(controls, settings_);
+  ASSERT_TRUE(StartHarvest(controls, settings_));
   ASSERT_TRUE(server_.WaitForRequests(1, 30s));
   StopHarvest(*controls);
   controls->MarkStopped();
@@ -128,21 +128,21 @@ TEST_F(RunControlTest, StartRightAfterStopShowsNothingOfTheOldRun) {
   finite_ = true;
   delayMs_ = 5;
   auto reference = Controls();
-  StartHarvest(reference, settings_);
+  ASSERT_TRUE(StartHarvest(reference, settings_));
   ASSERT_TRUE(WaitForHarvestWorkers(60s));
   const std::vector<std::string> referenceLog = reference->LogLines();
   const std::vector<std::string> referenceTitles = reference->TitlesUtf8();
   ASSERT_EQ(referenceTitles.size(), 10u);
 
   ScratchFile output("restart");
-  SetOutputFilePath(output.GbkPath());
+  SetOutputFilePath(output.Path());
   auto controls = Controls();  // one window for both runs
-  StartHarvest(controls, settings_);
+  ASSERT_TRUE(StartHarvest(controls, settings_));
   ASSERT_TRUE(Eventually([&] { return controls->TitlesUtf8().size() >= 3; }));
   StopHarvest(*controls);
   const std::vector<std::string> oldTitles = controls->TitlesUtf8();
   const std::size_t stopAt = controls->LogLines().size();
-  StartHarvest(controls, settings_);
+  ASSERT_TRUE(StartHarvest(controls, settings_));
   ASSERT_TRUE(WaitForHarvestWorkers(60s));
 
   const std::vector<std::string> log = controls->LogLines();
@@ -176,10 +176,10 @@ TEST_F(RunControlTest, HundredQuickStartStopCyclesLeaveNothingLate) {
   const auto waitingEnds = std::chrono::steady_clock::now() + 30s;
   for (int i = 0; i < kCycles; ++i) {
     files.push_back(std::make_unique<ScratchFile>("cycle"));
-    SetOutputFilePath(files.back()->GbkPath());
+    SetOutputFilePath(files.back()->Path());
     windows.push_back(Controls());
     const std::size_t before = server_.RequestCount();
-    StartHarvest(windows.back(), settings_);
+    ASSERT_TRUE(StartHarvest(windows.back(), settings_));
     // Stop before the first request, in the middle of one, or after a few.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitingEnds - std::chrono::steady_clock::now());
     server_.WaitForRequests(before + static_cast<std::size_t>(i % 4), std::clamp(left, 0ms, 2000ms));

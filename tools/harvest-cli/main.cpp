@@ -1,6 +1,7 @@
 // tandrel-harvest: the harvest run on the console. Listed titles go to
 // standard output as "<row>\t<title>", status texts to standard error, both
-// in UTF-8; Ctrl+C stops the run like the Stop button.
+// in UTF-8; Ctrl+C stops the run like the Stop button. The exit status tells
+// how the run ended (see kUsage).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 constexpr int kExitFinished = 0;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitEverySearchFailed = 3;
+constexpr int kExitNoWorker = 4;
 constexpr int kExitStopped = 130;
 
 constexpr std::string_view kUsage =
@@ -33,27 +36,11 @@ constexpr std::string_view kUsage =
     "  --output FILE    titles are appended to FILE in GBK, one per line\n"
     "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
-    "  --utf8           the keywords are UTF-8\n";
+    "  --utf8           the keywords are UTF-8\n"
+    "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
+    "  3 every search failed, 4 the run could not start, 130 stopped\n";
 
 // ---- text ----
-
-std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
-  return out;
-}
 
 // Lone LF becomes CR LF; neither byte is ever part of a two-byte GBK character.
 std::string WithCrLf(std::string_view text) {
@@ -82,7 +69,7 @@ class ConsoleStream {
     if (console_) {
       WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     } else {
-      const std::string bytes = Utf8FromWide(text);
+      const std::string bytes = tandrel::WideToUtf8(text);
       WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
     }
   }
@@ -123,16 +110,24 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   void EnsureVisible(int) override {}
   void SetStatusText(std::string_view text) override { err_.Write(tandrel::GbkToWide(text) + L'\n'); }
   void SetStartDisabled(bool) override {}
-  void OutputWriteFailed(std::string_view path) override {
+  void OutputWriteFailed(std::wstring_view path) override {
     std::lock_guard lock(failureMutex_);
     if (outputFailed_) return;
     outputFailed_ = true;
-    err_.Write(L"tandrel-harvest: cannot write to the output file " + tandrel::GbkToWide(path) + L"\n");
+    err_.Write(L"tandrel-harvest: cannot write to the output file " + std::wstring(path) + L"\n");
+  }
+  void RunEnded(const tandrel::HarvestSummary& summary) override {
+    std::lock_guard lock(failureMutex_);
+    everySearchFailed_ = summary.EverySearchFailed();
   }
 
   [[nodiscard]] bool OutputFailed() {
     std::lock_guard lock(failureMutex_);
     return outputFailed_;
+  }
+  [[nodiscard]] bool EverySearchFailed() {
+    std::lock_guard lock(failureMutex_);
+    return everySearchFailed_;
   }
 
  private:
@@ -143,6 +138,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   ConsoleStream err_{STD_ERROR_HANDLE};
   std::mutex failureMutex_;
   bool outputFailed_ = false;
+  bool everySearchFailed_ = false;
 };
 
 // ---- arguments ----
@@ -180,7 +176,8 @@ bool IsWebBase(std::wstring_view url) {
   return true;
 }
 
-std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args) {
+// The arguments, or in `error` what is wrong with them.
+std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, std::wstring& error) {
   Arguments parsed;
   bool haveBase = false;
   bool haveOutput = false;
@@ -191,39 +188,61 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args) {
       inlineValue = name.substr(equals + 1);
       name.resize(equals);
     }
-    auto value = [&]() -> std::optional<std::wstring> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
-    if (name == L"--utf8" && !inlineValue) {
+    if (name == L"--utf8") {
+      if (inlineValue) {
+        error = L"--utf8 takes no value";
+        return std::nullopt;
+      }
       parsed.utf8 = true;
       continue;
     }
-    const std::optional<std::wstring> v = name == L"--utf8" ? std::nullopt : value();
-    if (!v) return std::nullopt;
-    if (name == L"--base-url") {
-      std::wstring url = *v;
-      if (!url.empty() && url.back() == L'/') url.pop_back();
-      if (!IsWebBase(url)) return std::nullopt;
-      parsed.baseUrl.assign(url.begin(), url.end());
-      haveBase = true;
-    } else if (name == L"--output") {
-      if (v->empty()) return std::nullopt;
-      parsed.output = *v;
-      haveOutput = true;
-    } else if (name == L"--wait-ms") {
-      const std::optional<std::uint32_t> count = ParseCount(*v);
-      if (!count) return std::nullopt;
-      parsed.waitMilliseconds = *count;
-    } else if (name == L"--keywords") {
-      if (v->empty()) return std::nullopt;
-      parsed.keywords = *v;
-    } else {
+    if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--keywords") {
+      error = L"unknown argument " + name;
       return std::nullopt;
     }
+    std::wstring v;
+    if (inlineValue) {
+      v = *inlineValue;
+    } else if (i + 1 < args.size()) {
+      v = args[++i];
+    } else {
+      error = name + L" needs a value";
+      return std::nullopt;
+    }
+    if (name == L"--base-url") {
+      if (!v.empty() && v.back() == L'/') v.pop_back();
+      if (!IsWebBase(v)) {
+        error = L"--base-url must be an http:// or https:// address without blanks: " + v;
+        return std::nullopt;
+      }
+      parsed.baseUrl.assign(v.begin(), v.end());
+      haveBase = true;
+    } else if (name == L"--output") {
+      if (v.empty()) {
+        error = L"--output needs a file name";
+        return std::nullopt;
+      }
+      parsed.output = v;
+      haveOutput = true;
+    } else if (name == L"--wait-ms") {
+      const std::optional<std::uint32_t> count = ParseCount(v);
+      if (!count) {
+        error = L"--wait-ms must be a whole number of milliseconds (0 to 999999999): " + v;
+        return std::nullopt;
+      }
+      parsed.waitMilliseconds = *count;
+    } else {
+      if (v.empty()) {
+        error = L"--keywords needs a file name";
+        return std::nullopt;
+      }
+      parsed.keywords = v;
+    }
   }
-  if (!haveBase || !haveOutput) return std::nullopt;
+  if (!haveBase || !haveOutput) {
+    error = haveBase ? L"--output is missing" : L"--base-url is missing";
+    return std::nullopt;
+  }
   return parsed;
 }
 
@@ -282,8 +301,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 int main() {
   const ConsoleStream err(STD_ERROR_HANDLE);
-  const std::optional<Arguments> arguments = ParseArguments(CommandLineArguments());
+  std::wstring error;
+  const std::optional<Arguments> arguments = ParseArguments(CommandLineArguments(), error);
   if (!arguments) {
+    err.Write(L"tandrel-harvest: " + error + L"\n");
     err.WriteAscii(kUsage);
     return kExitUsage;
   }
@@ -297,11 +318,11 @@ int main() {
   std::string keywordText = *keywordBytes;
   if (arguments->utf8) {
     if (keywordText.rfind("\xEF\xBB\xBF", 0) == 0) keywordText.erase(0, 3);
-    keywordText = tandrel::WideToGbk(WideFromUtf8(keywordText));
+    keywordText = tandrel::Utf8ToGbk(keywordText);
   }
   keywordText = WithCrLf(keywordText);
 
-  tandrel::SetOutputFilePath(tandrel::WideToGbk(arguments->output));
+  tandrel::SetOutputFilePath(arguments->output);
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
   g_stop = new StopState{controls, tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr),
                                                          tandrel::HandleOrigin::kCreateEvent)};
@@ -310,19 +331,16 @@ int main() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = arguments->baseUrl;
   settings.pauseMilliseconds = arguments->waitMilliseconds;
-  tandrel::StartHarvest(controls, settings);
+  // A failed start has shown its status text.
+  if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
-  HANDLE worker = tandrel::WorkerThread();
-  if (worker == nullptr) {
-    err.WriteAscii("tandrel-harvest: cannot start the worker thread\n");
-    return kExitOutputFailed;
-  }
-  HANDLE waits[] = {worker, g_stop->stopped.get()};
+  HANDLE waits[] = {tandrel::WorkerThread(), g_stop->stopped.get()};
   const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (which != WAIT_OBJECT_0) {
     // Stopped: the worker ends on its own soon; give it a moment to release what it holds.
     tandrel::WaitForHarvestWorkers(5s);
     return kExitStopped;
   }
+  if (controls->EverySearchFailed()) return kExitEverySearchFailed;
   return controls->OutputFailed() ? kExitOutputFailed : kExitFinished;
 }

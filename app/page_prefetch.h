@@ -44,13 +44,20 @@ class PagePrefetch {
   // state (a COM apartment, cached request objects) lives and dies with it.
   using FetcherFactory = std::function<Fetcher()>;
 
-  PagePrefetch(std::size_t width, FetcherFactory factory)
-      : width_(width < 1 ? 1 : width), factory_(std::move(factory)) {}
+  // Raising `stop` (when given) cancels every request out at once, from the
+  // raising thread, and releases a waiting Take.
+  PagePrefetch(std::size_t width, FetcherFactory factory, const CancellationToken* stop = nullptr)
+      : width_(width < 1 ? 1 : width), factory_(std::move(factory)) {
+    if (stop) stopLink_.emplace(stop->OnCancel([this] { Release(); }));
+  }
   PagePrefetch(const PagePrefetch&) = delete;
   PagePrefetch& operator=(const PagePrefetch&) = delete;
 
   // Cancels everything not yet handed out and waits for the fetching threads.
-  ~PagePrefetch() { Abandon(); }
+  ~PagePrefetch() {
+    stopLink_.reset();  // waits for a running stop callback, which touches this
+    Abandon();
+  }
 
   // How many more URLs may be queued now: queued results not yet taken count
   // too, so never more than `width` requests are out at once.
@@ -92,11 +99,10 @@ class PagePrefetch {
   // fetching threads to end; later queueing is refused. Safe from any thread
   // but a fetching one, and more than once.
   void Abandon() {
+    Release();
     std::vector<std::thread> threads;
     {
       std::lock_guard lock(mutex_);
-      abandoned_.Cancel();
-      changed_.notify_all();
       threads.swap(threads_);
     }
     for (std::thread& thread : threads) thread.join();
@@ -114,6 +120,15 @@ class PagePrefetch {
     bool claimed = false;
     std::optional<Result> result;
   };
+
+  // Cancels what is out and wakes every waiter. The token is raised outside
+  // the lock, since its callbacks abort requests; taking the lock afterwards
+  // keeps a waiter from missing the wake-up between its check and its wait.
+  void Release() {
+    abandoned_.Cancel();
+    { std::lock_guard lock(mutex_); }
+    changed_.notify_all();
+  }
 
   void StartThread() {
     try {
@@ -175,6 +190,7 @@ class PagePrefetch {
   std::vector<std::thread> threads_;
   CancellationToken abandoned_;
   Fetcher here_;                 // used by TakeHere only, on the caller's thread
+  std::optional<CancellationToken::Registration> stopLink_;  // `stop` calls Release()
 };
 
 }  // namespace tandrel

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/page_prefetch.h"
+#include "tests/app/harvest_test_support.h"
 
 namespace tandrel {
 namespace {
 
 using namespace std::chrono_literals;
 using Prefetch = PagePrefetch<std::string>;
+
+using testing::Eventually;
 
 // Counts fetches out at once and fetchers alive, and records which thread
 // made and which used each fetcher.
@@ -129,32 +132,40 @@ TEST(PagePrefetch, RefusesToQueueBeyondItsWidth) {
   EXPECT_EQ(prefetch.Take(), std::nullopt);  // nothing queued
 }
 
-TEST(PagePrefetch, AbandonCancelsEveryFetchOutAndEndsItsThreads) {
-  FetchLedger ledger;
-  auto prefetch = std::make_unique<Prefetch>(8, LedgerFactory(ledger, [](const std::string&) { return 60s; }));
-  for (const std::string& url : Urls(8)) ASSERT_TRUE(prefetch->Queue(url));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ledger.inFlight.load() < 8 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(ledger.inFlight.load(), 8);
-  EXPECT_EQ(LivePrefetchThreads(), 8u);
+TEST(PagePrefetch, AbandonOrStopCancelsEveryFetchOutAndEndsItsThreads) {
+  for (const bool byStop : {false, true}) {
+    SCOPED_TRACE(byStop ? "stop token" : "abandon");
+    FetchLedger ledger;
+    CancellationToken stop;
+    auto prefetch =
+        std::make_unique<Prefetch>(8, LedgerFactory(ledger, [](const std::string&) { return 60s; }), &stop);
+    for (const std::string& url : Urls(8)) ASSERT_TRUE(prefetch->Queue(url));
+    ASSERT_TRUE(prefetch->Room() == 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ledger.inFlight.load() < 8 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(ledger.inFlight.load(), 8);
+    EXPECT_EQ(LivePrefetchThreads(), 8u);
 
-  // A crawl thread waiting for the oldest result is released too.
-  std::optional<std::string> taken = "not yet";
-  std::thread crawl([&] { taken = prefetch->Take(); });
-  std::this_thread::sleep_for(20ms);
-  const auto start = std::chrono::steady_clock::now();
-  prefetch->Abandon();
-  crawl.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // a hang, not a timing: each fetch waits a minute
-  EXPECT_EQ(taken, std::nullopt);
-  EXPECT_EQ(ledger.cancelledFetches.load(), 8);
-  EXPECT_EQ(ledger.inFlight.load(), 0);
-  EXPECT_EQ(ledger.fetchersAlive.load(), 0);  // made and dropped on threads that have ended
-  EXPECT_EQ(LivePrefetchThreads(), 0u);
-  EXPECT_FALSE(prefetch->Queue("late"));
-  EXPECT_EQ(prefetch->Take(), std::nullopt);
-  prefetch.reset();
-  EXPECT_EQ(ledger.fetched.size(), 8u);
+    // A crawl thread waiting for the oldest result is released too.
+    std::optional<std::string> taken = "not yet";
+    std::thread crawl([&] { taken = prefetch->Take(); });
+    std::this_thread::sleep_for(20ms);
+    if (byStop) {
+      stop.Cancel();
+    } else {
+      prefetch->Abandon();
+    }
+    crawl.join();  // a hang, were anything not cancelled: each fetch waits a minute
+    EXPECT_EQ(taken, std::nullopt);
+    EXPECT_TRUE(Eventually([&] { return ledger.cancelledFetches.load() == 8; }));
+    EXPECT_FALSE(prefetch->Queue("late"));
+    EXPECT_EQ(prefetch->Take(), std::nullopt);
+    prefetch.reset();
+    EXPECT_EQ(ledger.inFlight.load(), 0);
+    EXPECT_EQ(ledger.fetchersAlive.load(), 0);  // made and dropped on threads that have ended
+    EXPECT_EQ(LivePrefetchThreads(), 0u);
+    EXPECT_EQ(ledger.fetched.size(), 8u);
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class PagePrefetch {
   // Nothing when the order is empty or the prefetch was abandoned meanwhile.
   std::optional<Result> Take() {
     std::unique_lock lock(mutex_);
-    if (slots_.empty()) return std::nullopt;
+    if (abandoned_.IsCancelled() || slots_.empty()) return std::nullopt;
     if (threads_.empty()) return TakeHere(lock);
     changed_.wait(lock, [&] { return abandoned_.IsCancelled() || slots_.front().result.has_value(); });
     if (abandoned_.IsCancelled()) return std::nullopt;

@@ -29,7 +29,6 @@ using namespace tandrel;
 // A plain control: a filled image, no answers.
 class Block : public ExControl {
  public:
-  ~Block() override { Destroy(); }
   LRESULT HandleEvent(UINT code, WPARAM, LPARAM) override {
     if (code == WM_PAINT && Graphics() != nullptr) gdip::Clear(Graphics(), 0xFF3366CC);
     return -1;
@@ -70,13 +69,13 @@ struct Scene {
     host.AttachWindow(window, options);
     // The one control over the dirty rectangle.
     blocks.push_back(std::make_unique<Block>());
-    blocks.back()->Attach(window, Rect{50, 50, 30, 30}, 2, 1);
+    blocks.back()->Attach(window, {.bounds = Rect{50, 50, 30, 30}, .kind = 2});
     // The others elsewhere, on top of it in drawing order.
     for (int i = 1; i < controls; ++i) {
       blocks.push_back(std::make_unique<Block>());
       const auto x = static_cast<float>(150 + (i % 40) * 6);
       const auto y = static_cast<float>(100 + (i / 40) * 8);
-      blocks.back()->Attach(window, Rect{x, y, 5, 6}, 2, 1);
+      blocks.back()->Attach(window, {.bounds = Rect{x, y, 5, 6}, .kind = 2});
     }
   }
   ~Scene() {

@@ -7,7 +7,8 @@ WINESERVER=/usr/lib/wine/wineserver64
 # Wine maps its shared user data page at a fixed address while a process
 # starts; in a randomised address space something else now and then sits there
 # first, and the process ends at once (status 1, "failed to map the shared user
-# data", silent under WINEDEBUG=-all). A fixed layout never collides.
+# data", silent under WINEDEBUG=-all). So Wine runs with the address space
+# laid out the same way every time, where that page is free.
 WINE_FIXED=(setarch "$(uname -m)" -R "$WINE")
 export WINEPREFIX="${TANDREL_WINEPREFIX:-$BUILD_DIR/wineprefix}"
 export WINEDEBUG=-all

@@ -46,8 +46,6 @@ ButtonColors ButtonColorsOf(int state) noexcept {
                       ArgbFromRgb(row->rgb[5], row->alpha[5])};
 }
 
-ExButton::~ExButton() { Destroy(); }
-
 // ---- creation and events ----
 
 ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int height,
@@ -62,8 +60,10 @@ ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int h
   format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear,
                            Gdiplus::StringTrimmingNone, kHotkeyPrefixShow);
   state_ = kButtonNormal;
-  return Attach(parent, MakeRect(x, y, width, height), kKindButton, o.visible.value_or(1), 1,
-                std::nullopt, kFadeInterval, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindButton,
+                         .visible = o.visible.value_or(1),
+                         .frameInterval = kFadeInterval});
 }
 
 LRESULT ExButton::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
@@ -91,18 +91,15 @@ LRESULT ExButton::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       break;
     case EXM_LOSTFOCUS:
     case EXM_MOUSELEAVE:
-      FrameCount(kFadeFrames);
+      ArmTransition(kFadeFrames);
       Paint(kButtonNormal);
       break;
     case EXM_MOUSEENTER:
-      FrameCount(kFadeFrames);
+      ArmTransition(kFadeFrames);
       Paint(kButtonHot);
       break;
     case EXM_SNAPSHOT:
       if (Kind() == kKindButton) Paint(state_);
-      break;
-    case EXM_TRANSITIONEND:
-      FrameCount(0);
       break;
     default:
       break;
@@ -162,9 +159,10 @@ void ExButton::PaintBackground(PaintContext& context, int state, float w, float 
 void ExButton::Paint(int state, std::optional<bool> clear) {
   RunOnWindowThread([&] {
     state_ = state;
-    PaintContext context;
-    if (!BeginControlPaint(*this, context, clear.value_or(true))) return;
-    Gdiplus::GpGraphics* graphics = context.graphics;
+    PaintScope paint(*this, clear.value_or(true) ? PaintMode::kClear : PaintMode::kOverlay);
+    if (!paint) return;
+    PaintContext& context = paint.context();
+    Gdiplus::GpGraphics* graphics = paint.graphics();
     const Rect bounds = Bounds();
     const float w = bounds.width;
     const float h = bounds.height;
@@ -204,7 +202,6 @@ void ExButton::Paint(int state, std::optional<bool> clear) {
       // Black at alpha 120, corner (2, 2), w - 5 by h - 6.
       DrawFrame(graphics, Rect{2, 2, w - 4, h - 5}, kFrameDashed);
     }
-    EndControlPaint(*this, context);
   });
 }
 

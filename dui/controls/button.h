@@ -63,7 +63,6 @@ class ExButton : public ExControl {
   static constexpr int kFadeInterval = 60;
 
   ExButton() = default;
-  ~ExButton() override;
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
   // Attaches to a host window or under a control. Returns the handle or null.

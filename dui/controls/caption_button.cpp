@@ -72,23 +72,27 @@ ExControl* ExCaptionButton::Create(ControlParent parent, int left, int top, int 
                                    int identifier, std::optional<int> visible) {
   identifier_ = identifier;
   state_ = kCaptionNormal;
-  return Attach(parent, MakeRect(left, top, width, height), kKindCaptionButton, visible.value_or(1), 0,
-                std::nullopt, 60, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(left, top, width, height),
+                         .kind = kKindCaptionButton,
+                         .visible = visible.value_or(1),
+                         .focusable = 0,
+                         .frameInterval = 60});
 }
 
 void ExCaptionButton::Paint(int state, bool force, int frameCount) {
   if (state == state_ && !force) return;
-  FrameCount(frameCount);
-  PaintContext context;
-  if (!BeginControlPaint(*this, context, Rect{}, false, true)) return;
-  const Rect cell = CaptionButtonCell(identifier_, state, IsZoomed(Window()) != FALSE);
-  Gdiplus::GpImage* artwork = CaptionButtonImage();
-  if (artwork != nullptr && cell.width > 0) {
-    const Rect whole = Bounds();
-    gdip::DrawImagePart(context.graphics, artwork, Gdiplus::RectF(0, 0, whole.width, whole.height),
-                        ToRectF(cell));
+  ArmTransition(frameCount);
+  {
+    PaintScope paint(*this);
+    if (!paint) return;
+    const Rect cell = CaptionButtonCell(identifier_, state, IsZoomed(Window()) != FALSE);
+    Gdiplus::GpImage* artwork = CaptionButtonImage();
+    if (artwork != nullptr && cell.width > 0) {
+      const Rect whole = Bounds();
+      gdip::DrawImagePart(paint.graphics(), artwork,
+                          Gdiplus::RectF(0, 0, whole.width, whole.height), ToRectF(cell));
+    }
   }
-  EndControlPaint(*this, context);
   state_ = state;
 }
 

@@ -33,7 +33,6 @@ inline constexpr int kCaptionButtonWidth = 28;
 class ExCaptionButton : public ExControl {
  public:
   ExCaptionButton() = default;
-  ~ExCaptionButton() override { Destroy(); }
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
 

@@ -11,8 +11,6 @@
 
 namespace tandrel {
 
-ExGroupBox::~ExGroupBox() { Destroy(); }
-
 ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int height,
                               const GroupBoxOptions& o) {
   if (Handle() != nullptr) return Handle();  // attached already: nothing changes
@@ -28,8 +26,10 @@ ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int
   format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear,
                            Gdiplus::StringTrimmingEllipsisCharacter, 0);
   titleWidth_ = titleHeight_ = 0;
-  return Attach(parent, MakeRect(x, y, width, height), kKindGroupBox, o.visible.value_or(1), 0,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindGroupBox,
+                         .visible = o.visible.value_or(1),
+                         .focusable = 0});
 }
 
 LRESULT ExGroupBox::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
@@ -86,9 +86,9 @@ Rect ExGroupBox::TitleRect() {
 
 void ExGroupBox::Paint() {
   RunOnWindowThread([this] {
-    PaintContext context;
-    if (!BeginControlPaint(*this, context, true)) return;
-    Gdiplus::GpGraphics* graphics = context.graphics;
+    PaintScope paint(*this);
+    if (!paint) return;
+    Gdiplus::GpGraphics* graphics = paint.graphics();
     const Rect frame = FrameRect();
     Rect title = TitleRect();
     PathHandle path;
@@ -119,7 +119,6 @@ void ExGroupBox::Paint() {
       DrawTextWithEffect(graphics, title, title_, font_.get(), titleColor_, format_.get(),
                          effect_, effectColor_);
     }
-    EndControlPaint(*this, context);
   });
 }
 

@@ -42,7 +42,6 @@ class ExGroupBox : public ExControl {
   static constexpr std::uint32_t kDefaultBorder = 0x50000000;
 
   ExGroupBox() = default;
-  ~ExGroupBox() override;
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
   // Measures the title into TitleWidth and TitleHeight.

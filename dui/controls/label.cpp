@@ -12,8 +12,6 @@
 
 namespace tandrel {
 
-ExLabel::~ExLabel() { Destroy(); }
-
 // ---- creation ----
 
 ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int height,
@@ -35,11 +33,10 @@ ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int he
   effectColor_ = o.effectColor.value_or(0);
   border_ = o.border.value_or(0);
   textWidth_ = textHeight_ = 0;
-  transitionPending_ = false;
-  transitionInterval_ = kDefaultTransitionInterval;
-  transitionSteps_ = kDefaultTransitionSteps;
-  return Attach(parent, MakeRect(x, y, width, height), kKindLabel, o.visible.value_or(1), 0,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindLabel,
+                         .visible = o.visible.value_or(1),
+                         .focusable = 0});
 }
 
 // ---- events ----
@@ -71,13 +68,6 @@ LRESULT ExLabel::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
     case EXM_SNAPSHOT:
       // The background behind the label may have changed with the skin.
       if (autoContrast_) Paint();
-      break;
-    case EXM_TRANSITIONEND:
-      transitionPending_ = false;
-      transitionInterval_ = 0;
-      transitionSteps_ = 0;
-      FrameCount(0);
-      FrameInterval(0);
       break;
     default:
       break;
@@ -111,10 +101,9 @@ void ExLabel::MeasureText() {
 
 void ExLabel::Paint() {
   RunOnWindowThread([this] {
-    if (transitionPending_) FrameCount(transitionSteps_, transitionInterval_);
-    PaintContext context;
-    if (!BeginControlPaint(*this, context, true)) return;
-    Gdiplus::GpGraphics* graphics = context.graphics;
+    PaintScope paint(*this);
+    if (!paint) return;
+    Gdiplus::GpGraphics* graphics = paint.graphics();
     const Rect bounds = Bounds();
     const float w = bounds.width;
     const float h = bounds.height;
@@ -149,7 +138,6 @@ void ExLabel::Paint() {
       gdip::ResetClip(graphics);
       if (KeyFocus(Host()) == this) DrawFrame(graphics, whole, kFrameDashed);
     }
-    EndControlPaint(*this, context);
   });
 }
 
@@ -165,10 +153,8 @@ std::wstring ExLabel::ChangeText(std::optional<std::wstring> text,
       text_ = std::move(*text);
     } else {
       text_ = std::move(*text);
-      transitionPending_ = true;
-      TransitionKind(*transitionKind);
-      transitionSteps_ = steps.value_or(kDefaultTransitionSteps);
-      transitionInterval_ = interval.value_or(kDefaultTransitionInterval);
+      ArmTransition(steps.value_or(kDefaultTransitionSteps),
+                    interval.value_or(kDefaultTransitionInterval), *transitionKind);
     }
     MeasureText();
     Repaint();
@@ -291,30 +277,6 @@ int ExLabel::Align(std::optional<int> alignment) {
     gp::GdipGetStringFormatAlign(format_.get(), &current);
     return static_cast<int>(current);
   });
-}
-
-// ---- the host's caption title ----
-
-std::unique_ptr<ExControl> MakeTitleLabel(HWND window, const std::string& gbkText,
-                                          const Rect& bounds) {
-  auto title = std::make_unique<ExLabel>();
-  LabelOptions options;
-  options.text = gbkText;
-  options.textColor = ArgbFromRgb(0xFFFFFF, 250);
-  options.multiLine = false;
-  options.autoContrast = true;
-  options.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
-  options.effect = kEffectSoftHalo;
-  if (title->Create(window, static_cast<int>(bounds.x), static_cast<int>(bounds.y),
-                    static_cast<int>(bounds.width), static_cast<int>(bounds.height),
-                    options) == nullptr) {
-    return nullptr;
-  }
-  return title;
-}
-
-void SetTitleLabelText(ExControl& title, const std::wstring& text) {
-  if (auto* label = dynamic_cast<ExLabel*>(&title)) label->TextWide(text);
 }
 
 }  // namespace tandrel

@@ -52,7 +52,6 @@ class ExLabel : public ExControl {
   static constexpr int kMultiLineFlags = 0x6C00;
 
   ExLabel() = default;
-  ~ExLabel() override;
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
   // Measures the text into TextWidth and TextHeight.
@@ -95,7 +94,8 @@ class ExLabel : public ExControl {
   // Last measured size of the text, whole pixels.
   [[nodiscard]] int TextWidth() const noexcept { return textWidth_; }
   [[nodiscard]] int TextHeight() const noexcept { return textHeight_; }
-  [[nodiscard]] bool TransitionPending() const noexcept { return transitionPending_; }
+  // A text transition waits for its paint or is still playing.
+  [[nodiscard]] bool TransitionPending() const noexcept { return TransitionArmed(); }
 
  protected:
   // Hooks: the final text layout rectangle; the events before the label's
@@ -126,17 +126,6 @@ class ExLabel : public ExControl {
   StringFormatHandle format_;
   int textWidth_ = 0;
   int textHeight_ = 0;
-  bool transitionPending_ = false;
-  int transitionInterval_ = kDefaultTransitionInterval;
-  int transitionSteps_ = kDefaultTransitionSteps;
 };
-
-// The caption title a host makes for a window with the title style: the
-// window text in white at alpha 250 with automatic contrast, one line cut with
-// an ellipsis, soft halo. For the host's caption factory (makeTitle,
-// setTitleText).
-[[nodiscard]] std::unique_ptr<ExControl> MakeTitleLabel(HWND window, const std::string& gbkText,
-                                                        const Rect& bounds);
-void SetTitleLabelText(ExControl& title, const std::wstring& text);
 
 }  // namespace tandrel

@@ -22,15 +22,16 @@ Rect Truncated(const Rect& r) noexcept {
 
 // ---- paint passes ----
 
-bool BeginControlPaint(ExControl& control, PaintContext& context, const Rect& rectangle,
-                       bool keepRectangle, bool clear) {
+bool BeginControlPaint(ExControl& control, PaintContext& context, std::optional<Rect> area,
+                       PaintMode mode) {
+  const bool clear = mode == PaintMode::kClear;
   ExHost* host = control.Host();
   context = PaintContext{};
   context.window = control.Window();
   context.host = host;
   context.image = control.Image();
   context.graphics = control.Graphics();
-  context.rectangle = rectangle;
+  context.rectangle = area.value_or(Rect{});
   if (context.window == nullptr || host == nullptr) return false;
   context.hostWindowDc = host->WindowDc();
   context.hostMemoryDc = host->MemoryDc();
@@ -38,7 +39,7 @@ bool BeginControlPaint(ExControl& control, PaintContext& context, const Rect& re
   // A control of no size has no image: there is nothing to paint into.
   if (context.graphics == nullptr || context.image == nullptr) return false;
   const Rect bounds = control.Bounds();
-  if (!keepRectangle) context.rectangle = Rect{0, 0, bounds.width, bounds.height};
+  if (!area) context.rectangle = Rect{0, 0, bounds.width, bounds.height};
   context.clear = clear;
 
   if (clear) {
@@ -59,9 +60,6 @@ bool BeginControlPaint(ExControl& control, PaintContext& context, const Rect& re
   return true;
 }
 
-bool BeginControlPaint(ExControl& control, PaintContext& context, bool clear) {
-  return BeginControlPaint(control, context, Rect{}, false, clear);
-}
 
 void EndControlPaint(ExControl& control, PaintContext& context) {
   control.AfterPaint(context);
@@ -73,6 +71,13 @@ void EndControlPaint(ExControl& control, PaintContext& context) {
     return;
   }
   control.StartTransition();
+}
+
+PaintScope::PaintScope(ExControl& control, PaintMode mode, std::optional<Rect> area)
+    : control_(control), open_(BeginControlPaint(control, context_, area, mode)) {}
+
+PaintScope::~PaintScope() {
+  if (open_) EndControlPaint(control_, context_);
 }
 
 // ---- fills and images ----

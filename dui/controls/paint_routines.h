@@ -37,21 +37,49 @@ struct PaintContext {
   Gdiplus::GpBitmap* image = nullptr;         // the control's own image
 };
 
-// Opens a pass over the rectangle, or over the whole image (0, 0, w, h) when
-// keepRectangle is false. With clear: an old transition snapshot goes; a
-// control with frame count and interval gets a fresh snapshot of its image
-// (the old look a transition fades from); the rectangle is cleared to
-// transparent. Then the control's BeforePaint. False when the control has no
-// window, no host or no image.
-bool BeginControlPaint(ExControl& control, PaintContext& context, const Rect& rectangle,
-                       bool keepRectangle, bool clear);
-// The whole image.
-bool BeginControlPaint(ExControl& control, PaintContext& context, bool clear = true);
+// Whether a pass clears its area first (and ends by handing it to the host,
+// with the armed transition if any) or draws over what is there.
+enum class PaintMode { kClear, kOverlay };
 
-// The control's AfterPaint; then, for a cleared pass of a refreshing, visible
+// Opens a pass over the area, or over the whole image (0, 0, w, h) without
+// one. A clearing pass drops an old transition snapshot; a control with frame
+// count and interval gets a fresh snapshot of its image (the old look a
+// transition fades from); the area is cleared to transparent. Then the
+// control's BeforePaint. False when the control has no window, no host or no
+// image. PaintScope pairs it with EndControlPaint.
+bool BeginControlPaint(ExControl& control, PaintContext& context,
+                       std::optional<Rect> area = std::nullopt, PaintMode mode = PaintMode::kClear);
+
+// The control's AfterPaint; then, for a clearing pass of a refreshing, visible
 // control: without a transition the host composes and presents the control's
 // area at once (EXM_REDRAWRECT, sent); with one the transition starts.
 void EndControlPaint(ExControl& control, PaintContext& context);
+
+// One paint pass as a scope: opened on construction, ended when it goes (if it
+// opened). Test it before drawing: a control without image has no pass.
+//
+//   PaintScope paint(*this);
+//   if (!paint) return;
+//   FillSolid(paint.graphics(), whole, colour);
+class PaintScope {
+ public:
+  explicit PaintScope(ExControl& control, PaintMode mode = PaintMode::kClear,
+                      std::optional<Rect> area = std::nullopt);
+  ~PaintScope();
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+  [[nodiscard]] explicit operator bool() const noexcept { return open_; }
+  [[nodiscard]] PaintContext& context() noexcept { return context_; }
+  [[nodiscard]] Gdiplus::GpGraphics* graphics() const noexcept { return context_.graphics; }
+  // The area painted, in the control's image.
+  [[nodiscard]] const Rect& area() const noexcept { return context_.rectangle; }
+
+ private:
+  ExControl& control_;
+  PaintContext context_;
+  bool open_ = false;
+};
 
 // A solid fill of (x, y, width - 1, height - 1).
 bool FillSolid(Gdiplus::GpGraphics* graphics, const Rect& rect, Argb colour);

@@ -174,8 +174,9 @@ ExControl* ExPicture::Create(ControlParent parent, int x, int y, int width, int 
   border_ = options.border.value_or(0);
   Load(bytes);
   transition_ = -1;
-  return Attach(parent, MakeRect(x, y, width, height), kKindPicture, options.visible.value_or(1), 1,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindPicture,
+                         .visible = options.visible.value_or(1)});
 }
 
 ExControl* ExPicture::CreateFromIcon(ControlParent parent, int x, int y, int width, int height,
@@ -192,8 +193,9 @@ ExControl* ExPicture::CreateFromIcon(ControlParent parent, int x, int y, int wid
   ReadFrames();
   frameDelays_.assign(1, kDefaultFrameDelay);
   transition_ = -1;
-  return Attach(parent, MakeRect(x, y, width, height), kKindPicture, options.visible.value_or(1), 1,
-                std::nullopt, 0, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindPicture,
+                         .visible = options.visible.value_or(1)});
 }
 
 // --- properties -------------------------------------------------------------------
@@ -223,7 +225,7 @@ std::vector<std::uint8_t> ExPicture::Image(std::optional<std::span<const std::ui
       // a kind kept without one would hold the animation forever.
       transition_ = draw ? kind : -1;
       if (draw) {
-        if (kind != -1) FrameCount(steps.value_or(5), interval.value_or(60));
+        if (kind != -1) ArmTransition(steps.value_or(5), interval.value_or(60));
         Repaint();
       }
     }
@@ -255,17 +257,7 @@ void ExPicture::StartAnimationTimer(UINT milliseconds) {
   scheduledDelay_ = milliseconds;
 }
 
-void ExPicture::Paint() {
-  if (Handle() == nullptr) return;
-  if (Disabled() != 0) {
-    ++currentFrame_;
-    return;
-  }
-  if (currentFrame_ != 0 && (currentFrame_ > frameCount_ || animate_ == 0)) currentFrame_ = 1;
-
-  PaintContext context;
-  if (!BeginControlPaint(*this, context, Rect{}, false, true)) return;
-  Gdiplus::GpGraphics* graphics = context.graphics;
+void ExPicture::DrawPicture(Gdiplus::GpGraphics* graphics) {
   const Rect bounds = Bounds();
   const Rect whole{0, 0, bounds.width, bounds.height};
   if (background_ != 0) FillSolid(graphics, whole, background_);
@@ -284,8 +276,21 @@ void ExPicture::Paint() {
   }
   if (border_ != 0) DrawFrame(graphics, whole, border_, std::nullopt, 1.0f);
   if (KeyFocus(Host()) == this) DrawFrame(graphics, whole, kFrameDashed);
-  EndControlPaint(*this, context);
+}
 
+void ExPicture::Paint() {
+  if (Handle() == nullptr) return;
+  if (Disabled() != 0) {
+    ++currentFrame_;
+    return;
+  }
+  if (currentFrame_ != 0 && (currentFrame_ > frameCount_ || animate_ == 0)) currentFrame_ = 1;
+
+  {
+    PaintScope paint(*this);
+    if (!paint) return;
+    DrawPicture(paint.graphics());
+  }
   if (frameCount_ < 2) {
     ++currentFrame_;
     return;
@@ -327,7 +332,6 @@ LRESULT ExPicture::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) 
       Paint();
       break;
     case EXM_TRANSITIONEND:
-      FrameCount(0);
       transition_ = -1;
       break;
     default:

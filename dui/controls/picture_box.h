@@ -51,7 +51,6 @@ struct PictureOptions {
 class ExPicture : public ExControl {
  public:
   ExPicture() = default;
-  ~ExPicture() override { Destroy(); }
 
   LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
 
@@ -95,6 +94,8 @@ class ExPicture : public ExControl {
   void ReleaseImage() noexcept;
   void StopAnimationTimer() noexcept;
   void StartAnimationTimer(UINT milliseconds);
+  // The current frame over the background, under border and focus mark.
+  void DrawPicture(Gdiplus::GpGraphics* graphics);
 
   std::vector<std::uint8_t> bytes_;
   StreamImage streamImage_;  // from bytes: the image keeps its stream and memory

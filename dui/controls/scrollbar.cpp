@@ -1,7 +1,5 @@
 #include "dui/controls/scrollbar.h"
 
-#include <windowsx.h>
-
 #include <array>
 #include <cmath>
 
@@ -86,9 +84,9 @@ int ExScrollBar::UpdateThumbLength() {
 int ExScrollBar::ThumbOffset() const noexcept {
   const float start = TrackStart();
   // An empty range has one place for the thumb: the start.
-  if (position_ == 0 || maximum_ == minimum_) return static_cast<int>(start);
+  if (position_ == minimum_ || maximum_ == minimum_) return static_cast<int>(start);
   const float travel = TrackLength() - static_cast<float>(thumbLength_);
-  return static_cast<int>(start + static_cast<float>(position_ + minOffset_) * travel /
+  return static_cast<int>(start + static_cast<float>(position_ - minimum_) * travel /
                                       static_cast<float>(maximum_ - minimum_));
 }
 
@@ -99,7 +97,7 @@ int ExScrollBar::PositionFromPixel(float coordinate) const noexcept {
   if (coordinate >= start + travel - kTolerance) return maximum_;
   if (maximum_ == minimum_) return minimum_;
   const float perStep = travel / static_cast<float>(maximum_ - minimum_);
-  return static_cast<int>((coordinate - start) / perStep - static_cast<float>(minOffset_));
+  return static_cast<int>((coordinate - start) / perStep + static_cast<float>(minimum_));
 }
 
 int ExScrollBar::HitPart(float x, float y) const noexcept {
@@ -121,13 +119,14 @@ ExControl* ExScrollBar::Create(ControlParent parent, int left, int top, int widt
   liveNotify_ = options.liveNotify.value_or(1);
   orientation_ = options.orientation.value_or(kScrollHorizontal);
   compactWhenIdle_ = options.compactWhenIdle.value_or(1);
-  minOffset_ = -minimum_;
   position_ = options.position.value_or(minimum_);
   pressedPart_ = kScrollPartNone;
   lastPart_ = kScrollPartNone;
   Layout(static_cast<float>(width), static_cast<float>(height));
-  return Attach(parent, MakeRect(left, top, width, height), kKindScrollbar,
-                options.visible.value_or(1), 1, std::nullopt, 60, 0, 0);
+  return Attach(parent, {.bounds = MakeRect(left, top, width, height),
+                         .kind = kKindScrollbar,
+                         .visible = options.visible.value_or(1),
+                         .frameInterval = 60});
 }
 
 int ExScrollBar::Position(std::optional<int> value) {
@@ -135,7 +134,7 @@ int ExScrollBar::Position(std::optional<int> value) {
     if (value) {
       int next = *value;
       if (next > maximum_) next = maximum_;
-      if (next < 0) next = 0;
+      if (next < minimum_) next = minimum_;
       if (next != position_) {
         position_ = next;
         Repaint();
@@ -267,11 +266,11 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       OnRepeat();
       break;
     case EXM_MOUSEENTER:
-      if (FrameInterval() != 0) FrameCount(5);
+      ArmTransition(5);
       Paint(kScrollPaintHover, wparam, PointerNow());
       break;
     case EXM_MOUSELEAVE:
-      if (FrameInterval() != 0) FrameCount(5);
+      ArmTransition(5);
       Paint(kScrollPaintIdle, wparam, PointerNow());
       break;
     case EXM_RESIZED:
@@ -279,9 +278,6 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       break;
     case EXM_QUERYPRESS:
       return 1;
-    case EXM_TRANSITIONEND:
-      FrameCount(0);
-      break;
     default:
       break;
   }
@@ -292,9 +288,9 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 
 void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
   if (Handle() == nullptr) return;
-  const Rect bounds = Bounds();
-  const float mx = static_cast<float>(GET_X_LPARAM(mouse)) - bounds.x;
-  const float my = static_cast<float>(GET_Y_LPARAM(mouse)) - bounds.y;
+  const Gdiplus::PointF local = LocalPoint(mouse);
+  const float mx = local.X;
+  const float my = local.Y;
   const bool vertical = orientation_ == kScrollVertical;
   const float along = vertical ? my : mx;
 
@@ -325,9 +321,6 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
                               : Triangle{{{a2.x + 6, 4.5f}, {a2.x + 3, 1}, {a2.x + 3, 8}}};
 
   int hot = kScrollPartNone;
-  int thumbFill = 40;
-  int thumbOutline = 30;
-  PaintContext context;
   const bool full = kind == kScrollPaintHover || kind == kScrollPaintPress || compactWhenIdle_ == 0;
   if (full) {
     if (pressedPart_ != kScrollPartNone) {
@@ -344,8 +337,11 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
       // idle repaints come from content changes and always draw.)
       if (kind == kScrollPaintHover && hot == lastPart_ && hot != kScrollPartNone) return;
     }
-    if (!BeginControlPaint(*this, context, Rect{}, false, true)) return;
-    Gdiplus::GpGraphics* graphics = context.graphics;
+  }
+  PaintScope paint(*this);
+  if (!paint) return;
+  Gdiplus::GpGraphics* graphics = paint.graphics();
+  if (full) {
     const bool live = thumbLength_ > 0;
     const auto arrow = [&](const Rect& box, const Triangle& points, bool isHot) {
       if (isHot) {
@@ -358,13 +354,10 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
     arrow(a1, first, hot == kScrollPartFirstArrow && live);
     arrow(a2, second, hot == kScrollPartSecondArrow && live);
     FillRounded(graphics, trackRect_, kBarCorner, Black(40), Black(30));
-    thumbFill = 110;
-    thumbOutline = 80;
-  } else {
-    if (!BeginControlPaint(*this, context, Rect{}, false, true)) return;
   }
   if (thumbLength_ > 0) {
-    FillRounded(context.graphics, thumbRect_, kBarCorner, Black(thumbFill), Black(thumbOutline));
+    // Idle and compact: only a faint thumb.
+    FillRounded(graphics, thumbRect_, kBarCorner, Black(full ? 110 : 40), Black(full ? 80 : 30));
   }
   if (thumbLength_ < 1) hot = kScrollPartNone;
   lastPart_ = hot;
@@ -373,7 +366,6 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
     repeatTimer_.Stop();
     repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
   }
-  EndControlPaint(*this, context);
 }
 
 }  // namespace tandrel

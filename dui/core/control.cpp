@@ -1,8 +1,12 @@
 #include "dui/core/control.h"
 
+#include <windowsx.h>
+
+#include <atomic>
 #include <cmath>
 
 #include "dui/core/host.h"
+#include "dui/core/threading.h"
 
 namespace tandrel {
 
@@ -59,11 +63,7 @@ ExControl::~ExControl() {
   }
 }
 
-bool ExControl::IsThreadOf(HWND window) noexcept {
-  if (window == nullptr) return true;
-  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  return thread == 0 || thread == GetCurrentThreadId();
-}
+bool ExControl::IsThreadOf(HWND window) noexcept { return OnThreadOf(window); }
 
 void ExControl::CarryTo(HWND window, const std::function<void()>& work) {
   WindowThreadCarriage::Send(window, [&work]() -> LRESULT {
@@ -95,10 +95,7 @@ Gdiplus::GpBitmap* ExControl::Image() const noexcept { return image_.get(); }
 Gdiplus::GpGraphics* ExControl::Graphics() const noexcept { return graphics_.get(); }
 Gdiplus::GpBitmap* ExControl::Snapshot() const noexcept { return snapshot_.get(); }
 
-ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
-                             int visible, std::optional<int> focusable,
-                             std::optional<int> cursorId, int frameInterval, int frameCount,
-                             int transitionKind) {
+ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& options) {
   HWND target = parent.window;
   if (target == nullptr && parent.control != nullptr) target = parent.control->window_;
   return RunOnThreadOf(target, [&]() -> ExControl* {
@@ -114,31 +111,35 @@ ExControl* ExControl::Attach(ControlParent parent, const Rect& bounds, int kind,
       }
       host = under->host_;
     }
+    static std::atomic<std::uint64_t> attachments{0};
     handle_ = this;
+    serial_ = ++attachments;
     window_ = host->Window();
-    bounds_ = bounds;
-    previousBounds_ = bounds;
-    cursor_ = cursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(*cursorId)) : nullptr;
+    bounds_ = options.bounds;
+    previousBounds_ = options.bounds;
+    cursor_ = options.cursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(*options.cursorId))
+                               : nullptr;
     tooltip_.clear();
     parent_ = nullptr;
     alpha_ = 255;
-    kind_ = kind;
-    visible_ = visible;
-    focusable_ = focusable.value_or(1);
+    kind_ = options.kind;
+    visible_ = options.visible != 0 ? 1 : 0;
+    focusable_ = options.focusable.value_or(1);
     disabled_ = 0;
     refresh_ = 1;
     previous_ = next_ = nullptr;
     host_ = host;
-    host->live_.insert(this);
+    host->core_.live.insert(this);
     if (under == nullptr) {
-      AppendTo(host->firstTop_, host->lastTop_);
+      AppendTo(host->core_.firstTop, host->core_.lastTop);
     } else {
       SetParent(under);
     }
     MakeImage();
-    frameInterval_ = frameInterval;
-    frameCount_ = frameCount;
-    transitionKind_ = transitionKind;
+    frameInterval_ = options.frameInterval;
+    frameCount_ = options.frameCount;
+    transitionKind_ = options.transitionKind;
+    armedFromInterval_.reset();
     currentFrame_ = 0;
     SendEvent(WM_CREATE, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
     SendEvent(WM_PAINT, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
@@ -155,13 +156,10 @@ void ExControl::Destroy() {
 void ExControl::Teardown(bool notifyClass) {
   visible_ = 0;
   Invalidate();
+  // Children are living objects of their own: they always hear WM_DESTROY.
   for (ExControl* child = firstChild_; child != nullptr;) {
     ExControl* next = child->next_;
-    if (notifyClass) {
-      child->Destroy();
-    } else {
-      child->Teardown(false);
-    }
+    child->Destroy();
     child = next;
   }
   firstChild_ = lastChild_ = nullptr;
@@ -176,6 +174,7 @@ void ExControl::Teardown(bool notifyClass) {
   handlers_.clear();
   window_ = nullptr;
   handle_ = nullptr;
+  serial_ = 0;
   parent_ = nullptr;
   visible_ = disabled_ = focusable_ = refresh_ = 0;
   cursor_ = nullptr;
@@ -189,6 +188,7 @@ void ExControl::Teardown(bool notifyClass) {
   previousBounds_ = Rect{};
   frameCount_ = 0;
   transitionKind_ = 0;
+  armedFromInterval_.reset();
 }
 
 // --- the tree -----------------------------------------------------------
@@ -225,7 +225,7 @@ void ExControl::SetParent(ControlParent newParent) {
     }
     Unlink();
     if (target == nullptr) {
-      AppendTo(host_->firstTop_, host_->lastTop_);
+      AppendTo(host_->core_.firstTop, host_->core_.lastTop);
       parent_ = nullptr;
     } else {
       AppendTo(target->firstChild_, target->lastChild_);
@@ -242,7 +242,7 @@ void ExControl::Unlink() {
     if (parent_ == nullptr) {
       bool listed = false;
       if (host_ != nullptr) {
-        for (ExControl* c = host_->firstTop_; c != nullptr; c = c->next_) {
+        for (ExControl* c = host_->core_.firstTop; c != nullptr; c = c->next_) {
           if (c == this) {
             listed = true;
             break;
@@ -253,8 +253,8 @@ void ExControl::Unlink() {
         previous_ = next_ = nullptr;
         return;
       }
-      first = &host_->firstTop_;
-      last = &host_->lastTop_;
+      first = &host_->core_.firstTop;
+      last = &host_->core_.lastTop;
     } else {
       first = &parent_->firstChild_;
       last = &parent_->lastChild_;
@@ -271,10 +271,10 @@ void ExControl::ZOrder(std::optional<int> position, std::optional<bool> redraw) 
   RunOnWindowThread([&] {
     Unlink();
     ExControl*& first = parent_ != nullptr ? parent_->firstChild_
-                        : host_ != nullptr ? host_->firstTop_
+                        : host_ != nullptr ? host_->core_.firstTop
                                            : previous_;  // detached: nowhere to go
     ExControl*& last = parent_ != nullptr ? parent_->lastChild_
-                       : host_ != nullptr ? host_->lastTop_
+                       : host_ != nullptr ? host_->core_.lastTop
                                           : next_;
     if (parent_ != nullptr || host_ != nullptr) {
       if (position.value_or(0) == 2) {
@@ -296,8 +296,11 @@ Rect ExControl::Bounds(std::optional<Rect> rect) {
 
 int ExControl::Visible(std::optional<int> flag) {
   return RunOnWindowThread([&] {
-    if (flag && *flag != visible_) {
-      visible_ = *flag;
+    // Shown is 1 whatever nonzero value comes in: hit testing, composition,
+    // Tab and Enter then agree on what is shown.
+    const int shown = flag && *flag != 0 ? 1 : 0;
+    if (flag && shown != visible_) {
+      visible_ = shown;
       SendEvent(visible_ != 0 ? EXM_SHOWN : EXM_HIDDEN, 0, 0);
       Invalidate();
     }
@@ -310,8 +313,7 @@ int ExControl::Disabled(std::optional<int> flag) {
     if (flag && *flag != disabled_) {
       disabled_ = *flag;
       if (HasFocus() && host_ != nullptr) {
-        host_->focus_ = nullptr;
-        if (host_->keyFocus_ == this) host_->keyFocus_ = nullptr;
+        host_->input_.DropFocus(this);
         PostEvent(EXM_LOSTFOCUS, 0, 0);
       }
       PostEvent(EXM_MOUSELEAVE, 0, 0);
@@ -332,7 +334,7 @@ bool ExControl::HasFocus() {
   return RunOnWindowThread([this] {
     const LRESULT answer = SendEvent(EXM_QUERYFOCUS, 0, 0);
     if (answer != -1) return answer == 1;
-    return host_ != nullptr && host_->focus_ == this;
+    return host_ != nullptr && host_->Focus() == this;
   });
 }
 
@@ -386,20 +388,9 @@ void ExControl::Move(std::optional<float> x, std::optional<float> y, std::option
     return true;
   });
   if (!notify || window == nullptr) return;
-  // The host refuses (0) while suspended. Another thread waits here for it;
-  // the window's own thread cannot wait for itself, so the host keeps the
-  // rectangles and composes them when it resumes.
-  while (SendMessageW(window, EXM_MOVED, reinterpret_cast<WPARAM>(this), draw) != 1) {
-    if (!IsWindow(window)) return;
-    if (IsThreadOf(window)) {
-      if (host_ != nullptr && draw == 1) {
-        host_->deferred_.push_back(previousBounds_);
-        host_->deferred_.push_back(bounds_);
-      }
-      return;
-    }
-    Sleep(1);
-  }
+  // A suspended host answers 0 and keeps the rectangles until it resumes, so
+  // nobody waits here: the application may keep it suspended for long.
+  SendMessageW(window, EXM_MOVED, reinterpret_cast<WPARAM>(this), draw);
 }
 
 std::string ExControl::Tooltip(std::optional<std::string> text, bool apply) {
@@ -456,6 +447,33 @@ int ExControl::FrameInterval(std::optional<int> milliseconds) {
   });
 }
 
+void ExControl::ArmTransition(int frames, std::optional<int> interval, std::optional<int> kind) {
+  RunOnWindowThread([&] {
+    DisarmTransition();
+    if (kind) transitionKind_ = *kind;
+    if (interval) {
+      armedFromInterval_ = frameInterval_;
+      frameInterval_ = *interval;
+    }
+    if (frames > 0 && frameInterval_ != 0) {
+      frameCount_ = frames;
+    } else {
+      DisarmTransition();
+    }
+  });
+}
+
+void ExControl::DisarmTransition() noexcept {
+  frameCount_ = 0;
+  if (armedFromInterval_) frameInterval_ = *armedFromInterval_;
+  armedFromInterval_.reset();
+}
+
+Gdiplus::PointF ExControl::LocalPoint(LPARAM mouse) const noexcept {
+  return Gdiplus::PointF(static_cast<float>(GET_X_LPARAM(mouse)) - bounds_.x,
+                         static_cast<float>(GET_Y_LPARAM(mouse)) - bounds_.y);
+}
+
 int ExControl::TransitionKind(std::optional<int> kind) {
   return RunOnWindowThread([&] {
     if (kind) transitionKind_ = *kind;
@@ -466,7 +484,7 @@ int ExControl::TransitionKind(std::optional<int> kind) {
 LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return 0;
-  RelayBlock block{code, wparam, lparam, false};
+  RelayBlock block{code, wparam, lparam, false, serial_};
   return SendMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
                       reinterpret_cast<LPARAM>(&block));
 }
@@ -474,7 +492,7 @@ LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return false;
-  auto* block = new RelayBlock{code, wparam, lparam, true};
+  auto* block = new RelayBlock{code, wparam, lparam, true, serial_};
   if (PostMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
                    reinterpret_cast<LPARAM>(block))) {
     return true;
@@ -563,6 +581,7 @@ void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR 
     control->transitionTimer_.Stop();
     control->DropSnapshot();
     control->currentFrame_ = 0;
+    control->DisarmTransition();  // one armed transition, one play
     DispatchEvent(control, EXM_TRANSITIONEND, 0, 0);
   }
 }

@@ -1,15 +1,36 @@
 // ExControl: the base of every lightweight control. A control is no native
 // window: it owns an off-screen image of its own size, sits in a tree of
 // controls that belongs to one host window (ExHost) and receives its input as
-// events routed by the host.
+// events routed by the host. Which thread may call what: dui/core/threading.h.
 //
-// Threads: every operation may be called from any thread. An operation called
-// off the window's thread is carried to the window's thread and runs there
-// while the caller waits (RunOnWindowThread). So a control's data is only ever
-// changed on the thread that paints and composes it, and no paint pass or
-// composition can see it half changed. Move is the one exception in part: its
-// wait for the host (EXM_MOVED, retried while the host is suspended) stays on
-// the calling thread, so the window's thread keeps running its effects.
+// Writing a control: derive from ExControl, attach in the class's create
+// operation with a ControlAttachOptions, answer events in HandleEvent (-1: no
+// answer) and paint inside a PaintScope (dui/controls/paint_routines.h), which
+// ends the pass and hands the image to the host when it goes out of scope.
+//
+//   class ExDot : public ExControl {
+//    public:
+//     ExControl* Create(ControlParent parent, const Rect& bounds) {
+//       return Attach(parent, {.bounds = bounds, .kind = kKindDot, .frameInterval = 60});
+//     }
+//     LRESULT HandleEvent(UINT code, WPARAM, LPARAM mouse) override {
+//       if (code == WM_LBUTTONDOWN) pressedAt_ = LocalPoint(mouse);  // in the image
+//       if (code == EXM_MOUSEENTER) ArmTransition(4);  // the next paint fades in 4 frames
+//       if (code == WM_PAINT || code == EXM_MOUSEENTER) Paint();
+//       return -1;
+//     }
+//     void Paint() {
+//       PaintScope paint(*this);
+//       if (paint) FillSolid(paint.graphics(), Rect{0, 0, 8, 8}, 0xFF000000);
+//     }
+//     Gdiplus::PointF pressedAt_;
+//   };
+//
+// No destructor is needed. WM_DESTROY reaches HandleEvent whenever a living
+// control is detached (Destroy, its parent's Destroy, the host window going
+// away) so the class can reset itself for a later Attach; when the object
+// itself is destroyed, the base detaches it (children get their WM_DESTROY)
+// and the class's members release what they hold.
 #pragma once
 
 #include <windows.h>
@@ -41,6 +62,7 @@ struct RelayBlock {
   WPARAM wparam;
   LPARAM lparam;
   bool posted;  // a posted block is the host's to delete; a sent one lives in the sender
+  std::uint64_t serial;  // the attachment it was raised for (ExControl::Serial)
 };
 
 // What a class's EXM_DRAWTRANSITION handler gets to draw a transition frame.
@@ -53,6 +75,18 @@ struct TransitionInfo {
   Gdiplus::GpImage* snapshot;             // old content
   float x, y, width, height;              // the control's bounds
   float clipLeft, clipTop;                // left and top of the visible clip
+};
+
+// What a class fixes when it attaches a control.
+struct ControlAttachOptions {
+  Rect bounds{};                 // host client coordinates
+  int kind = 0;                  // the class's kKind* code
+  int visible = 1;
+  std::optional<int> focusable = std::nullopt;  // 1
+  std::optional<int> cursorId = std::nullopt;  // a system cursor (IDC_*); none: the host's default cursor
+  int frameInterval = 0;         // ms between transition frames; 0: no transitions
+  int frameCount = 0;            // frames of the first paint's transition; 0: none
+  int transitionKind = 0;        // 0 cross-fade, 1 slide down, 2 up, 3 right, 4 left
 };
 
 // Where a control attaches or moves to: a host's native window, or a control.
@@ -115,8 +149,8 @@ LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lpara
 class ExControl {
  public:
   ExControl() noexcept;
-  // Detaches a still attached control without events. A class that wants
-  // WM_DESTROY in its HandleEvent calls Destroy() in its own destructor.
+  // Detaches a still attached control; its children are destroyed with their
+  // WM_DESTROY, the control itself gets none (its class is gone already).
   virtual ~ExControl();
   ExControl(const ExControl&) = delete;
   ExControl& operator=(const ExControl&) = delete;
@@ -126,10 +160,11 @@ class ExControl {
   // Attaches to a host window or under an attached control. Returns the
   // handle (this), or null when the parent control belongs to another host
   // than its window's or the parent is neither.
-  ExControl* Attach(ControlParent parent, const Rect& bounds, int kind, int visible,
-                    std::optional<int> focusable = {}, std::optional<int> cursorId = {},
-                    int frameInterval = 0, int frameCount = 0, int transitionKind = 0);
+  ExControl* Attach(ControlParent parent, const ControlAttachOptions& options);
   [[nodiscard]] ExControl* Handle() const noexcept { return handle_; }
+  // Different for every attachment, so a relayed event cannot reach a later
+  // control at the same address; 0 while detached.
+  [[nodiscard]] std::uint64_t Serial() const noexcept { return serial_; }
   [[nodiscard]] HWND Window() const noexcept { return window_; }
   [[nodiscard]] ExControl* Parent() const noexcept { return parent_; }
   // A control, or the window or null for top level.
@@ -155,6 +190,14 @@ class ExControl {
   int FrameInterval(std::optional<int> milliseconds = {});
   [[nodiscard]] int CurrentFrame() const noexcept { return currentFrame_; }
   int TransitionKind(std::optional<int> kind = {});
+  // Asks for a transition of the next paint pass: frames steps, interval ms
+  // apart (default: the interval set so far) of the kind (default: as set).
+  // When it ends the base disarms it: frame count 0 and the interval it had
+  // before, then EXM_TRANSITIONEND. Frames 0, or no interval, disarms at once.
+  void ArmTransition(int frames, std::optional<int> interval = {}, std::optional<int> kind = {});
+  // A mouse event's point (client coordinates in lparam) in the control's
+  // own image coordinates.
+  [[nodiscard]] Gdiplus::PointF LocalPoint(LPARAM mouse) const noexcept;
   // Runs the event on the window's thread (EXM_RELAY) and returns its result.
   LRESULT SendEvent(UINT code, WPARAM wparam, LPARAM lparam);
   bool PostEvent(UINT code, WPARAM wparam, LPARAM lparam);
@@ -206,6 +249,10 @@ class ExControl {
   void SetCurrentFrame(int frame) noexcept { currentFrame_ = frame; }
   void StartTransition();
   void StopTransitionTimer() noexcept;
+  // A transition is asked for (frame count and interval set), running or not.
+  [[nodiscard]] bool TransitionArmed() const noexcept {
+    return frameInterval_ != 0 && frameCount_ != 0;
+  }
   [[nodiscard]] bool TransitionRunning() const noexcept {
     return frameInterval_ != 0 && frameCount_ != 0 && currentFrame_ != frameCount_;
   }
@@ -236,12 +283,15 @@ class ExControl {
 
  private:
   friend class ExHost;
+  friend class HostInput;
+  friend class HostComposer;
   friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
 
   static void CarryTo(HWND window, const std::function<void()>& work);
   bool MakeImage();
   void ReleaseImage() noexcept;
   void Teardown(bool notifyClass);
+  void DisarmTransition() noexcept;
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
   void PrependTo(ExControl*& first, ExControl*& last) noexcept;
   void ShiftDescendants(float dx, float dy) noexcept;
@@ -270,6 +320,7 @@ class ExControl {
   BitmapHandle image_;
   GraphicsHandle graphics_;
   ExHost* host_ = nullptr;
+  std::uint64_t serial_ = 0;
   int alpha_ = 0;
   BitmapHandle snapshot_;
   WindowTimer transitionTimer_;  // identifier handle + 1
@@ -277,6 +328,7 @@ class ExControl {
   Rect previousBounds_;
   int frameCount_ = 0;
   int transitionKind_ = 0;
+  std::optional<int> armedFromInterval_;  // the interval before ArmTransition changed it
 };
 
 }  // namespace tandrel

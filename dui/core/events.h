@@ -30,9 +30,10 @@ inline constexpr UINT EXM_TRANSITIONEND = 10264;
 // Host window messages.
 inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam ExControl*, lparam UTF-16 character (0 removes)
 inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image at once
-// wparam mode, lparam const Gdiplus::RectF*. Mode 0 and 2 are sent (the
-// rectangle lives in the sender). Mode 1 is posted by ExControl::Invalidate:
-// its lparam is a rectangle made with `new Gdiplus::RectF`, deleted by the host.
+// wparam mode, lparam const Rect* (dui/core/drawing.h). Mode 0 (append) and 2
+// (put first) are sent: the rectangle lives in the sender. Mode 1 (compose at
+// once) is posted by ExControl::Invalidate: its lparam is a `new Rect`, deleted by the host (also
+// when the window goes before it is handled).
 inline constexpr UINT EXM_REDRAWRECT = 10256;
 // EXM_MOVED above is also a host message: wparam ExControl*, lparam redraw (1)
 // or not; result 0 while the host is suspended (the mover retries).

@@ -290,14 +290,29 @@ TEST_F(CaptionHostTest, TitleBitMakesATitleLabelBetweenIconAndButtons) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->TextWide(), L"Tandrel");
   EXPECT_EQ(title->Kind(), kKindLabel);
+  EXPECT_EQ(title->Focusable(), 0);
+  // White with automatic contrast, one line cut with an ellipsis, soft halo.
+  EXPECT_EQ(title->TextColor(), ArgbFromRgb(0xFFFFFF, 250));
+  EXPECT_TRUE(title->AutoContrast());
+  EXPECT_FALSE(title->MultiLine());
+  EXPECT_EQ(title->Trimming(), Gdiplus::StringTrimmingEllipsisCharacter);
+  EXPECT_EQ(title->Effect(), kEffectSoftHalo);
   const Rect b = title->Bounds();
   EXPECT_EQ(b.x, 28);
   EXPECT_EQ(b.y, 10);
   EXPECT_EQ(b.width, 414 - 5 - 12 - 2 * 28 - 28);
   EXPECT_EQ(b.height, 20);
-  // The window text follows into the title.
-  SetWindowTextW(window.hwnd(), L"Renamed");
-  EXPECT_EQ(title->TextWide(), L"Renamed");
+  // The window text follows into the title, drawn light over the dark skin.
+  SetWindowTextW(window.hwnd(), L"\x65b0\x6807\x9898");
+  EXPECT_EQ(title->TextWide(), L"\x65b0\x6807\x9898");
+  int light = 0;
+  for (int x = 0; x < static_cast<int>(b.width); ++x) {
+    for (int y = 0; y < 20; ++y) {
+      const Argb pixel = gdip::PixelAt(title->Image(), x, y).value_or(0);
+      light += (pixel >> 24) > 100 && ((pixel >> 16) & 0xFF) > 200 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(light, 10);
 }
 
 TEST_F(CaptionHostTest, TitleWithoutIconStartsAtTheLeftMargin) {

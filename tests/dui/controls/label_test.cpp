@@ -312,26 +312,5 @@ TEST_F(LabelTest, DestroyedEventEmptiesTheText) {
   EXPECT_EQ(label.Handle(), nullptr);
 }
 
-TEST_F(LabelTest, CaptionTitleStartsWithoutWidthAndTakesTheWindowText) {
-  std::unique_ptr<ExControl> title = MakeTitleLabel(window.hwnd(), "Tandrel", Rect{0, 9, 0, 18});
-  ASSERT_NE(title, nullptr);
-  auto& label = static_cast<ExLabel&>(*title);
-  EXPECT_EQ(label.Image(), nullptr);  // nothing to paint into yet
-  EXPECT_EQ(label.TextColor(), ArgbFromRgb(0xFFFFFF, 250));
-  EXPECT_TRUE(label.AutoContrast());
-  EXPECT_EQ(label.Trimming(), 3);
-  EXPECT_EQ(label.Effect(), kEffectSoftHalo);
-  label.Move(11.0f, 10.0f, 150.0f, 20.0f, false);
-  ASSERT_NE(label.Image(), nullptr);
-  SetTitleLabelText(label, L"\x65b0\x6807\x9898");
-  EXPECT_EQ(label.Text(), Gbk(u8"新标题"));
-  // Painted white over the fixture's dark green.
-  int light = 0;
-  for (int x = 0; x < 150; ++x) {
-    for (int y = 0; y < 20; ++y) light += Red(PixelOf(label, x, y)) > 200 ? 1 : 0;
-  }
-  EXPECT_GT(light, 10);
-}
-
 }  // namespace
 }  // namespace tandrel::testing

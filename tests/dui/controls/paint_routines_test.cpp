@@ -21,8 +21,6 @@ using testsupport::PixelCanvas;
 // A control that fills itself with one colour in a pass of its own kind.
 class Painter : public ExControl {
  public:
-  ~Painter() override { Destroy(); }
-
   bool clear = true;
   std::optional<Rect> area;  // a partial pass: only clear this, paint nothing
   Argb fill = 0xFF0000FF;
@@ -33,7 +31,6 @@ class Painter : public ExControl {
   LRESULT HandleEvent(UINT code, WPARAM, LPARAM) override {
     codes.push_back(code);
     if (code == WM_PAINT) Paint();
-    if (code == EXM_TRANSITIONEND) FrameCount(0);
     return -1;
   }
   void BeforePaint(PaintContext&) override { ++before; }
@@ -47,12 +44,8 @@ class Painter : public ExControl {
 
  private:
   void Paint() {
-    PaintContext context;
-    const bool open = area ? BeginControlPaint(*this, context, *area, true, clear)
-                           : BeginControlPaint(*this, context, clear);
-    if (!open) return;
-    if (!area) FillSolid(context.graphics, Rect{0, 0, 100, 100}, fill);
-    EndControlPaint(*this, context);
+    PaintScope paint(*this, clear ? PaintMode::kClear : PaintMode::kOverlay, area);
+    if (paint && !area) FillSolid(paint.graphics(), Rect{0, 0, 100, 100}, fill);
   }
 };
 
@@ -67,7 +60,7 @@ class PaintPass : public HostFixture {
       }
       return std::nullopt;
     });
-    painter.Attach(window.hwnd(), Rect{20, 10, 30, 20}, 2, 1);
+    painter.Attach(window.hwnd(), {.bounds = Rect{20, 10, 30, 20}, .kind = 2});
     Pump();
     presented.clear();
     painter.codes.clear();
@@ -122,6 +115,27 @@ TEST_F(PaintPass, ClearedPassWithFramesSnapshotsTheOldLookAndPlaysTheTransition)
   EXPECT_EQ(ComposedAt(30, 20), 0xFFFF0000u);
 }
 
+TEST_F(PaintPass, ArmedTransitionPlaysOnceThenTheNextPassPresentsAtOnce) {
+  painter.ArmTransition(3, 20, 2);
+  EXPECT_EQ(painter.TransitionKind(), 2);
+  int framesAtEnd = -1;
+  painter.Bind(EXM_TRANSITIONEND,
+               [&](ExControl*, UINT, WPARAM, LPARAM) { framesAtEnd = painter.FrameCount(); });
+  painter.Repaint();
+  EXPECT_EQ(painter.Count(EXM_TRANSITIONSTART), 1);
+  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil(
+      [&] { return painter.Count(EXM_TRANSITIONEND) == 1; }));
+  EXPECT_EQ(framesAtEnd, 0);  // disarmed before anyone hears the end
+  EXPECT_EQ(painter.FrameInterval(), 0);  // the interval it had before
+  presented.clear();
+  painter.Repaint();
+  EXPECT_EQ(presented.size(), 1u);
+  EXPECT_EQ(painter.Count(EXM_TRANSITIONSTART), 1);
+  // Nothing to arm without an interval.
+  painter.ArmTransition(3);
+  EXPECT_EQ(painter.FrameCount(), 0);
+}
+
 TEST_F(PaintPass, SuspendedRefreshOrHiddenControlIsNotPresented) {
   painter.SuspendRefresh();
   painter.Repaint();
@@ -146,7 +160,7 @@ TEST_F(PaintPass, KeptRectangleIsTheOnlyAreaCleared) {
 
 TEST_F(PaintPass, ContextCarriesTheControlAndTheHost) {
   PaintContext context;
-  ASSERT_TRUE(BeginControlPaint(painter, context, false));
+  ASSERT_TRUE(BeginControlPaint(painter, context, std::nullopt, PaintMode::kOverlay));
   EXPECT_EQ(context.window, window.hwnd());
   EXPECT_EQ(context.host, &host);
   EXPECT_EQ(context.graphics, painter.Graphics());
@@ -157,7 +171,9 @@ TEST_F(PaintPass, ContextCarriesTheControlAndTheHost) {
   EndControlPaint(painter, context);
 
   Painter detached;
-  EXPECT_FALSE(BeginControlPaint(detached, context, true));
+  EXPECT_FALSE(BeginControlPaint(detached, context));
+  PaintScope none(detached);
+  EXPECT_FALSE(none);
 }
 
 // ---- dark or light ----

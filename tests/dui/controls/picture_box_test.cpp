@@ -243,7 +243,11 @@ TEST_F(PictureTest, TransitionHoldsTheAnimationUntilItEnds) {
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
   Tick(*picture);  // ignored during the transition
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
-  DispatchEvent(picture.get(), EXM_TRANSITIONEND, 0, 0);
+  // Its three frames, then the base disarms it.
+  const UINT_PTR transitionTimer = reinterpret_cast<UINT_PTR>(picture->Handle()) + 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    ExControl::TransitionTick(window.hwnd(), WM_TIMER, transitionTimer, 0);
+  }
   EXPECT_EQ(picture->FrameCount(), 0);
   Tick(*picture);
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifGreen);

@@ -43,7 +43,7 @@ TEST_F(ControlTest, AttachSetsDefaultsAndAppendsToTheHost) {
   EXPECT_EQ(a->codes[0], static_cast<UINT>(WM_CREATE));
   EXPECT_EQ(a->codes[1], static_cast<UINT>(WM_PAINT));
   // Attaching again through the same object changes nothing.
-  EXPECT_EQ(a->Attach(window.hwnd(), Rect{0, 0, 5, 5}, 2, 1), a.get());
+  EXPECT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 5, 5}, .kind = 2}), a.get());
   EXPECT_EQ(a->Width(), 20);
 }
 
@@ -55,14 +55,14 @@ TEST_F(ControlTest, AttachUnderAControlOfAnotherHostFails) {
   Probe orphan("o", &journal);
   // A detached control cannot take children.
   Probe detached("d", &journal);
-  EXPECT_EQ(orphan.Attach(&detached, Rect{0, 0, 10, 10}, 2, 1), nullptr);
+  EXPECT_EQ(orphan.Attach(&detached, {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), nullptr);
   EXPECT_EQ(orphan.Handle(), nullptr);
   EXPECT_EQ(orphan.Image(), nullptr);
   // A window without a host is no parent either.
   testsupport::HeadlessWindow bare(50, 50);
-  EXPECT_EQ(orphan.Attach(bare.hwnd(), Rect{0, 0, 10, 10}, 2, 1), nullptr);
+  EXPECT_EQ(orphan.Attach(bare.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), nullptr);
   // Under an attached control it works, as a child.
-  EXPECT_EQ(orphan.Attach(parent.get(), Rect{0, 0, 10, 10}, 2, 1), &orphan);
+  EXPECT_EQ(orphan.Attach(parent.get(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), &orphan);
   EXPECT_EQ(orphan.Parent(), parent.get());
   EXPECT_EQ(other.FirstTopLevel(), nullptr);
   orphan.Destroy();
@@ -230,13 +230,74 @@ TEST_F(ControlTest, DestroyTearsDownChildrenFirstAndClearsTheHostsReferences) {
   EXPECT_EQ(host.FirstTopLevel(), nullptr);
   EXPECT_EQ(host.Focus(), nullptr);
   EXPECT_EQ(host.KeyFocus(), nullptr);
-  EXPECT_EQ(host.OnSysChar(WM_SYSCHAR, 'p', 0), 0);  // the mnemonic went with it
+  journal.clear();
+  Send(WM_SYSCHAR, 'p', 0);
+  EXPECT_TRUE(journal.empty());  // the access key went with it
   journal.clear();
   parent->Destroy();  // detached: nothing
   EXPECT_TRUE(journal.empty());
   EXPECT_EQ(parent->SendEvent(4002, 0, 0), 0);
   EXPECT_FALSE(parent->PostEvent(4002, 0, 0));
   Pump();
+}
+
+TEST_F(ControlTest, DestroyingAnAttachedObjectDestroysItsChildrenWithTheirEvent) {
+  auto parent = Make("p", Rect{0, 0, 50, 50});
+  auto child = Make("c", Rect{0, 0, 10, 10}, parent.get());
+  host.FocusControl(parent.get(), true);
+  journal.clear();
+  parent.reset();
+  EXPECT_THAT(journal, ElementsAre("c:2"));
+  EXPECT_EQ(child->Handle(), nullptr);
+  EXPECT_EQ(host.FirstTopLevel(), nullptr);
+  EXPECT_EQ(host.Focus(), nullptr);
+  EXPECT_EQ(host.KeyFocus(), nullptr);
+  Pump();
+}
+
+TEST_F(ControlTest, LocalPointIsTheMousePointInTheControlsImage) {
+  auto parent = Make("p", Rect{30, 20, 50, 50});
+  auto child = Make("c", Rect{40, 25, 10, 10}, parent.get());
+  const Gdiplus::PointF inChild = child->LocalPoint(Point(45, 27));
+  EXPECT_EQ(inChild.X, 5);
+  EXPECT_EQ(inChild.Y, 2);
+  // A captured mouse left of the window has a negative x word.
+  const Gdiplus::PointF outside = parent->LocalPoint(Point(-3, 10));
+  EXPECT_EQ(outside.X, -33);
+  EXPECT_EQ(outside.Y, -10);
+}
+
+TEST_F(ControlTest, APostedEventNeverReachesALaterControlAtTheSameAddress) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  EXPECT_TRUE(a->PostEvent(4100, 0, 0));
+  const std::uint64_t first = a->Serial();
+  a->Destroy();
+  // The same address attached anew is another control.
+  ASSERT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), a.get());
+  EXPECT_NE(a->Serial(), first);
+  journal.clear();
+  Pump();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(a->PostEvent(4101, 0, 0));
+  Pump();
+  EXPECT_THAT(journal, ElementsAre("a:4101"));
+}
+
+// Hit testing, composition, Tab and Enter agree: any nonzero flag is shown.
+TEST_F(ControlTest, AnyNonzeroVisibleFlagIsShownEverywhere) {
+  auto a = Make("a", Rect{10, 10, 20, 20});
+  auto b = Make("b", Rect{40, 10, 20, 20});
+  for (int flag : {2, -1}) {
+    a->Visible(0);
+    Pump();
+    EXPECT_EQ(a->Visible(flag), 1) << flag;
+    Pump();
+    EXPECT_EQ(host.HitTest(15, 15), a.get()) << flag;
+    EXPECT_EQ(host.ComposedPixel(15, 15), a->fill) << flag;
+    host.FocusControl(b.get(), true);
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(host.Focus(), a.get()) << flag;
+  }
 }
 
 TEST_F(ControlTest, PostedEventsRunLaterInOrderAndSkipGoneControls) {

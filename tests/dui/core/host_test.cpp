@@ -11,7 +11,9 @@
 namespace tandrel::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 using testsupport::Gbk;
 
 class HostTest : public HostFixture {
@@ -169,16 +171,33 @@ TEST_F(HostTest, HitTestPassesThroughDisabledAndHiddenControls) {
   Pump();
 }
 
-TEST_F(HostTest, DeactivationEndsThePress) {
+TEST_F(HostTest, DeactivationEndsThePressAndOnlyTheNextActivationGivesTheFocusBack) {
   auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{60, 10, 40, 40});
   Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
   journal.clear();
   Send(WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_THAT(journal, ElementsAre("a:10243", "a:10241"));
   EXPECT_FALSE(host.Pressing());
+  EXPECT_EQ(host.Pressed(), nullptr);
   journal.clear();
   Send(WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_THAT(journal, ElementsAre("a:10240"));
+  // The focus moves on: later activations give the old press nothing.
+  host.FocusControl(b.get(), false);
+  for (int round = 0; round < 2; ++round) {
+    journal.clear();
+    Send(WM_ACTIVATE, WA_INACTIVE, 0);
+    Send(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_THAT(journal, Not(Contains("a:10240"))) << "round " << round;
+  }
+  // A press cut off while another control has the focus does not take it back either.
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  host.FocusControl(b.get(), false);
+  journal.clear();
+  Send(WM_ACTIVATE, WA_INACTIVE, 0);
+  Send(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_THAT(journal, Not(Contains("a:10240")));
 }
 
 // Tab over the top-level list: hidden, disabled, non-focusable and caption
@@ -258,7 +277,9 @@ TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
   EXPECT_THAT(journal, ElementsAre("b:10244", "click:b"));
   // Letter 0 removes the entry.
   Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 0);
-  EXPECT_EQ(host.OnSysChar(WM_SYSCHAR, 'x', 0), 0);
+  journal.clear();
+  Send(WM_SYSCHAR, 'x', 0);
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
@@ -334,6 +355,10 @@ TEST_F(HostTest, AttachRefusesBadWindowsAndDetachesOnDestroy) {
 
   auto a = Make("a", Rect{0, 0, 10, 10});
   EXPECT_EQ(ExHost::FromWindow(window.hwnd()), &host);
+  // A hook that answers WM_DESTROY itself does not keep the host attached.
+  host.SetMessageHook([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    return message == WM_DESTROY ? 0 : -1;
+  });
   journal.clear();
   DestroyWindow(window.hwnd());
   EXPECT_THAT(journal, ElementsAre("a:2"));
@@ -363,10 +388,16 @@ TEST_F(ResizableHostTest, BorderZones) {
       {9, 7, true},         {100, 7, true},       {100, 8, false},      {100, h - 10, false},
       {100, h - 9, true},   {9, h - 5, true},     {10, h - 5, true},    {w - 5, h - 5, true},
   };
+  // A control under the whole window: the border takes the mouse from it.
+  auto all = Make("all", Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
   for (const auto& c : cases) {
-    EXPECT_EQ(host.BorderFilter(WM_MOUSEMOVE, Point(c.x, c.y)), c.border) << c.x << "," << c.y;
-    EXPECT_FALSE(host.BorderFilter(WM_LBUTTONUP, Point(c.x, c.y)));
+    Send(WM_MOUSEMOVE, 0, Point(c.x, c.y));
+    EXPECT_EQ(host.Hover() == nullptr, c.border) << c.x << "," << c.y;
+    journal.clear();
+    Send(WM_LBUTTONUP, 0, Point(c.x, c.y));  // only moves and presses meet the border
+    EXPECT_THAT(journal, ElementsAre("all:514")) << c.x << "," << c.y;
   }
+  all->Destroy();
   // The border takes the mouse from the hovered control.
   auto a = Make("a", Rect{0, 0, 50, 140});
   Send(WM_MOUSEMOVE, 0, Point(20, 20));
@@ -414,19 +445,19 @@ class CaptionFactoryTest : public HostFixture {
     CaptionFactory factory;
     factory.makeIcon = [this](HWND w, HICON, const Rect& bounds) {
       auto icon = std::make_unique<Probe>("icon", &journal);
-      icon->Attach(w, bounds, kKindPicture, 1, 0);
+      icon->Attach(w, {.bounds = bounds, .kind = kKindPicture, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(icon));
     };
     factory.makeTitle = [this](HWND w, const std::string& text, const Rect& bounds) {
       titleText = text;
       auto title = std::make_unique<Probe>("title", &journal);
-      title->Attach(w, bounds, kKindLabel, 1, 0);
+      title->Attach(w, {.bounds = bounds, .kind = kKindLabel, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(title));
     };
     factory.setTitleText = [this](ExControl&, const std::wstring& text) { newTitle = text; };
     factory.makeCaptionButton = [this](HWND w, int id, const Rect& bounds) {
       auto button = std::make_unique<Probe>("button" + std::to_string(id), &journal);
-      button->Attach(w, bounds, kKindCaptionButton, 1);
+      button->Attach(w, {.bounds = bounds, .kind = kKindCaptionButton});
       return std::unique_ptr<ExControl>(std::move(button));
     };
     SetCaptionFactory(std::move(factory));

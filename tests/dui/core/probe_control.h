@@ -26,7 +26,6 @@ using Journal = std::vector<std::string>;
 class Probe : public ExControl {
  public:
   Probe(std::string name, Journal* journal) : name_(std::move(name)), journal_(journal) {}
-  ~Probe() override { Destroy(); }
 
   // Answer for a code; -1 when absent. May be replaced per test.
   std::function<LRESULT(UINT code, WPARAM wparam, LPARAM lparam)> answer;
@@ -91,7 +90,7 @@ class HostFixture : public ::testing::Test {
                               std::optional<int> focusable = std::nullopt, int kind = 2) {
     auto probe = std::make_unique<Probe>(name, &journal);
     if (parent.window == nullptr && parent.control == nullptr) parent = window.hwnd();
-    probe->Attach(parent, bounds, kind, 1, focusable);
+    probe->Attach(parent, {.bounds = bounds, .kind = kind, .focusable = focusable});
     return probe;
   }
 

@@ -11,7 +11,6 @@
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
-#include "web/regex_object.h"
 #include "web/web_request.h"
 
 namespace tandrel {
@@ -108,8 +107,6 @@ void OrderedTextSet::Clear() noexcept {
 
 namespace {
 
-constexpr bool IsLeadByte(char c) noexcept { return static_cast<unsigned char>(c) >= 0x80; }
-
 // "运行状态：正在采集第【", "】个关键词【", "】，请稍后......"
 constexpr std::string_view kLineStatusHead =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xd5\xfd\xd4\xda\xb2\xc9\xbc\xaf\xb5\xda\xa1\xbe";
@@ -155,7 +152,7 @@ std::vector<std::string> SplitKeywordLines(std::string_view text) {
       i += 2;
       start = i;
     } else {
-      i += (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+      i += GbkCharLength(text, i);
     }
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
@@ -167,9 +164,9 @@ std::string NormaliseKeyword(std::string_view line) {
   keyword.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (IsLeadByte(c)) {
+    if (GbkCharLength(line, i) == 2) {
       keyword += c;
-      if (i + 1 < line.size()) keyword += line[++i];
+      keyword += line[++i];
     } else if (c == ' ') {
       continue;
     } else if (c >= 'A' && c <= 'Z') {
@@ -331,31 +328,82 @@ bool AppendTitleLine(std::wstring_view path, std::string_view title) {
 
 // ---- TitleSieve ----
 
-TitleSieve::TitleSieve(RegexObject& extractor, RegexObject& tester) : extractor_(extractor), tester_(tester) {}
+namespace {
+
+// The fixed text before every title (kTitlePattern without its group and end).
+constexpr std::string_view kTitleLead = "search-line2 g-lineclamp\">";
+
+char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `lead` (ASCII, lower case) at byte `at`, letters in either case.
+bool LeadAt(std::string_view text, std::size_t at, std::string_view lead) noexcept {
+  if (text.size() - at < lead.size()) return false;
+  for (std::size_t k = 0; k < lead.size(); ++k) {
+    if (AsciiLower(text[at + k]) != lead[k]) return false;
+  }
+  return true;
+}
+
+// The system's lower-case mapping, in place.
+void LowerInPlace(std::wstring& text) {
+  if (text.empty()) return;
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), static_cast<int>(text.size()), text.data(),
+               static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) {
+  titles.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!LeadAt(text, i, kTitleLead)) {
+      i += GbkCharLength(text, i);
+      continue;
+    }
+    // The lazy group ends at the first "</"; a line end before it means no
+    // match here, and the search goes on after the lead's first character.
+    const std::size_t begin = i + kTitleLead.size();
+    std::size_t j = begin;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n' && text.compare(j, 2, "</") != 0) {
+      j += GbkCharLength(text, j);
+    }
+    if (j < text.size() && text[j] == '<') {
+      titles.push_back(text.substr(begin, j - begin));
+      i = j + 2;
+    } else {
+      ++i;
+    }
+  }
+}
 
 void TitleSieve::StartLine(std::string_view keyword) {
   seen_.Clear();
   seen_.Add(keyword);
-  SplitGbkChars(keyword, keywordChars_);
+  keywordChars_ = GbkToWide(MendStrayLeadBytes(keyword));
+  LowerInPlace(keywordChars_);
 }
 
 bool TitleSieve::PassesFilter(std::string_view title) {
-  // Each keyword character is a pattern of its own: "." finds any character,
-  // and one that is no valid pattern ("+") is never found.
-  for (const std::string& character : keywordChars_) {
-    if (!tester_.Search(character, title) || tester_.MatchCount() < 1) return false;
+  if (keywordChars_.empty()) return true;
+  titleScratch_ = GbkToWide(MendStrayLeadBytes(title));
+  LowerInPlace(titleScratch_);
+  for (const wchar_t c : keywordChars_) {
+    if (titleScratch_.find(c) == std::wstring::npos) return false;
   }
   return true;
 }
 
 void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) {
+  // Line ends after the last character change nothing (a lone LF there would
+  // make the page no valid literal).
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
   std::string text = UnescapeText(body);
   RemoveAll(text, "<b>");
   RemoveAll(text, "</b>");
-  if (!extractor_.Search(kTitlePattern, text)) return;
-  const int matches = extractor_.MatchCount();
-  for (int m = 1; m <= matches; ++m) {
-    std::string title = RemoveSpaces(extractor_.SubMatchText(m, 1));
+  ExtractTitles(text, titles_);
+  for (const std::string_view found : titles_) {
+    std::string title = RemoveSpaces(found);
     if (!PassesFilter(title)) continue;
     // Recorded even when it is not listed, so it is still searched later.
     if (!seen_.Add(title)) continue;
@@ -458,7 +506,7 @@ class LinePages {
 class Run {
  public:
   Run(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation)
-      : controls_(controls), settings_(settings), cancellation_(cancellation), sieve_(extractor_, tester_) {}
+      : controls_(controls), settings_(settings), cancellation_(cancellation) {}
 
   void Execute() {
     std::string keywordText;
@@ -558,10 +606,8 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComApartment apartment_;  // before the COM objects and caches, released after them
+  ComApartment apartment_;  // before the request objects' cache, released after it
   RequestObjectCache requestObjects_;
-  RegexObject extractor_;
-  RegexObject tester_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;
   HarvestSummary summary_;

@@ -2,8 +2,8 @@
 // same run:
 //   UnescapeText, SplitGbkChars on a 64 KB response body / a plain byte copy
 //   of the same buffer;
-//   one character-tester search (RegexObject) / the same search on an object
-//   created by ProgID each time.
+//   and, for information only, one RegexObject search beside the same search
+//   on an object created by ProgID each time.
 #include <windows.h>
 
 #include <algorithm>
@@ -128,7 +128,6 @@ int main() {
   std::printf("# body %zu bytes; byte copy %.2f us, UnescapeText %.1f us, SplitGbkChars %.1f us\n", body.size(),
               copySeconds * 1e6, unescapeSeconds * 1e6, splitSeconds * 1e6);
   std::printf("# character search %.2f us, by ProgID %.2f us\n", searchSeconds * 1e6, progIdSeconds * 1e6);
-  std::printf("RegexSearch_vs_ProgIdCreation ratio %.3f\n", searchSeconds / progIdSeconds);
   std::printf("UnescapeText ratio %.1f\n", unescapeSeconds / copySeconds);
   std::printf("SplitGbkChars ratio %.1f\n", splitSeconds / copySeconds);
   return 0;

@@ -1,9 +1,12 @@
 // The harvest's costs, each as a ratio to a baseline measured in the same run:
-//   page_sift       one 30 KB page (unescape, extract, filter, record) / a plain copy of the page
-//   record_title    recording a new title with 10^6 seen / with 10^2 seen
-//   cli_words       words per second of tandrel-harvest --wait-ms 0 against the demo
-//                   service / words per second of the same requests made bare
+//   page_sift_vs_decode  one 30 KB page sifted (decode, extract, filter, record) / one
+//                        MultiByteToWideChar of the same page, the floor any decoding pays
+//   record_title         recording a new title with 10^6 seen / with 10^2 seen
+//   harvest_vs_winhttp   requests per second of a harvest run without pauses against the
+//                        loopback search service / requests per second of the same GETs
+//                        made bare through the flat WinHTTP API
 #include <windows.h>
+#include <winhttp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,19 +18,15 @@
 #include <vector>
 
 #include "app/harvest_run.h"
-#include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "bench/side_by_side.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
-#include "web/regex_object.h"
 #include "web/web_request.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tandrel::HandleOrigin;
-using tandrel::KernelHandle;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -49,25 +48,26 @@ using tandrel::bench::SecondsPerCall;
 
 void PageSift() {
   const std::string body = ThirtyKilobytePage();
-  tandrel::RegexObject extractor;
-  tandrel::RegexObject tester;
-  tandrel::TitleSieve sieve(extractor, tester);
+  tandrel::TitleSieve sieve;
   const std::string keyword = tandrel::Utf8ToGbk("怎么");
   std::vector<std::string> publish;
+  std::wstring wide(body.size(), L'\0');
   std::size_t sink = 0;
-  const auto [sift, copy] = SecondsPerCall(
+  const auto [sift, decode] = SecondsPerCall(
       [&] {
         sieve.StartLine(keyword);
         publish.clear();
         sieve.Sift(body, publish);
       },
       [&] {
-        std::string copy(body);
-        sink += static_cast<unsigned char>(copy[sink % copy.size()]);
+        const int n = MultiByteToWideChar(tandrel::kGbkCodePage, 0, body.data(), static_cast<int>(body.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
+        sink += static_cast<std::size_t>(n) + wide[sink % wide.size()];
       });
-  std::printf("# page of %zu bytes: %.3f ms sifting (%zu titles listed), %.3f us copying (%zu)\n", body.size(),
-              sift * 1e3, publish.size(), copy * 1e6, sink % 10);
-  std::printf("page_sift ratio %.1f\n", sift / copy);
+  std::printf("# page of %zu bytes: %.1f us sifting (%zu titles listed), %.1f us decoding (%zu)\n", body.size(),
+              sift * 1e6, publish.size(), decode * 1e6, sink % 10);
+  std::printf("page_sift microseconds per 30 KB page %.1f\n", sift * 1e6);
+  std::printf("page_sift_vs_decode ratio %.2f\n", sift / decode);
 }
 
 // Seconds per new title recorded while a set grows from `seen` to twice as
@@ -111,15 +111,52 @@ void RecordTitle() {
   std::printf("record_title ratio %.2f\n", large / small);
 }
 
-std::wstring SiblingProgram(const wchar_t* relative) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self);
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + relative;
+class NullControls final : public tandrel::LockedHarvestControls {
+ public:
+  explicit NullControls(std::string keywords) : keywords_(std::move(keywords)) {}
+  std::string KeywordText() override { return keywords_; }
+  void DeleteAllRows() override { rows_ = 0; }
+  int InsertRow() override { return ++rows_; }
+  void SetCellText(int, int, std::string_view) override {}
+  int RowCount() override { return rows_; }
+  void EnsureVisible(int) override {}
+  void SetStatusText(std::string_view) override {}
+  void SetStartDisabled(bool) override {}
+
+ private:
+  std::string keywords_;
+  int rows_ = 0;
+};
+
+// The same GETs one by one through the flat WinHTTP API: a new connection and
+// request per URL, cookies off, the body read whole.
+double BareWinHttp(const tandrel::HttpServer& server, const std::vector<tandrel::RecordedRequest>& requests) {
+  const auto start = Clock::now();
+  HINTERNET session = WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0);
+  DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(session, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+  std::vector<char> buffer(64 * 1024);
+  std::size_t bytes = 0;
+  for (const tandrel::RecordedRequest& request : requests) {
+    HINTERNET connection = WinHttpConnect(session, L"127.0.0.1", server.Port(), 0);
+    const std::wstring target(request.target.begin(), request.target.end());
+    HINTERNET handle = WinHttpOpenRequest(connection, L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                          WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    if (WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+        WinHttpReceiveResponse(handle, nullptr)) {
+      DWORD got = 0;
+      while (WinHttpReadData(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got) && got > 0) bytes += got;
+    }
+    WinHttpCloseHandle(handle);
+    WinHttpCloseHandle(connection);
+  }
+  WinHttpCloseHandle(session);
+  const double seconds = Seconds(Clock::now() - start);
+  return bytes > 0 ? seconds : 1e30;
 }
 
-void CliWords() {
+void HarvestVsWinHttp() {
   tandrel::HttpServer server;
   server.SetHandler([](const tandrel::RecordedRequest& request) {
     const std::string word = tandrel::searchdemo::QueryValue(request.Query(), "q").value_or("");
@@ -127,82 +164,31 @@ void CliWords() {
     return tandrel::ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, page), 200, "application/json");
   });
   if (!server.Start()) {
-    std::printf("# cli_words: the loopback server did not start\n");
+    std::printf("# harvest_vs_winhttp: the loopback server did not start\n");
     return;
   }
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring keywords = std::wstring(folder) + L"tandrel-bench-keywords.txt";
-  const std::wstring output = std::wstring(folder) + L"tandrel-bench-titles.txt";
-  {
-    KernelHandle file(CreateFileW(keywords.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr),
-                      HandleOrigin::kCreateFile);
-    const std::string text = tandrel::Utf8ToGbk("冰箱\r\n");
-    DWORD written = 0;
-    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  }
-  DeleteFileW(output.c_str());
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  KernelHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr),
-                   HandleOrigin::kCreateFile);
-  const std::string base = server.BaseUrl();
-  std::wstring commandLine = L"\"" + SiblingProgram(L"..\\tools\\harvest-cli\\tandrel-harvest.exe") +
-                             L"\" --wait-ms 0 --base-url " + std::wstring(base.begin(), base.end()) + L" --output \"" +
-                             output + L"\" --keywords \"" + keywords + L"\"";
-  // One crawl through the harvester; its requests are then made bare. Rounds
-  // alternate so that load from elsewhere falls on both; the best of each counts.
-  auto harvest = [&]() -> std::optional<double> {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul.get();
-    startup.hStdOutput = nul.get();
-    startup.hStdError = nul.get();
-    PROCESS_INFORMATION info{};
-    const auto start = Clock::now();
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &info)) {
-      return std::nullopt;
-    }
-    KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
-    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
-    WaitForSingleObject(process.get(), INFINITE);
-    return Seconds(Clock::now() - start);
-  };
-  tandrel::WebRequestOptions options;
-  options.extraHeaders = std::string(tandrel::kSearchUserAgentHeader);
-  auto bare = [&](const std::vector<tandrel::RecordedRequest>& requests) {
-    const auto start = Clock::now();
-    for (const tandrel::RecordedRequest& request : requests) {
-      static_cast<void>(tandrel::WebRequest(server.Url(request.target), options));
-    }
-    return Seconds(Clock::now() - start);
-  };
-
-  double bestCli = 1e30;
+  tandrel::HarvestSettings settings;
+  settings.baseUrl = server.BaseUrl();
+  settings.pauseMilliseconds = 0;
+  // Rounds alternate so that load from elsewhere falls on both; the best of each counts.
+  double bestHarvest = 1e30;
   double bestBare = 1e30;
   std::size_t requestCount = 0;
   for (int round = 0; round < 3; ++round) {
     server.ClearRequests();
-    const std::optional<double> cli = harvest();
-    if (!cli) {
-      std::printf("# cli_words: cannot start tandrel-harvest (error %lu)\n", GetLastError());
-      return;
-    }
+    NullControls controls(tandrel::Utf8ToGbk("冰箱"));
+    tandrel::RunCancellation cancellation;
+    const auto start = Clock::now();
+    tandrel::RunHarvest(controls, settings, cancellation);
+    bestHarvest = std::min(bestHarvest, Seconds(Clock::now() - start));
     const std::vector<tandrel::RecordedRequest> requests = server.Requests();
     requestCount = requests.size();
-    bestCli = std::min(bestCli, *cli);
-    bestBare = std::min(bestBare, bare(requests));
+    bestBare = std::min(bestBare, BareWinHttp(server, requests));
   }
-  DeleteFileW(keywords.c_str());
-  DeleteFileW(output.c_str());
-  const double words = static_cast<double>(requestCount) / tandrel::kPagesPerWord;
-  std::printf("# cli: %.0f words in %.2f s (%.1f words/s); bare: %.2f s (%.1f words/s)\n", words, bestCli,
-              words / bestCli, bestBare, words / bestBare);
-  std::printf("cli_words ratio %.2f\n", (words / bestCli) / (words / bestBare));
+  const double n = static_cast<double>(requestCount);
+  std::printf("# %zu requests: harvest %.2f s (%.0f/s), bare WinHTTP %.2f s (%.0f/s)\n", requestCount, bestHarvest,
+              n / bestHarvest, bestBare, n / bestBare);
+  std::printf("harvest_vs_winhttp ratio %.2f\n", (n / bestHarvest) / (n / bestBare));
 }
 
 }  // namespace
@@ -210,6 +196,6 @@ void CliWords() {
 int main() {
   PageSift();
   RecordTitle();
-  CliWords();
+  HarvestVsWinHttp();
   return 0;
 }

@@ -9,13 +9,11 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The curly quote (GBK A1 AF) that stands in for "'" while the text is a literal.
 constexpr std::string_view kCurlyQuote = "\xA1\xAF";
-// Stands in for CR LF so the text stays a single-line literal.
-constexpr std::string_view kLineBreakMark = "{$}";
 
-// Makes the text a single-line literal body: CR LF becomes the placeholder, a
-// leading lone CR goes, "\u" becomes "%u" and "'" the curly quote. Markers are
-// matched at character boundaries only: a trail byte such as "\" (5C) or "{"
-// (7B), or a trail A1 before a lead AF, belongs to its character.
+// Makes the text a literal body: a leading lone CR goes, "\u" becomes "%u",
+// "'" the curly quote and a stray lead byte "?". Markers are matched at
+// character boundaries only: a trail byte such as "\" (5C) or "{" (7B), or a
+// trail A1 before a lead AF, belongs to its character.
 [[nodiscard]] std::string PrepareForLiteral(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
@@ -23,27 +21,25 @@ constexpr std::string_view kLineBreakMark = "{$}";
   if (!text.empty() && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
   while (i < text.size()) {
     const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out.append(kLineBreakMark);
-      i += 2;
-    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+    const std::size_t len = GbkCharLength(text, i);
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
       out.append("%u");
       i += 2;
     } else if (c == '\'') {
       out.append(kCurlyQuote);
       ++i;
-    } else if (static_cast<unsigned char>(c) < 0x80 || i + 1 == text.size()) {
-      out.push_back(c);
+    } else if (len == 1 && IsGbkLeadByte(c)) {
+      out.push_back('?');
       ++i;
     } else {
-      out.append(text.data() + i, 2);
-      i += 2;
+      out.append(text.data() + i, len);
+      i += len;
     }
   }
   return out;
 }
 
-// Undoes the stand-ins: the curly quote becomes "'", the placeholder CR LF.
+// Undoes the stand-in: the curly quote becomes "'".
 [[nodiscard]] std::string RestoreFromLiteral(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -52,9 +48,6 @@ constexpr std::string_view kLineBreakMark = "{$}";
     if (text[i] == kCurlyQuote[0] && text.compare(i, kCurlyQuote.size(), kCurlyQuote) == 0) {
       out.push_back('\'');
       i += kCurlyQuote.size();
-    } else if (text[i] == '{' && text.compare(i, kLineBreakMark.size(), kLineBreakMark) == 0) {
-      out.append("\r\n");
-      i += kLineBreakMark.size();
     } else {
       const std::size_t len = GbkCharLength(text, i);
       out.append(text.data() + i, len);
@@ -99,6 +92,12 @@ template <class Char>
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
     const wchar_t c = text[i];
+    // A CR LF pair is kept as it is: it ends a line of the page, not of the literal.
+    if (c == L'\r' && i + 1 < n && text[i + 1] == L'\n') {
+      out.append(L"\r\n");
+      ++i;
+      continue;
+    }
     if (c == L'\'' || IsLineTerminator(c)) return false;
     if (c != L'\\') {
       out.push_back(c);
@@ -129,8 +128,11 @@ template <class Char>
         i += 4;
         break;
       }
-      case L'\r':  // line continuation; CR LF counts as one terminator
-        if (i + 1 < n && text[i + 1] == L'\n') ++i;
+      case L'\r':  // a lone CR continues the line; an escaped CR LF pair stays
+        if (i + 1 < n && text[i + 1] == L'\n') {
+          out.append(L"\r\n");
+          ++i;
+        }
         break;
       case L'\n':
       case 0x2028:
@@ -246,6 +248,16 @@ std::string UnescapeFallback(std::string_view text) {
     i += len;
   }
   out += WideToGbk(pending);
+  return out;
+}
+
+std::string MendStrayLeadBytes(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t len = GbkCharLength(out, i);
+    if (len == 1 && IsGbkLeadByte(out[i])) out[i] = '?';
+    i += len;
+  }
   return out;
 }
 

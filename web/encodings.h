@@ -21,17 +21,31 @@ namespace tandrel {
 // never evaluated. When it is no valid literal (an unescaped line break or
 // quote, a trailing lone backslash, \x or \u without their hex digits) or
 // decodes to nothing, UnescapeFallback's result is used. CR LF pairs survive;
-// markers are matched at GBK character boundaries only.
+// markers are matched at GBK character boundaries only, and a lead byte that
+// pairs with nothing comes out as "?" without taking the byte after it.
 [[nodiscard]] std::string UnescapeText(std::string_view text);
 
 // %uXXXX and %XX decoding without the string-literal step.
 [[nodiscard]] std::string UnescapeFallback(std::string_view text);
 
-// The byte length of the character at byte `i`: 1 below 0x80, else 2; a lead
-// byte that ends the text is a character of its own.
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return (static_cast<unsigned char>(text[i]) < 0x80 || i + 1 == text.size()) ? 1 : 2;
+// The one rule for walking GBK: two bytes form one character only when the
+// first is 0x81-0xFE and the second 0x40-0xFE but not 0x7F; any other byte is
+// a character of its own.
+[[nodiscard]] constexpr bool IsGbkLeadByte(char c) noexcept {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x81 && b <= 0xFE;
 }
+[[nodiscard]] constexpr bool IsGbkTrailByte(char c) noexcept {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+// The byte length (1 or 2) of the character at byte `i`.
+[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
+  return i + 1 < text.size() && IsGbkLeadByte(text[i]) && IsGbkTrailByte(text[i + 1]) ? 2 : 1;
+}
+// The text with every lead byte that pairs with nothing replaced by "?", so a
+// conversion cannot take the byte after it as its trail.
+[[nodiscard]] std::string MendStrayLeadBytes(std::string_view text);
 
 // Replaces `out` by the text's GBK characters in order; returns their number.
 std::size_t SplitGbkChars(std::string_view text, std::vector<std::string>& out);

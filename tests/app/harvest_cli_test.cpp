@@ -24,13 +24,7 @@ struct Outcome {
   std::string err;
 };
 
-std::wstring HarvesterPath() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self);
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + L"..\\tools\\harvest-cli\\tandrel-harvest.exe";
-}
+std::wstring HarvesterPath() { return testing::ProgramBesideTests(L"..\\tools\\harvest-cli\\tandrel-harvest.exe"); }
 
 KernelHandle InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

@@ -139,7 +139,7 @@ struct FilterCase {
 
 class CharacterFilterTest : public HarvestRunTest, public ::testing::WithParamInterface<FilterCase> {};
 
-TEST_P(CharacterFilterTest, TitleNeedsEveryKeywordCharacterAsAPattern) {
+TEST_P(CharacterFilterTest, TitleNeedsEveryKeywordCharacterInAnyLetterCase) {
   const FilterCase& c = GetParam();
   Serve(NormaliseKeyword(c.keyword), {c.titles});
   EXPECT_EQ(Harvest(c.keyword), c.listed);
@@ -149,11 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
     Keywords, CharacterFilterTest,
     ::testing::Values(FilterCase{"手机", {"手机坏了", "机手", "手表", ""}, {"手机坏了", "机手"}},
                       FilterCase{"ab", {"ABx", "b", "xbYa"}, {"ABx", "xbYa"}},
-                      FilterCase{"aa", {"a", "b"}, {"a"}},           // repeated characters stay repeated
-                      FilterCase{".", {"x", "手", ""}, {"x", "手"}},  // a full stop finds any character
-                      FilterCase{"+", {"a+b", "+"}, {}},              // no valid pattern: nothing passes
-                      FilterCase{"a+", {"a+", "aa"}, {}},
-                      FilterCase{"(", {"(x)"}, {}}));
+                      FilterCase{"aa", {"a", "b"}, {"a"}},  // repeated characters stay repeated
+                      // Every keyword character is itself, never a pattern.
+                      FilterCase{".", {"x", "a.b", ""}, {"a.b"}},
+                      FilterCase{"C++", {"C++入门", "c", "c+"}, {"C++入门", "c+"}},
+                      FilterCase{"3.5mm", {"35mm耳机", "3.5MM耳机"}, {"3.5MM耳机"}},
+                      FilterCase{"([\\*?^$|", {"a([\\*?^$|", "x"}, {"a([\\*?^$|"}},
+                      // Letters of any width in either case, by the system's lower-case mapping.
+                      FilterCase{"ｗｉｆｉ", {"ＷＩＦＩ密码", "wifi"}, {"ＷＩＦＩ密码"}},
+                      FilterCase{"wifi", {"WiFi密码", "ＷＩＦＩ"}, {"WiFi密码"}}));
 
 TEST_F(HarvestRunTest, DeduplicatesWithinALineButNotAcrossLines) {
   Serve("a", {{"a1", "a1", "a"}, {"a1"}});

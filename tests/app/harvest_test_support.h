@@ -30,6 +30,15 @@ inline std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
 inline std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
 
+// A program built beside the test program, by its path relative to it.
+inline std::wstring ProgramBesideTests(std::wstring_view relative) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return path.append(relative);
+}
+
 // One line of the log per control operation; rows keep their cells.
 class RecordingControls : public LockedHarvestControls {
  public:

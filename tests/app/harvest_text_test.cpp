@@ -28,8 +28,9 @@ TEST(KeywordLines, SplitOnCrLfOnly) {
       {"leading separator", "\r\na", {"", "a"}},
       {"only a separator", "\r\n", {""}},
       {"lone CR or LF is text", "a\rb\nc", {"a\rb\nc"}},
-      // The lead byte takes the CR as its trail byte, so no separator starts there.
-      {"two-byte character swallows a CR", "\x81\r\nx\r\ny", {"\x81\r\nx", "y"}},
+      // A CR is no trail byte: the stray lead byte stands alone.
+      {"stray lead byte before a separator", "A\x81\r\nB", {"A\x81", "B"}},
+      {"trail byte 0x5C or 0x7B is no text of its own", "\x81\x5C\r\n\x81\x7B", {"\x81\x5C", "\x81\x7B"}},
       {"GBK lines", Gbk("手机\r\n电脑"), {Gbk("手机"), Gbk("电脑")}},
       {"lone lead byte at the end", "a\r\n\x81", {"a", "\x81"}},
   };
@@ -47,7 +48,7 @@ TEST(KeywordLines, NormaliseRemovesBlanksAndLowersAsciiOnly) {
       {Gbk("手 机A"), Gbk("手机a")},
       {Gbk("手\xe3\x80\x80机"), Gbk("手\xe3\x80\x80机")},  // full-width space stays
       {"\x81\x41Z", "\x81\x41z"},                      // 0x41 as a trail byte is no letter
-      {"\x81\x20Q", "\x81\x20q"},                      // nor is 0x20 a blank there
+      {"\x81\x20Q", "\x81q"},                          // 0x20 is no trail byte: a blank
       {"+.Q", "+.q"},
   };
   for (const auto& [line, keyword] : cases) {

@@ -56,7 +56,8 @@ TEST(UnescapeFallbackTest, DecodesPercentEscapesAndLeavesTheRest) {
       {"each surrogate on its own", "%uD83D%uDE00", "??"},
       {"GBK text around escapes", Gbk(u8"中%20文"), Gbk(u8"中 文")},
       {"backslash escapes are not touched", "\\x41\\n", "\\x41\\n"},
-      {"a two-byte character is taken whole", "\x81%41", "\x81%41"},
+      {"a two-byte character is taken whole", "\x81\x41%41", "\x81\x41" "A"},
+      {"a stray lead byte leaves the escape after it", "\x81%41", "\x81" "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
@@ -87,6 +88,7 @@ TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
       {"character GBK lacks", "\\u0E01", "?"},
       {"Chinese text passes", Gbk(u8"中文标题"), Gbk(u8"中文标题")},
       {"lone lead byte at the very end is no character", Gbk(u8"中") + "\x81", Gbk(u8"中") + "?"},
+      {"a stray lead byte never takes the byte after it", "a\x81</a>\x81\x7F", "a?</a>?\x7F"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
@@ -100,8 +102,8 @@ TEST(UnescapeTextTest, LineBreaksAndQuotes) {
       {"CR LF pairs are kept", "a\r\nb\r\n", "a\r\nb\r\n"},
       {"CR LF pairs are kept beside escapes", "\\x41\r\n%42", "A\r\nB"},
       {"a leading CR is dropped", "\r\\x41", "A"},
-      {"escaped CR LF is a continuation of the placeholder", "a\\\r\nb", "a\r\nb"},
-      {"the placeholder in the input becomes CR LF", "a{$}b", "a\r\nb"},
+      {"escaped CR LF stays", "a\\\r\nb", "a\r\nb"},
+      {"a literal {$} survives", "a{$}b\r\n{$}", "a{$}b\r\n{$}"},
       {"single quote survives", "it's", "it's"},
       {"curly quote comes out straight", Gbk(u8"it’s"), "it's"},
   };
@@ -174,6 +176,9 @@ TEST(SplitGbkCharsTest, SplitsIntoOneAndTwoByteCharacters) {
       {"empty", "", {}},
       {"lone lead byte at the end", Gbk(u8"中") + "\x81", {Gbk(u8"中"), "\x81"}},
       {"trail byte below 0x80", "\x81\x40z", {"\x81\x40", "z"}},
+      {"lead byte before a byte that is no trail", "\x81\r\n\x81\x7F\xFE\x3F", {"\x81", "\r", "\n", "\x81", "\x7F", "\xFE", "\x3F"}},
+      {"0x80 and 0xFF lead nothing", "\x80\x40\xFF\x40", {"\x80", "\x40", "\xFF", "\x40"}},
+      {"highest pair", "\xFE\xFE", {"\xFE\xFE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);

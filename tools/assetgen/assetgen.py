@@ -7,6 +7,8 @@ writes
     assets/caption_buttons.png           the caption buttons' artwork, 728 x 21
     assets/window.ico                    the window icon (16 to 256 pixels)
     dui/core/caption_button_artwork.h    the PNG's bytes after its signature
+    assets/check_boxes.png               the list view's check boxes, 68 x 17
+    dui/controls/check_box_artwork.h     its bytes after the signature
 
 Only the standard library: shapes are anti-aliased by supersampling, PNG and
 ICO are written by hand. The output is deterministic, so running it again
@@ -292,6 +294,32 @@ def icon(size):
     return canvas
 
 
+# ---------------------------------------------------------------- check boxes
+
+CHECK_CELL = 17
+CHECK_BORDER = (0x6F / 255, 0x82 / 255, 0x9C / 255, 1.0)
+CHECK_HALO = (0x9C / 255, 0xC8 / 255, 0xF5 / 255, 0.55)
+CHECK_TICK = (0x1F / 255, 0x2D / 255, 0x3D / 255, 1.0)
+
+
+def check_boxes():
+    """Four cells: unchecked, unchecked with a halo, checked, checked with a halo."""
+    canvas = Canvas(4 * CHECK_CELL, CHECK_CELL)
+    for cell in range(4):
+        x = cell * CHECK_CELL + 2  # a 13 x 13 box centred in its cell
+        y = 2
+        box = (cell * CHECK_CELL, 0, (cell + 1) * CHECK_CELL, CHECK_CELL)
+        if cell in (1, 3):
+            canvas.draw(difference(rounded_rect(x - 2, y - 2, x + 15, y + 15, 3.0), rect(x, y, x + 13, y + 13)),
+                        CHECK_HALO, box)
+        canvas.draw(rect(x, y, x + 13, y + 13), WHITE + (1.0,), box)
+        canvas.draw(outline(x, y, x + 13, y + 13, 1), CHECK_BORDER, box)
+        if cell >= 2:
+            canvas.draw(union(segment(x + 3, y + 6.5, x + 5.5, y + 9, 1.7), segment(x + 5.5, y + 9, x + 10, y + 3.5, 1.7)),
+                        CHECK_TICK, box)
+    return canvas
+
+
 # ---------------------------------------------------------------- output
 
 
@@ -328,6 +356,12 @@ def main():
     write("dui/core/caption_button_artwork.h",
           byte_array_header("kCaptionButtonArtwork", png[8:],
                             "assets/caption_buttons.png without its 8-byte PNG signature, "
+                            "which the loader puts back."))
+    checks = png_bytes(4 * CHECK_CELL, CHECK_CELL, check_boxes().rgba_rows())
+    write("assets/check_boxes.png", checks)
+    write("dui/controls/check_box_artwork.h",
+          byte_array_header("kCheckBoxArtwork", checks[8:],
+                            "assets/check_boxes.png without its 8-byte PNG signature, "
                             "which the loader puts back."))
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))

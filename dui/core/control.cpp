@@ -126,9 +126,9 @@ ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& o
     refresh_ = 1;
     previous_ = next_ = nullptr;
     host_ = host;
-    host->live_.insert(this);
+    host->core_.live.insert(this);
     if (under == nullptr) {
-      AppendTo(host->firstTop_, host->lastTop_);
+      AppendTo(host->core_.firstTop, host->core_.lastTop);
     } else {
       SetParent(under);
     }
@@ -221,7 +221,7 @@ void ExControl::SetParent(ControlParent newParent) {
     }
     Unlink();
     if (target == nullptr) {
-      AppendTo(host_->firstTop_, host_->lastTop_);
+      AppendTo(host_->core_.firstTop, host_->core_.lastTop);
       parent_ = nullptr;
     } else {
       AppendTo(target->firstChild_, target->lastChild_);
@@ -238,7 +238,7 @@ void ExControl::Unlink() {
     if (parent_ == nullptr) {
       bool listed = false;
       if (host_ != nullptr) {
-        for (ExControl* c = host_->firstTop_; c != nullptr; c = c->next_) {
+        for (ExControl* c = host_->core_.firstTop; c != nullptr; c = c->next_) {
           if (c == this) {
             listed = true;
             break;
@@ -249,8 +249,8 @@ void ExControl::Unlink() {
         previous_ = next_ = nullptr;
         return;
       }
-      first = &host_->firstTop_;
-      last = &host_->lastTop_;
+      first = &host_->core_.firstTop;
+      last = &host_->core_.lastTop;
     } else {
       first = &parent_->firstChild_;
       last = &parent_->lastChild_;
@@ -267,10 +267,10 @@ void ExControl::ZOrder(std::optional<int> position, std::optional<bool> redraw) 
   RunOnWindowThread([&] {
     Unlink();
     ExControl*& first = parent_ != nullptr ? parent_->firstChild_
-                        : host_ != nullptr ? host_->firstTop_
+                        : host_ != nullptr ? host_->core_.firstTop
                                            : previous_;  // detached: nowhere to go
     ExControl*& last = parent_ != nullptr ? parent_->lastChild_
-                       : host_ != nullptr ? host_->lastTop_
+                       : host_ != nullptr ? host_->core_.lastTop
                                           : next_;
     if (parent_ != nullptr || host_ != nullptr) {
       if (position.value_or(0) == 2) {
@@ -306,8 +306,7 @@ int ExControl::Disabled(std::optional<int> flag) {
     if (flag && *flag != disabled_) {
       disabled_ = *flag;
       if (HasFocus() && host_ != nullptr) {
-        host_->focus_ = nullptr;
-        if (host_->keyFocus_ == this) host_->keyFocus_ = nullptr;
+        host_->input_.DropFocus(this);
         PostEvent(EXM_LOSTFOCUS, 0, 0);
       }
       PostEvent(EXM_MOUSELEAVE, 0, 0);
@@ -328,7 +327,7 @@ bool ExControl::HasFocus() {
   return RunOnWindowThread([this] {
     const LRESULT answer = SendEvent(EXM_QUERYFOCUS, 0, 0);
     if (answer != -1) return answer == 1;
-    return host_ != nullptr && host_->focus_ == this;
+    return host_ != nullptr && host_->Focus() == this;
   });
 }
 
@@ -389,8 +388,7 @@ void ExControl::Move(std::optional<float> x, std::optional<float> y, std::option
     if (!IsWindow(window)) return;
     if (IsThreadOf(window)) {
       if (host_ != nullptr && draw == 1) {
-        host_->deferred_.push_back(previousBounds_);
-        host_->deferred_.push_back(bounds_);
+        host_->composer_.DeferMove(previousBounds_, bounds_);
       }
       return;
     }

@@ -279,6 +279,8 @@ class ExControl {
 
  private:
   friend class ExHost;
+  friend class HostInput;
+  friend class HostComposer;
   friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
 
   static void CarryTo(HWND window, const std::function<void()>& work);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/menu.h"
 #include "dui/core/menu_layout.h"

@@ -1,13 +1,13 @@
-// The host's window effects: opening, closing and the skin cross-fade. They
-// run synchronously on the window's thread and process pending messages
-// between steps; the host is suspended meanwhile, so nothing else composes,
-// presents or takes mouse input.
+// The host's window effects: opening and closing. They run synchronously on
+// the window's thread and process pending messages between steps; the host
+// is suspended meanwhile, so nothing else composes, presents or takes mouse
+// input.
 #include "dui/core/window_effects.h"
 
 #include <algorithm>
 
 #include "dui/core/gdiplus_services.h"
-#include "dui/core/host.h"
+#include "dui/core/host_composer.h"
 #include "dui/core/surface.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
@@ -45,63 +45,33 @@ void SleepMs(int ms) { Sleep(static_cast<DWORD>(std::max(ms, 0))); }
 
 }  // namespace
 
-void ExHost::ProcessPending() { ProcessPendingMessages(); }
-
-// --- skin cross-fade ----------------------------------------------------
-
-void CALLBACK ExHost::FadeTick(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
-  ExHost* host = FromWindow(window);
-  if (host == nullptr || reinterpret_cast<UINT_PTR>(host) != id) {
-    KillTimer(window, id);
-    return;
-  }
-  const bool layered = host->alpha_ != -1;
-  HDC target = host->windowDc_.get();
-  if (layered) {
-    target = host->fade_.dc();
-    if (target != nullptr) host->PushImage(target);
-  }
-  host->fadeAlpha_ = std::min(host->fadeAlpha_ + 51, 255);
-  if (target != nullptr) {
-    BlendOnto(target, RECT{0, 0, host->width_, host->height_}, host->memory_.dc(), POINT{0, 0},
-              static_cast<BYTE>(host->fadeAlpha_), false);
-  }
-  if (host->fadeAlpha_ >= 255) {
-    KillTimer(window, id);
-    host->fade_.Release();
-    host->suspended_ = 0;
-    if (layered) host->PushImage(host->memory_.dc());
-    host->SetSuspended(false);
-  }
-}
-
 // --- opening ------------------------------------------------------------
 
-void ExHost::ShowWindowEffect(int kind, std::optional<int> duration) {
-  if (window_ == nullptr) return;
+void WindowEffects::Show(int kind, std::optional<int> duration) {
+  if (core_.window == nullptr) return;
   const int length = duration.value_or(200);
-  ProcessPending();
+  ProcessPendingMessages();
   if (kind == kShowPlain) {
-    if (blur_ != 0) ApplyBlur(false);
-    ShowWindow(window_, SW_SHOWNORMAL);
+    if (composer_.Blur() != 0) composer_.ApplyBlur(false);
+    ShowWindow(core_.window, SW_SHOWNORMAL);
     return;
   }
-  const int w = width_;
-  const int h = height_;
-  const bool ordinary = alpha_ == -1;
-  const LONG exStyle = GetWindowLongW(window_, GWL_EXSTYLE);
+  const int w = core_.width;
+  const int h = core_.height;
+  const bool ordinary = composer_.Alpha() == -1;
+  const LONG exStyle = GetWindowLongW(core_.window, GWL_EXSTYLE);
   if (ordinary) {
-    SetWindowLongW(window_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    ApplySkinRegion(window_);
+    SetWindowLongW(core_.window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    composer_.ApplySkinRegion();
   }
-  suspended_ = 1;
+  core_.suspended = 1;
   Surface temp;
-  MakeSurface(temp, windowDc_.get(), w, h, false);
-  if (temp) PushImage(temp.dc());
-  ShowWindow(window_, SW_SHOWNORMAL);
-  if (blur_ != 0) ApplyBlur(true);
+  MakeSurface(temp, composer_.WindowDc(), w, h, false);
+  if (temp) composer_.PushImage(temp.dc());
+  ShowWindow(core_.window, SW_SHOWNORMAL);
+  if (composer_.Blur() != 0) composer_.ApplyBlur(true);
 
-  HDC memory = memory_.dc();
+  HDC memory = composer_.Memory().dc();
   for (int i = 1; i <= kShowSteps && temp; ++i) {
     ClearSurface(temp);
     const int alpha = 25 * (i - 1);
@@ -144,39 +114,39 @@ void ExHost::ShowWindowEffect(int kind, std::optional<int> duration) {
         break;
       }
     }
-    PushImage(temp.dc());
+    composer_.PushImage(temp.dc());
     SleepMs(sleep);
-    ProcessPending();
+    ProcessPendingMessages();
   }
-  PushImage(memory);
-  if (blur_ != 0) ApplyBlur(false);
+  composer_.PushImage(memory);
+  if (composer_.Blur() != 0) composer_.ApplyBlur(false);
   temp.Release();
-  if (ordinary) SetWindowLongW(window_, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
-  SetSuspended(false);
-  Present();
-  RedrawWindow(window_, nullptr, nullptr,
+  if (ordinary) SetWindowLongW(core_.window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+  composer_.SetSuspended(false);
+  composer_.Present();
+  RedrawWindow(core_.window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 // --- closing ------------------------------------------------------------
 
-void ExHost::PlayCloseEffect() {
+void WindowEffects::PlayClose() {
   const int kind = closeEffect_;
-  if (kind == kCloseNone || window_ == nullptr || !memory_) return;
-  const int w = width_;
-  const int h = height_;
+  if (kind == kCloseNone || core_.window == nullptr || !composer_.Memory()) return;
+  const int w = core_.width;
+  const int h = core_.height;
   Surface temp;
-  if (!MakeSurface(temp, windowDc_.get(), w, h, true)) return;
-  HDC memory = memory_.dc();
-  gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
+  if (!MakeSurface(temp, composer_.WindowDc(), w, h, true)) return;
+  HDC memory = composer_.Memory().dc();
+  gp::GdipFlush(composer_.Memory().graphics(), Gdiplus::FlushIntentionSync);
   BitBlt(temp.dc(), 0, 0, w, h, memory, 0, 0, SRCCOPY);
-  if (alpha_ == -1) {
-    SetWindowLongW(window_, GWL_EXSTYLE, GetWindowLongW(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
+  if (composer_.Alpha() == -1) {
+    SetWindowLongW(core_.window, GWL_EXSTYLE, GetWindowLongW(core_.window, GWL_EXSTYLE) | WS_EX_LAYERED);
   }
-  PushImage(temp.dc());
-  suspended_ = 1;
-  if (blur_ != 0 && (kind == kCloseFade || kind == kCloseShrink || kind == kCloseZoom)) {
-    ApplyBlur(true);
+  composer_.PushImage(temp.dc());
+  core_.suspended = 1;
+  if (composer_.Blur() != 0 && (kind == kCloseFade || kind == kCloseShrink || kind == kCloseZoom)) {
+    composer_.ApplyBlur(true);
   }
 
   // A premultiplied view of the composed image for the fractional rectangles of kind 2.
@@ -184,10 +154,10 @@ void ExHost::PlayCloseEffect() {
   if (kind == kCloseShrink) {
     GdiFlush();
     Gdiplus::GpBitmap* bitmap = nullptr;
-    const int stride = static_cast<int>(reinterpret_cast<BYTE*>(memory_.Row(1)) -
-                                        reinterpret_cast<BYTE*>(memory_.Row(0)));
+    const int stride = static_cast<int>(reinterpret_cast<BYTE*>(composer_.Memory().Row(1)) -
+                                        reinterpret_cast<BYTE*>(composer_.Memory().Row(0)));
     gp::GdipCreateBitmapFromScan0(w, h, stride, PixelFormat32bppPARGB,
-                                  reinterpret_cast<BYTE*>(memory_.Row(0)), &bitmap);
+                                  reinterpret_cast<BYTE*>(composer_.Memory().Row(0)), &bitmap);
     view.reset(bitmap);
   }
 
@@ -252,22 +222,22 @@ void ExHost::PlayCloseEffect() {
           const int at = lineAt(d);
           BlendSame(temp.dc(), memory, span(at, at + 1), static_cast<int>(alpha / 100.0 * d));
         }
-        if (blur_ != 0 && remaining > 100) {
+        if (composer_.Blur() != 0 && remaining > 100) {
           const int from = keepFar ? extent - remaining + 100 : 0;
           const int to = keepFar ? extent : remaining - 100;
           const RECT r = span(from, to);
-          ApplyBlurRect(r.left, r.top, r.right, r.bottom, 6);
+          composer_.ApplyBlurRect(r.left, r.top, r.right, r.bottom, 6);
         }
         break;
       }
     }
-    PushImage(temp.dc());
+    composer_.PushImage(temp.dc());
     SleepMs(sleep);
   }
   ClearSurface(temp);
-  PushImage(temp.dc());
+  composer_.PushImage(temp.dc());
   temp.Release();
-  suspended_ = 0;
+  core_.suspended = 0;
 }
 
 }  // namespace tandrel

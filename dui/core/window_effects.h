@@ -1,9 +1,15 @@
-// Window effects of a host: the opening effect (ShowWindowEffect), the closing
-// effect played on WM_CLOSE (CloseEffect), and the skin cross-fade (FadeTick).
-// They are operations of ExHost (host.h); this header names their kinds.
+// WindowEffects: a host window's opening effect (ExHost::ShowWindowEffect)
+// and the closing effect it plays on WM_CLOSE (ExHost::CloseEffect), and the
+// kinds of both. The skin cross-fade belongs to HostComposer.
 #pragma once
 
+#include <optional>
+
+#include "dui/core/host_core.h"
+
 namespace tandrel {
+
+class HostComposer;
 
 // Opening effects.
 inline constexpr int kShowPlain = 0;       // no animation
@@ -24,5 +30,23 @@ inline constexpr int kCloseZoom = 7;
 // Steps of each effect (a test and a benchmark count pushes by them).
 inline constexpr int kShowSteps = 10;
 [[nodiscard]] constexpr int CloseSteps(int kind) noexcept { return kind == 2 ? 20 : 15; }
+
+class WindowEffects {
+ public:
+  WindowEffects(HostCore& core, HostComposer& composer) noexcept
+      : core_(core), composer_(composer) {}
+
+  // Shows the window with the opening effect of the kind (duration in ms, 200).
+  void Show(int kind, std::optional<int> duration = {});
+  // The closing effect WM_CLOSE plays before hiding the window.
+  void CloseEffect(int kind) noexcept { closeEffect_ = kind; }
+  // Plays the closing effect of the kind set now.
+  void PlayClose();
+
+ private:
+  HostCore& core_;
+  HostComposer& composer_;
+  int closeEffect_ = kCloseNone;
+};
 
 }  // namespace tandrel

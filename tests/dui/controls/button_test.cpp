@@ -209,7 +209,7 @@ TEST_F(ButtonTest, AccessKeysCompareCharactersAndSkipLiteralAmpersands) {
 }
 
 TEST_F(ButtonTest, SameCaptionAgainNeitherRepaintsNorRegisters) {
-  host.SetMnemonic(&button, 0);
+  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(&button), 0);
   EXPECT_EQ(button.Text("&Start"), "&Start");
   EXPECT_EQ(paints, 0);
   Send(WM_SYSCHAR, 's', 0);

@@ -243,8 +243,12 @@ TEST_F(PictureTest, TransitionHoldsTheAnimationUntilItEnds) {
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
   Tick(*picture);  // ignored during the transition
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifBlue);
-  // The base disarms the transition when its last frame is drawn.
-  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return picture->FrameCount() == 0; }));
+  // Its three frames, then the base disarms it.
+  const UINT_PTR transitionTimer = reinterpret_cast<UINT_PTR>(picture->Handle()) + 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    ExControl::TransitionTick(window.hwnd(), WM_TIMER, transitionTimer, 0);
+  }
+  EXPECT_EQ(picture->FrameCount(), 0);
   Tick(*picture);
   EXPECT_EQ(PixelOf(*picture, 20, 20), kGifGreen);
 }

@@ -230,7 +230,9 @@ TEST_F(ControlTest, DestroyTearsDownChildrenFirstAndClearsTheHostsReferences) {
   EXPECT_EQ(host.FirstTopLevel(), nullptr);
   EXPECT_EQ(host.Focus(), nullptr);
   EXPECT_EQ(host.KeyFocus(), nullptr);
-  EXPECT_EQ(host.OnSysChar(WM_SYSCHAR, 'p', 0), 0);  // the mnemonic went with it
+  journal.clear();
+  Send(WM_SYSCHAR, 'p', 0);
+  EXPECT_TRUE(journal.empty());  // the access key went with it
   journal.clear();
   parent->Destroy();  // detached: nothing
   EXPECT_TRUE(journal.empty());

@@ -326,14 +326,32 @@ TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
-TEST(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
-  ASSERT_TRUE(StartToolkit());
-  testsupport::HeadlessWindow window(200, 150);
+// A host of its own on a hidden window of the size, without caption, with the
+// default rounded frame; layered at the alpha when one is given.
+class OwnHostTest : public ::testing::Test {
+ protected:
+  OwnHostTest(int width, int height, std::optional<int> alpha) : window(width, height), alpha_(alpha) {}
+  void SetUp() override {
+    ASSERT_TRUE(StartToolkit());
+    AttachOptions options;
+    options.style = 0;
+    options.background = 0x000000;
+    options.alpha = alpha_;
+    ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
+  }
+  testsupport::HeadlessWindow window;
   ExHost host;
-  AttachOptions options;
-  options.style = 0;
-  options.background = 0x000000;
-  ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
+
+ private:
+  std::optional<int> alpha_;
+};
+
+class HostFrameTest : public OwnHostTest {
+ protected:
+  HostFrameTest() : OwnHostTest(200, 150, std::nullopt) {}
+};
+
+TEST_F(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(window.hwnd(), region), ERROR);
   RECT box{};
@@ -353,19 +371,45 @@ TEST(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
   EXPECT_FALSE(host.Suspended());
 }
 
+// Live GDI objects of this process. Wine counts none through GetGuiResources;
+// there the process's own GDI handle table (PEB GdiSharedHandleTable, 24-byte
+// entries with the type at byte 14, the owner at byte 8 left 0) is counted.
+DWORD GdiObjectCount() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted != 0) return counted;
+  // The PEB is at byte 0x60 of the (64-bit) thread block.
+  const BYTE* peb = *reinterpret_cast<const BYTE* const*>(reinterpret_cast<const BYTE*>(NtCurrentTeb()) + 0x60);
+  const BYTE* table = *reinterpret_cast<const BYTE* const*>(peb + 0xF8);
+  if (table == nullptr) return 0;
+  DWORD live = 0;
+  for (std::size_t i = 0; i < 0x10000; ++i) {
+    const BYTE* entry = table + i * 24;
+    if (entry[14] != 0) ++live;
+  }
+  return live;
+}
+
+// Every resize rebuilds the skin with its rounded frame regions: none may stay behind.
+TEST_F(HostFrameTest, AThousandResizesLeaveNoGdiObjectBehind) {
+  auto resize = [&](int width) {
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, width, 150,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  resize(201);
+  resize(200);
+  ASSERT_EQ(host.Width(), 200);
+  const DWORD before = GdiObjectCount();
+  ASSERT_GT(before, 0u) << "the system counts no GDI objects";
+  for (int i = 1; i <= 1000; ++i) resize(200 + i % 2);
+  EXPECT_EQ(host.Width(), 200);
+  EXPECT_LE(GdiObjectCount(), before + 4) << "before: " << before;
+}
+
 // Hiding or destroying a shown window takes Wine about two seconds: the
 // effects share one window.
-class WindowEffectTest : public ::testing::Test {
+class WindowEffectTest : public OwnHostTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(StartToolkit());
-    AttachOptions options;
-    options.style = 0;
-    options.alpha = 255;
-    ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
-  }
-  testsupport::HeadlessWindow window{120, 90};
-  ExHost host;
+  WindowEffectTest() : OwnHostTest(120, 90, 255) {}
 };
 
 TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {

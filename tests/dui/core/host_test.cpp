@@ -258,7 +258,9 @@ TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
   EXPECT_THAT(journal, ElementsAre("b:10244", "click:b"));
   // Letter 0 removes the entry.
   Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 0);
-  EXPECT_EQ(host.OnSysChar(WM_SYSCHAR, 'x', 0), 0);
+  journal.clear();
+  Send(WM_SYSCHAR, 'x', 0);
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
@@ -363,10 +365,16 @@ TEST_F(ResizableHostTest, BorderZones) {
       {9, 7, true},         {100, 7, true},       {100, 8, false},      {100, h - 10, false},
       {100, h - 9, true},   {9, h - 5, true},     {10, h - 5, true},    {w - 5, h - 5, true},
   };
+  // A control under the whole window: the border takes the mouse from it.
+  auto all = Make("all", Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
   for (const auto& c : cases) {
-    EXPECT_EQ(host.BorderFilter(WM_MOUSEMOVE, Point(c.x, c.y)), c.border) << c.x << "," << c.y;
-    EXPECT_FALSE(host.BorderFilter(WM_LBUTTONUP, Point(c.x, c.y)));
+    Send(WM_MOUSEMOVE, 0, Point(c.x, c.y));
+    EXPECT_EQ(host.Hover() == nullptr, c.border) << c.x << "," << c.y;
+    journal.clear();
+    Send(WM_LBUTTONUP, 0, Point(c.x, c.y));  // only moves and presses meet the border
+    EXPECT_THAT(journal, ElementsAre("all:514")) << c.x << "," << c.y;
   }
+  all->Destroy();
   // The border takes the mouse from the hovered control.
   auto a = Make("a", Rect{0, 0, 50, 140});
   Send(WM_MOUSEMOVE, 0, Point(20, 20));
@@ -393,7 +401,7 @@ TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
   EXPECT_EQ(info.ptMinTrackSize.x, 131);
   EXPECT_EQ(info.ptMinTrackSize.y, 38);
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 14);
   EXPECT_EQ(info.ptMaxPosition.y, work.top - 7);
 }

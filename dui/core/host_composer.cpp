@@ -1,10 +1,13 @@
-// Host painting: the window-sized images, composition of dirty rectangles,
-// presentation, and the rebuilding of the skin.
+#include "dui/core/host_composer.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "dui/core/control.h"
+#include "dui/core/events.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
+#include "dui/core/host_caption.h"
 #include "dui/core/scratch_surface.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
@@ -81,35 +84,65 @@ BitmapHandle ViewOf(const Surface& surface) {
 
 // --- surfaces -----------------------------------------------------------
 
-bool ExHost::MakeSurfaces() {
-  MakeSurface(memory_, windowDc_.get(), width_, height_, true);
-  MakeSurface(background_, windowDc_.get(), width_, height_, false);
-  GrowScratchSurface(width_, height_);
-  return static_cast<bool>(memory_);
+bool HostComposer::Open(const SkinSettings& settings) {
+  settings_ = settings;
+  windowDc_ = ::tandrel::WindowDc(core_.window);
+  const bool made = MakeSurfaces();
+  queue_.Init(core_.window, this, memory_.graphics());
+  return made;
 }
 
-void ExHost::ReleaseSurfaces() noexcept {
+void HostComposer::Close() noexcept {
+  queue_.Clear();
+  fadeTimer_.Stop();
   clip_.reset();
   skin_.reset();  // a borrowed (shared) skin is left to its owner
   fade_.Release();
   memory_.Release();
   background_.Release();
+  windowDc_.reset();
+  deferred_.clear();
 }
 
-HDC ExHost::WindowDc() const noexcept { return windowDc_.get(); }
-HDC ExHost::MemoryDc() const noexcept { return memory_.dc(); }
-HDC ExHost::BackgroundDc() const noexcept { return background_.dc(); }
-Gdiplus::GpGraphics* ExHost::Graphics() const noexcept { return memory_.graphics(); }
-Gdiplus::GpImage* ExHost::SkinImage() const noexcept { return skin_.get(); }
+void HostComposer::Resize() {
+  MakeSurfaces();
+  queue_.Init(core_.window, this, memory_.graphics());
+  RebuildSkin(std::nullopt, backgroundColor_, 0, true);
+}
 
-std::uint32_t ExHost::ComposedPixel(int x, int y) const noexcept {
+bool HostComposer::MakeSurfaces() {
+  MakeSurface(memory_, windowDc_.get(), core_.width, core_.height, true);
+  MakeSurface(background_, windowDc_.get(), core_.width, core_.height, false);
+  GrowScratchSurface(core_.width, core_.height);
+  return static_cast<bool>(memory_);
+}
+
+int HostComposer::BorderStyle(std::optional<int> style) {
+  if (style) settings_.borderStyle = *style;
+  return settings_.borderStyle;
+}
+
+void HostComposer::SetSuspended(bool suspended) {
+  core_.suspended = suspended ? 1 : 0;
+  if (suspended || deferred_.empty()) return;
+  std::vector<Rect> rects;
+  rects.swap(deferred_);
+  for (const auto& rect : rects) Compose(rect, true);
+}
+
+void HostComposer::DeferMove(const Rect& from, const Rect& to) {
+  deferred_.push_back(from);
+  deferred_.push_back(to);
+}
+
+std::uint32_t HostComposer::ComposedPixel(int x, int y) const noexcept {
   if (!memory_ || x < 0 || y < 0 || x >= memory_.width() || y >= memory_.height()) return 0;
   gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
   GdiFlush();
   return memory_.Pixel(x, y);
 }
 
-std::uint32_t ExHost::BackgroundPixel(int x, int y) const noexcept {
+std::uint32_t HostComposer::BackgroundPixel(int x, int y) const noexcept {
   if (!background_ || x < 0 || y < 0 || x >= background_.width() || y >= background_.height()) {
     return 0;
   }
@@ -119,8 +152,8 @@ std::uint32_t ExHost::BackgroundPixel(int x, int y) const noexcept {
 
 // --- composition --------------------------------------------------------
 
-void ExHost::Compose(const Rect& rect, bool present) {
-  if (suspended_ != 0 || memory_.graphics() == nullptr) return;
+void HostComposer::Compose(const Rect& rect, bool present) {
+  if (core_.suspended != 0 || memory_.graphics() == nullptr) return;
   Gdiplus::GpGraphics* graphics = memory_.graphics();
   if (clip_) {
     gdip::ClipToRegion(graphics, clip_.get());
@@ -131,12 +164,12 @@ void ExHost::Compose(const Rect& rect, bool present) {
   const RECT area = ToRECT(rect);
   BitBlt(memory_.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top,
          background_.dc(), area.left, area.top, SRCCOPY);
-  ComposeList(firstTop_, rect);
+  ComposeList(core_.firstTop, rect);
   gdip::ResetClip(graphics);
   if (present) Present(rect);
 }
 
-void ExHost::ComposeList(ExControl* first, const Rect& dirty) {
+void HostComposer::ComposeList(ExControl* first, const Rect& dirty) {
   Gdiplus::GpGraphics* graphics = memory_.graphics();
   for (ExControl* c = first; c != nullptr; c = c->next_) {
     if (c->visible_ != 1 || !Overlaps(c->bounds_, dirty)) continue;
@@ -159,7 +192,7 @@ void ExHost::ComposeList(ExControl* first, const Rect& dirty) {
   }
 }
 
-void ExHost::DrawTransition(ExControl* c) {
+void HostComposer::DrawTransition(ExControl* c) {
   Gdiplus::GpGraphics* graphics = memory_.graphics();
   const Gdiplus::RectF clip = gdip::VisibleClipBounds(graphics).value_or(Gdiplus::RectF());
   const Rect& b = c->bounds_;
@@ -213,7 +246,7 @@ void ExHost::DrawTransition(ExControl* c) {
             static_cast<BYTE>(std::clamp(share, 0, 255)), false);
 }
 
-void ExHost::SnapshotList(ExControl* first, bool quiet) {
+void HostComposer::SnapshotList(ExControl* first, bool quiet) {
   Gdiplus::GpGraphics* graphics = memory_.graphics();
   for (ExControl* c = first; c != nullptr; c = c->next_) {
     if (c->visible_ != 1) continue;
@@ -231,11 +264,11 @@ void ExHost::SnapshotList(ExControl* first, bool quiet) {
 
 // --- presentation -------------------------------------------------------
 
-void ExHost::Present(std::optional<Rect> rect) {
-  if (suspended_ != 0 || !memory_) return;
+void HostComposer::Present(std::optional<Rect> rect) {
+  if (core_.suspended != 0 || !memory_) return;
   gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
-  if (alpha_ == -1) {
-    const RECT area = rect ? ToRECT(*rect) : RECT{0, 0, width_, height_};
+  if (settings_.alpha == -1) {
+    const RECT area = rect ? ToRECT(*rect) : RECT{0, 0, core_.width, core_.height};
     BitBlt(windowDc_.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
            memory_.dc(), area.left, area.top, SRCCOPY);
   } else {
@@ -243,34 +276,36 @@ void ExHost::Present(std::optional<Rect> rect) {
   }
 }
 
-void ExHost::PushImage(HDC source) {
-  tandrel::PushLayered(window_, source, SIZE{width_, height_});
+void HostComposer::PushImage(HDC source) {
+  tandrel::PushLayered(core_.window, source, SIZE{core_.width, core_.height});
   ++pushCount_;
 }
 
 // --- skin ---------------------------------------------------------------
 
-void ExHost::ApplySkinRegion(HWND window) const {
-  tandrel::ApplyWindowRegion(window, width_, height_, 6, 5, borderStyle_ != 0, true);
+void HostComposer::ApplySkinRegion() const {
+  tandrel::ApplyWindowRegion(core_.window, core_.width, core_.height, 6, 5,
+                             settings_.borderStyle != 0, true);
 }
 
-void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
+void HostComposer::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                          std::optional<COLORREF> colour, int presentMode, bool quiet) {
   if (memory_.graphics() == nullptr) return;
-  const int w = width_;
-  const int h = height_;
+  const int w = core_.width;
+  const int h = core_.height;
   const auto fw = static_cast<float>(w);
   const auto fh = static_cast<float>(h);
   const Rect inner{5, 5, fw - 10, fh - 10};
-  const bool layered = alpha_ != -1;
+  const bool layered = settings_.alpha != -1;
   Gdiplus::GpGraphics* g = memory_.graphics();
-  suspended_ = 1;
+  core_.suspended = 1;
 
-  ExHost* share = shareWindow_ != nullptr && IsWindow(shareWindow_) ? FromWindow(shareWindow_)
-                                                                     : nullptr;
-  if (share != nullptr && share != this) {
-    skin_ = ImageHandle::Borrow(share->skin_.get());
-    backgroundColor_ = share->backgroundColor_;
+  HWND shareWindow = settings_.shareWindow;
+  ExHost* share = shareWindow != nullptr && IsWindow(shareWindow) ? ExHost::FromWindow(shareWindow)
+                                                                  : nullptr;
+  if (share != nullptr && share->Window() != core_.window) {
+    skin_ = ImageHandle::Borrow(share->SkinImage());
+    backgroundColor_ = share->BackgroundColor();
   } else {
     if (imageBytes) {
       skin_ = ImageFromBytes(*imageBytes);
@@ -289,9 +324,10 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
   gdip::ResetClip(g);
   gdip::Clear(g, 0);
   RegionHandle frameClip;
-  if (borderStyle_ == 1) {
+  const int borderStyle = settings_.borderStyle;
+  if (borderStyle == 1) {
     if (skin != nullptr) {
-      const RECT& n = nineGrid_;
+      const RECT& n = settings_.nineGrid;
       if (IsRectEmpty(&n)) {
         DrawImageAt(g, skin, Rect{0, 0, fw, fh}, false);
       } else {
@@ -302,44 +338,43 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
       }
     }
   } else {
-    const int e = borderStyle_ == 0 ? 0 : 4;
-    frameClip = gdip::RegionFromHrgn(CreateRoundRectRgn(6, 6, w - 5, h - 5, e, e));
+    frameClip = RoundRectGpRegion(w, h, 6, 4, borderStyle != 0);
     if (frameClip) gdip::ClipToRegion(g, frameClip.get());
     if (skin != nullptr) {
       gdip::Clear(g, ArgbFromRgb(backgroundColor_, 255));
       const auto iw = static_cast<float>(ImageWidth(skin));
       const auto ih = static_cast<float>(ImageHeight(skin));
-      if (imageMode_ == 1) {
+      if (settings_.imageMode == 1) {
         gdip::DrawImage(g, skin, ToGp(inner));
-      } else if (imageMode_ == 2) {
+      } else if (settings_.imageMode == 2) {
         Rect placed{0, 0, fw, fh};
         DrawImageAt(g, skin, placed, true);
-        if (frameEdge_ != 0) {
+        if (settings_.frameEdge != 0) {
           // The image's own rectangle, centred as DrawImageAt places it, grown left and up.
           Rect edges{std::round((fw - iw) / 2) - 1, std::round((fh - ih) / 2) - 1, iw + 1, ih + 1};
           EdgeFade(g, edges, backgroundColor_, std::nullopt, true, true, true, true);
         }
       } else {
         DrawImageAt(g, skin, Rect{5, 5, iw, ih}, false);
-        if (frameEdge_ != 0) {
+        if (settings_.frameEdge != 0) {
           Rect edges{0, 0, iw, ih};
           EdgeFade(g, edges, backgroundColor_, std::nullopt, false, false, true, true);
         }
       }
-      if (layered) RedrawAtAlpha(static_cast<float>(alpha_));
+      if (layered) RedrawAtAlpha(static_cast<float>(settings_.alpha));
     } else {
-      gdip::Clear(g, ArgbFromRgb(backgroundColor_, layered ? alpha_ : 255));
+      gdip::Clear(g, ArgbFromRgb(backgroundColor_, layered ? settings_.alpha : 255));
     }
   }
 
-  if (backgroundPainter_) backgroundPainter_(window_, g, w, h);
+  if (backgroundPainter_) backgroundPainter_(core_.window, g, w, h);
 
-  if (borderStyle_ != 1) {
+  if (borderStyle != 1) {
     const Rect outer{6, 6, fw - 12, fh - 12};
     const Rect inside{7, 7, fw - 14, fh - 14};
     const Argb grey = ArgbFromRgb(0x606060, 204);
     const Argb white = ArgbFromRgb(0xFFFFFF, 102);
-    if (borderStyle_ == 0) {
+    if (borderStyle == 0) {
       for (const auto& [rect, colour] : {std::pair{outer, grey}, std::pair{inside, white}}) {
         PenHandle pen = MakePen(colour);
         gdip::DrawRectangle(g, pen.get(),
@@ -352,8 +387,8 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
     gdip::ResetClip(g);
     frameClip.reset();
     if (!layered) {
-      ApplySkinRegion(window_);
-    } else if ((style_ & kStyleShadow) != 0) {
+      ApplySkinRegion();
+    } else if ((core_.style & kStyleShadow) != 0) {
       static constexpr int kAlphas[] = {45, 25, 10, 5};
       static constexpr float kRound[] = {10, 12, 15, 18};
       static constexpr float kSquare[] = {1, 4, 7, 11};
@@ -361,7 +396,7 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
         const auto grow = static_cast<float>(i);
         const Rect ring{inner.x - grow, inner.y - grow, inner.width + 2 * grow,
                         inner.height + 2 * grow};
-        DrawRoundedOutline(g, ring, borderStyle_ == 0 ? kSquare[i] : kRound[i],
+        DrawRoundedOutline(g, ring, borderStyle == 0 ? kSquare[i] : kRound[i],
                            ArgbFromRgb(shadowColor_, kAlphas[i]));
       }
     }
@@ -371,29 +406,29 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
   BitBlt(background_.dc(), 0, 0, w, h, memory_.dc(), 0, 0, SRCCOPY);
 
   clip_.reset();
-  if (borderStyle_ != 1) {
-    clip_ = gdip::RegionFromHrgn(
-        CreateRoundRectRgn(7, 7, w - 6, h - 6, borderStyle_ == 0 ? 0 : 3, borderStyle_ == 0 ? 0 : 3));
+  if (borderStyle != 1) {
+    clip_ = RoundRectGpRegion(w, h, 7, 3, borderStyle != 0);
     if (clip_) gdip::ClipToRegion(g, clip_.get());
   }
-  queue_.Init(window_, this, g);
-  LayoutCaption();
-  SnapshotList(firstTop_, quiet);
+  queue_.Init(core_.window, this, g);
+  caption_.Layout();
+  SnapshotList(core_.firstTop, quiet);
   gdip::ResetClip(g);
   SetSuspended(false);
 
-  if (blur_ != 0 && layered) ApplyBlur(false);
+  if (settings_.blur != 0 && layered) ApplyBlur(false);
 
   if (presentMode == 0) {
     Present();
   } else if (presentMode == 1) {
-    suspended_ = 1;
+    core_.suspended = 1;
     fadeAlpha_ = 0;
-    SetTimer(window_, reinterpret_cast<UINT_PTR>(this), 50, &FadeTick);
+    fadeTimer_ = WindowTimer(core_.window, reinterpret_cast<UINT_PTR>(ExHost::FromWindow(core_.window)),
+                             50, &CrossFadeTick);
   }
 }
 
-void ExHost::RedrawAtAlpha(float alpha) {
+void HostComposer::RedrawAtAlpha(float alpha) {
   // A copy of what is drawn so far, put back at the window's alpha.
   Gdiplus::GpGraphics* g = memory_.graphics();
   gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
@@ -411,18 +446,53 @@ void ExHost::RedrawAtAlpha(float alpha) {
 
 // --- DWM blur -----------------------------------------------------------
 
-void ExHost::ApplyBlurRect(int left, int top, int right, int bottom, int corner) {
-  if (ToolkitWindowsMajorVersion() != 6 || borderStyle_ == 1 || alpha_ == -1) return;
+void HostComposer::ApplyBlurRect(int left, int top, int right, int bottom, int corner) {
+  if (ToolkitWindowsMajorVersion() != 6 || settings_.borderStyle == 1 || settings_.alpha == -1) {
+    return;
+  }
   // BlurBehind checks that composition is on; the region stays ours.
   GdiRegion region(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
-  BlurBehind(window_, region.get());
+  BlurBehind(core_.window, region.get());
 }
 
-void ExHost::ApplyBlur(bool emptyRegion) {
+void HostComposer::ApplyBlur(bool emptyRegion) {
   if (emptyRegion) {
     ApplyBlurRect(0, 0, 0, 0, 0);
   } else {
-    ApplyBlurRect(6, 6, width_ - 5, height_ - 5, 6);
+    ApplyBlurRect(6, 6, core_.width - 5, core_.height - 5, 6);
+  }
+}
+
+// --- skin cross-fade ----------------------------------------------------
+
+void CALLBACK HostComposer::CrossFadeTick(HWND window, UINT /*message*/, UINT_PTR id,
+                                          DWORD /*time*/) {
+  ExHost* host = ExHost::FromWindow(window);
+  if (host == nullptr || reinterpret_cast<UINT_PTR>(host) != id) {
+    KillTimer(window, id);  // the host went away while the fade ran
+    return;
+  }
+  host->composer_.CrossFadeStep();
+}
+
+void HostComposer::CrossFadeStep() {
+  const bool layered = settings_.alpha != -1;
+  HDC target = windowDc_.get();
+  if (layered) {
+    target = fade_.dc();
+    if (target != nullptr) PushImage(target);
+  }
+  fadeAlpha_ = std::min(fadeAlpha_ + 51, 255);
+  if (target != nullptr) {
+    BlendOnto(target, RECT{0, 0, core_.width, core_.height}, memory_.dc(), POINT{0, 0},
+              static_cast<BYTE>(fadeAlpha_), false);
+  }
+  if (fadeAlpha_ >= 255) {
+    fadeTimer_.Stop();
+    fade_.Release();
+    core_.suspended = 0;
+    if (layered) PushImage(memory_.dc());
+    SetSuspended(false);
   }
 }
 

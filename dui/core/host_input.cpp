@@ -1,0 +1,403 @@
+#include "dui/core/host_input.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "base/text_conversion.h"
+#include "dui/core/access_key.h"
+#include "dui/core/control.h"
+#include "dui/core/events.h"
+#include "dui/core/host_caption.h"
+
+namespace tandrel {
+
+namespace {
+
+// System cursors of the resizing border.
+constexpr int kSizeNwse = 32642;
+constexpr int kSizeNesw = 32643;
+constexpr int kSizeWe = 32644;
+constexpr int kSizeNs = 32645;
+
+LPARAM AsWord(const ExControl* control) noexcept { return reinterpret_cast<LPARAM>(control); }
+
+}  // namespace
+
+void HostInput::Open(int dragAnywhere) {
+  dragAnywhere_ = dragAnywhere;
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  tooltip_.reset(CreateWindowExW(0, L"tooltips_class32", L"",
+                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr));
+  if (tooltip_) {
+    SetWindowPos(tooltip_.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  }
+  // The record's own size: the 32-bit record is smaller than the 64-bit one.
+  toolInfo_ = TTTOOLINFOW{};
+  toolInfo_.cbSize = sizeof(TTTOOLINFOW);
+  toolInfo_.uFlags = TTF_SUBCLASS;
+  toolInfo_.hwnd = core_.window;
+  toolInfo_.uId = 0;
+  if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
+}
+
+void HostInput::Close() noexcept {
+  if (tooltip_) {
+    SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+    tooltip_.reset();
+  }
+  pressing_ = false;
+  trackingLeave_ = false;
+  capture_.reset();
+  pressed_ = focus_ = hover_ = keyFocus_ = nullptr;
+  accessKeys_.clear();
+}
+
+void HostInput::Forget(const ExControl* control) noexcept {
+  if (pressed_ == control) {
+    pressed_ = nullptr;
+    pressing_ = false;
+  }
+  if (focus_ == control) focus_ = nullptr;
+  if (hover_ == control) hover_ = nullptr;
+  if (keyFocus_ == control) keyFocus_ = nullptr;
+  std::erase_if(accessKeys_, [control](const auto& entry) { return entry.first == control; });
+}
+
+void HostInput::DropFocus(const ExControl* control) noexcept {
+  if (focus_ == control) focus_ = nullptr;
+  if (keyFocus_ == control) keyFocus_ = nullptr;
+}
+
+int HostInput::DragAnywhere(std::optional<int> flag) {
+  if (flag) dragAnywhere_ = *flag;
+  return dragAnywhere_;
+}
+
+void HostInput::Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam,
+                         LPARAM lparam) {
+  if (routine) routine(core_.window, control, wparam, lparam, control != nullptr ? control->kind_ : 0);
+}
+
+// --- window messages ----------------------------------------------------
+
+void HostInput::OnActivate(WPARAM wparam, LPARAM lparam) {
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    DispatchEvent(hover_, EXM_MOUSELEAVE, wparam, lparam);
+    if (pressing_) {
+      DispatchEvent(pressed_, EXM_LOSTFOCUS, wparam, lparam);
+      capture_.reset();
+      pressing_ = false;
+    }
+  } else if (pressed_ != nullptr) {
+    DispatchEvent(pressed_, EXM_GOTFOCUS, wparam, lparam);
+  }
+}
+
+void HostInput::OnMouseMove(WPARAM wparam, LPARAM lparam) {
+  if (!trackingLeave_ && TrackMouseLeave(core_.window)) trackingLeave_ = true;
+  OnMouse(WM_MOUSEMOVE, wparam, lparam);
+}
+
+void HostInput::OnMouseLeave(WPARAM wparam, LPARAM lparam) {
+  trackingLeave_ = false;
+  capture_.reset();
+  if (hover_ != nullptr) {
+    ExControl* left = hover_;
+    DispatchEvent(left, EXM_MOUSELEAVE, wparam, lparam);
+    Callback(callbacks_.leave, left, 0, 0);
+    hover_ = nullptr;
+  }
+}
+
+void HostInput::ApplyCursor() const {
+  SetCursor(hover_ != nullptr && hover_->cursor_ != nullptr ? hover_->cursor_ : defaultCursor_);
+}
+
+void HostInput::ToFocus(UINT message, WPARAM wparam, LPARAM lparam) {
+  DispatchEvent(focus_, message, wparam, lparam);
+}
+
+// --- mouse --------------------------------------------------------------
+
+ExControl* HostInput::HitTest(float x, float y) const noexcept {
+  constexpr float kTolerance = 1e-7f;
+  auto qualifies = [&](const ExControl* c) {
+    const Rect& b = c->bounds_;
+    return c->visible_ == 1 && c->disabled_ == 0 && b.x <= x + kTolerance &&
+           x < b.x + b.width - kTolerance && b.y <= y + kTolerance &&
+           y < b.y + b.height - kTolerance;
+  };
+  ExControl* found = nullptr;
+  for (ExControl* c = core_.lastTop; c != nullptr;) {
+    if (qualifies(c)) {
+      found = c;
+      c = c->lastChild_;  // look deeper
+    } else {
+      c = c->previous_;
+    }
+  }
+  return found;
+}
+
+void HostInput::EnterSequence(ExControl* control, WPARAM wparam, ExControl* from) {
+  DispatchEvent(control, EXM_MOUSEENTER, wparam, AsWord(from));
+  Callback(callbacks_.enter, control, wparam, AsWord(from));
+  SetTooltip(control, std::nullopt);
+}
+
+void HostInput::Leave(ExControl* control, WPARAM wparam, LPARAM lparam) {
+  DispatchEvent(control, EXM_MOUSELEAVE, wparam, lparam);
+  Callback(callbacks_.leave, control, wparam, lparam);
+}
+
+void HostInput::Click(ExControl* control, WPARAM wparam, LPARAM lparam, WPARAM callbackWparam,
+                      LPARAM callbackLparam) {
+  DispatchEvent(control, EXM_CLICK, wparam, lparam);
+  Callback(callbacks_.click, control, callbackWparam, callbackLparam);
+}
+
+void HostInput::ToggleMaximize() {
+  HWND window = core_.window;
+  PostMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0);
+  DragWindow();
+}
+
+void HostInput::DragWindow() { SendMessageW(core_.window, WM_NCLBUTTONDOWN, HTCAPTION, 0); }
+
+void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
+  ExControl* pressed = pressed_;
+  DispatchEvent(pressed, message, reinterpret_cast<WPARAM>(pressed), lparam);
+  ExControl* under = nullptr;
+  if (message == WM_LBUTTONUP) {
+    // The release is reported for the control that holds the press.
+    Callback(callbacks_.release, pressed, wparam, lparam);
+    capture_.reset();
+    under = HitTest(static_cast<float>(GET_X_LPARAM(lparam)), static_cast<float>(GET_Y_LPARAM(lparam)));
+    if (under == pressed && under != nullptr) {
+      Click(under, reinterpret_cast<WPARAM>(under), lparam, reinterpret_cast<WPARAM>(under), lparam);
+    } else {
+      if (pressed != nullptr && core_.Owns(pressed) && pressed->visible_ == 1) {
+        Leave(pressed, wparam, AsWord(under));
+      }
+      EnterSequence(under, wparam, pressed);
+    }
+    pressing_ = false;
+    pressed_ = nullptr;
+  }
+  hover_ = under;
+}
+
+void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
+  HWND window = core_.window;
+  HWND focused = GetFocus();
+  if (focused != window) {
+    if (focused != nullptr) SendMessageW(focused, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    SetFocus(window);
+  }
+  const bool doubleClick = wparam == DBLCLK_MARK;
+  const int style = core_.style;
+  if (under == nullptr) {
+    if (doubleClick) {
+      if (GET_Y_LPARAM(lparam) < 30 && (style & kStyleMaximize) != 0) ToggleMaximize();
+    } else if (dragAnywhere_ == 1) {
+      DragWindow();
+    }
+    return;
+  }
+  const bool accepted = DispatchEvent(under, EXM_QUERYPRESS, 0, 0) != -1 || under->focusable_ == 1;
+  if (accepted) {
+    Callback(callbacks_.press, under, wparam, lparam);
+    pressing_ = true;
+    pressed_ = under;
+    if (under->focusable_ == 1 && under != focus_) {
+      ExControl* old = focus_;
+      focus_ = under;
+      keyFocus_ = nullptr;
+      DispatchEvent(old, EXM_LOSTFOCUS, wparam, AsWord(under));
+      Callback(callbacks_.focusOut, old, wparam, AsWord(under));
+      DispatchEvent(under, EXM_GOTFOCUS, wparam, AsWord(old));
+      Callback(callbacks_.focusIn, under, wparam, AsWord(old));
+    }
+    if (doubleClick) Callback(callbacks_.doubleClick, under, wparam, lparam);
+    capture_.emplace(window);
+  } else if (doubleClick && under == caption_.Title() &&
+             (style & (kStyleTitle | kStyleMaximize)) == (kStyleTitle | kStyleMaximize)) {
+    ToggleMaximize();
+  }
+  if (!pressing_ && dragAnywhere_ == 1) DragWindow();
+}
+
+void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (core_.suspended != 0 || BorderFilter(message, lparam)) return;
+  if (pressing_) {
+    ReleasePress(message, wparam, lparam);
+    return;
+  }
+  ExControl* under =
+      HitTest(static_cast<float>(GET_X_LPARAM(lparam)), static_cast<float>(GET_Y_LPARAM(lparam)));
+  if (hover_ != nullptr && hover_ != under && hover_->visible_ == 1) {
+    Leave(hover_, wparam, AsWord(under));
+  }
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      Press(under, wparam, lparam);
+      break;
+    case WM_RBUTTONDOWN:
+      Callback(callbacks_.rightDown, under, wparam, lparam);
+      break;
+    case WM_RBUTTONUP:
+      Callback(callbacks_.rightUp, under, wparam, lparam);
+      break;
+    case WM_MOUSEMOVE:
+      if (under != hover_) EnterSequence(under, wparam, hover_);
+      break;
+    default:
+      break;
+  }
+  if (under != nullptr && core_.Owns(under)) DispatchEvent(under, message, wparam, lparam);
+  hover_ = under;
+}
+
+bool HostInput::BorderFilter(UINT message, LPARAM lparam) {
+  HWND window = core_.window;
+  if (core_.resizable != 1 || pressing_ ||
+      (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN) || IsZoomed(window)) {
+    return false;
+  }
+  const int x = GET_X_LPARAM(lparam);
+  const int y = GET_Y_LPARAM(lparam);
+  const int w = core_.width;
+  const int h = core_.height;
+  int zone = 0;
+  int cursor = 0;  // IDC_* as a number: the wide loader takes it
+  if (y <= 7) {
+    if (x <= 9) {
+      zone = WMSZ_TOPLEFT, cursor = kSizeNwse;
+    } else if (x <= w - 10) {
+      zone = WMSZ_TOP, cursor = kSizeNs;
+    } else {
+      zone = WMSZ_TOPRIGHT, cursor = kSizeNesw;
+    }
+  } else if (y <= h - 10) {
+    if (x <= 7) {
+      zone = WMSZ_LEFT, cursor = kSizeWe;
+    } else if (x > w - 10) {
+      zone = WMSZ_RIGHT, cursor = kSizeWe;
+    }
+  } else {
+    if (x < 10) {
+      zone = WMSZ_BOTTOMLEFT, cursor = kSizeNesw;
+    } else if (x <= w - 10) {
+      zone = WMSZ_BOTTOM, cursor = kSizeNs;
+    } else {
+      zone = WMSZ_BOTTOMRIGHT, cursor = kSizeNwse;
+    }
+  }
+  if (zone == 0) return false;
+  SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)));
+  if (hover_ != nullptr) {
+    ExControl* left = hover_;
+    hover_ = nullptr;
+    DispatchEvent(left, EXM_MOUSELEAVE, 0, 0);
+  }
+  if (message == WM_LBUTTONDOWN) {
+    SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(zone), 0);
+  }
+  return true;
+}
+
+// --- keyboard -----------------------------------------------------------
+
+void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
+  ExControl* focused = focus_;
+  const LRESULT answer = DispatchEvent(focused, WM_KEYDOWN, key, lparam);
+  if (focused != nullptr && answer != -1) return;
+  if (key == VK_TAB) {
+    ExControl* start = focus_ != nullptr ? focus_ : core_.firstTop;
+    if (start == nullptr) return;
+    while (start->parent_ != nullptr) start = start->parent_;
+    ExControl* candidate = start->next_ != nullptr ? start->next_ : core_.firstTop;
+    ExControl* c = candidate;
+    do {
+      if (c->visible_ != 0 && c->focusable_ == 1 && c->kind_ != kKindCaptionButton &&
+          c->disabled_ == 0) {
+        if (c != focus_) FocusControl(c, true);
+        return;
+      }
+      c = c->next_ != nullptr ? c->next_ : core_.firstTop;
+    } while (c != nullptr && c != candidate);
+  } else if (key == VK_RETURN || key == VK_SPACE) {
+    ExControl* target = focus_;
+    if (target != nullptr && target->visible_ != 0 && target->disabled_ == 0) {
+      Click(target, 0, 0, 0, 0);
+    }
+  }
+}
+
+bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
+  DispatchEvent(focus_, WM_SYSCHAR, wparam, lparam);
+  const auto typed = static_cast<wchar_t>(wparam);
+  for (const auto& [control, letter] : accessKeys_) {
+    if (!MatchesAccessKey(letter, typed)) continue;
+    if (control->visible_ == 0 || control->disabled_ != 0) continue;
+    ExControl* target = control;  // the list may change inside the handlers
+    Click(target, 0, 0, wparam, lparam);
+    return true;
+  }
+  return false;
+}
+
+void HostInput::SetAccessKey(ExControl* control, wchar_t letter) {
+  auto entry = std::find_if(accessKeys_.begin(), accessKeys_.end(),
+                            [control](const auto& e) { return e.first == control; });
+  if (letter == 0) {
+    if (entry != accessKeys_.end()) accessKeys_.erase(entry);
+  } else if (entry != accessKeys_.end()) {
+    entry->second = letter;
+  } else if (core_.Owns(control)) {
+    accessKeys_.emplace_back(control, letter);
+  }
+}
+
+void HostInput::SetHover(ExControl* control) noexcept {
+  if (control == nullptr || core_.Owns(control)) hover_ = control;
+}
+
+void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
+  if (control == nullptr || !core_.Owns(control) || control->disabled_ != 0 ||
+      control->visible_ == 0 || control->focusable_ == 0 ||
+      control->kind_ == kKindCaptionButton || control == focus_) {
+    return;
+  }
+  ExControl* old = focus_;
+  focus_ = control;
+  keyFocus_ = nullptr;
+  if (old != nullptr) old->SendEvent(EXM_LOSTFOCUS, 0, AsWord(control));
+  if (byKeyboard) keyFocus_ = control;
+  control->SendEvent(EXM_GOTFOCUS, 0, AsWord(old));
+}
+
+// --- tooltip ------------------------------------------------------------
+
+void HostInput::SetTooltip(ExControl* control, std::optional<std::string> text) {
+  if (control == nullptr || !tooltip_) return;
+  HWND tooltip = tooltip_.get();
+  SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+  std::string tip = text ? std::move(*text) : control->tooltip_;
+  if (tip.empty()) return;
+  const Rect& b = control->bounds_;
+  toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
+                        static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
+  toolText_ = GbkToWide(tip);
+  toolInfo_.lpszText = toolText_.data();
+  const auto info = reinterpret_cast<LPARAM>(&toolInfo_);
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, info);
+  SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, info);
+  SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, info);
+}
+
+}  // namespace tandrel

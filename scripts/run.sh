@@ -13,7 +13,7 @@ titles="$work/titles.txt"
 rm -f "$titles"
 
 # The demo service runs in the background until the harvest is over.
-LC_ALL=zh_CN.UTF-8 "$WINE" "$BUILD_DIR/tools/search-demo/tandrel-search-demo.exe" --port "$port" \
+LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" "$BUILD_DIR/tools/search-demo/tandrel-search-demo.exe" --port "$port" \
   >"$service_log" 2>&1 </dev/null &
 service_pid=$!
 _tandrel_pids+=("$service_pid")  # stopped with the session should anything below fail
@@ -37,7 +37,7 @@ echo "run: $(tr -d '\r' <"$service_log")" >&2
 # Sample keywords, one per line; each crawl ends by itself on the demo corpus.
 status=0
 printf '%s\n' '猫咪 掉毛' '冰箱漏水' 'WiFi' |
-  LC_ALL=zh_CN.UTF-8 "$WINE" "$BUILD_DIR/tools/harvest-cli/tandrel-harvest.exe" \
+  LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" "$BUILD_DIR/tools/harvest-cli/tandrel-harvest.exe" \
     --base-url "http://127.0.0.1:$port" --output "Z:${titles//\//\\}" \
     --wait-ms 20 --utf8 || status=$?
 stop_service

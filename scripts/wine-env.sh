@@ -4,6 +4,12 @@
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# Wine maps its shared user data page at a fixed address while a process
+# starts; in a randomised address space something else now and then sits there
+# first, and the process ends at once (status 1, "failed to map the shared user
+# data", silent under WINEDEBUG=-all). So Wine runs with the address space
+# laid out the same way every time, where that page is free.
+WINE_FIXED=(setarch "$(uname -m)" -R "$WINE")
 export WINEPREFIX="${TANDREL_WINEPREFIX:-$BUILD_DIR/wineprefix}"
 export WINEDEBUG=-all
 # winedbg off: a crashing test fails at once instead of waiting in the debugger.
@@ -13,6 +19,9 @@ export WINEARCH=win64
 _tandrel_pids=()
 tandrel_stop_started() {
   local pid
+  # Every Wine process of the session (services, desktop) ends with it, so none
+  # is left behind holding a display that is about to go.
+  if [ "${#_tandrel_pids[@]}" -gt 0 ]; then "$WINESERVER" -k >/dev/null 2>&1 || true; fi
   for pid in "${_tandrel_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -24,7 +33,7 @@ tandrel_stop_started() {
 trap tandrel_stop_started EXIT
 
 # Wine runs under zh_CN.UTF-8 so that its ANSI code page is 936.
-tandrel_wine() { LC_ALL=zh_CN.UTF-8 "$WINE" "$@"; }
+tandrel_wine() { LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" "$@"; }
 
 tandrel_prepare_prefix() {
   local stamp="$WINEPREFIX/.tandrel-ready"
@@ -32,7 +41,7 @@ tandrel_prepare_prefix() {
   echo "wine: preparing prefix $WINEPREFIX" >&2
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
-  LC_ALL=zh_CN.UTF-8 "$WINE" wineboot -i >/dev/null 2>&1 || true
+  LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" wineboot -i >/dev/null 2>&1 || true
   "$WINESERVER" -w
   # The toolkit asks for these faces by name; map them to the installed CJK font.
   local reg="$WINEPREFIX/cjk-fonts.reg"
@@ -46,7 +55,7 @@ Windows Registry Editor Version 5.00
 "SimSun"="WenQuanYi Micro Hei"
 REG
   } > "$reg"
-  LC_ALL=zh_CN.UTF-8 "$WINE" regedit /S "$reg" >/dev/null 2>&1
+  LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" regedit /S "$reg" >/dev/null 2>&1
   "$WINESERVER" -w
   touch "$stamp"
 }
@@ -67,11 +76,30 @@ tandrel_start_display() {
   [ "$DISPLAY" != ":" ] || { echo "wine: Xvfb did not start" >&2; return 1; }
 }
 
+tandrel_end_wineserver() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+}
+
 tandrel_start_wineserver() {
-  "$WINESERVER" -f -p >/dev/null 2>&1 &
-  _tandrel_pids+=($!)
-  # Warm-up: Wine's own services start now, not inside a test that reads pipes.
-  LC_ALL=zh_CN.UTF-8 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  # A server left by an earlier session would lend this one its desktop, made
+  # on a display that is gone.
+  tandrel_end_wineserver
+  local try server
+  for try in 1 2 3; do
+    "$WINESERVER" -f -p >/dev/null 2>&1 &
+    server=$!
+    # Warm-up: Wine's own services start now, not inside a test that reads pipes.
+    LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" cmd /c exit >/dev/null 2>&1 </dev/null || true
+    # A warm-up quicker than the server starts a passing server of its own.
+    if kill -0 "$server" 2>/dev/null; then
+      _tandrel_pids+=("$server")
+      return 0
+    fi
+    tandrel_end_wineserver
+  done
+  echo "wine: the persistent Wine server did not start" >&2
+  return 1
 }
 
 tandrel_wine_session() {

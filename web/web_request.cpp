@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "base/com_ptr.h"
@@ -176,6 +178,30 @@ HRESULT PollResponse(IDispatch* request, WinHttpRequestInterface* typed, long se
 }
 
 enum class Outcome { kResponse, kFailed, kTimedOut, kCancelled };
+
+// Some request objects (Wine's) keep reading an aborted request in the
+// background and, when its answer comes, report it to the object's address
+// even after the object was released. The heap soon puts the next request
+// object there, which then takes that report for its own and fails (12019)
+// before its own answer arrives: a Start right after a Stop found nothing.
+// Aborted objects are therefore kept alive, so their addresses stay taken;
+// only beyond a bound is the oldest released, long after its request ended.
+constexpr std::size_t kKeptAbortedRequests = 256;
+
+void KeepAbortedRequest(ComPtr<IDispatch> request) {
+  struct Kept {
+    std::mutex mutex;
+    std::deque<ComPtr<IDispatch>> requests;
+  };
+  static auto* kept = new Kept;  // never destroyed: a late report may still come at exit
+  ComPtr<IDispatch> oldest;
+  std::lock_guard lock(kept->mutex);
+  kept->requests.push_back(std::move(request));
+  if (kept->requests.size() > kKeptAbortedRequests) {
+    oldest = std::move(kept->requests.front());
+    kept->requests.pop_front();
+  }
+}
 
 // The request is opened asynchronously so that this wait can watch the clock
 // and the cancellation token; a request that is neither cancelled nor late
@@ -368,8 +394,10 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
   const bool cancelledEarly = options.cancel && options.cancel->IsCancelled();
   if (!cancelledEarly) {
     const Variant payload = options.postBytes.empty() ? Text(options.postText) : ByteArrayVariant(options.postBytes);
-    if (SUCCEEDED(CallMethod(r, L"Send", {&payload})) &&
-        AwaitResponse(r, typed.get(), options.sharedRequest ? 1 : 0, timeoutMs, options.cancel) == Outcome::kResponse) {
+    const Outcome outcome = SUCCEEDED(CallMethod(r, L"Send", {&payload}))
+                                ? AwaitResponse(r, typed.get(), options.sharedRequest ? 1 : 0, timeoutMs, options.cancel)
+                                : Outcome::kFailed;
+    if (outcome == Outcome::kResponse) {
       Variant value;
       if (SUCCEEDED(DispatchInvoke(r, L"ResponseBody", DISPATCH_PROPERTYGET, {}, &value))) body = BytesOf(value);
       if (SUCCEEDED(CallMethod(r, L"GetAllResponseHeaders", {}, &value))) {
@@ -380,6 +408,9 @@ ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
         status = static_cast<int>(code);
       }
     }
+    // A caller's shared object stays the caller's to keep.
+    const bool aborted = outcome == Outcome::kCancelled || outcome == Outcome::kTimedOut;
+    if (aborted && !options.sharedRequest) KeepAbortedRequest(std::move(request));
   }
 
   headerText = ReplaceNoCase(headerText, "Set-Cookie", "Set-Cookie");

@@ -84,9 +84,9 @@ int ExScrollBar::UpdateThumbLength() {
 int ExScrollBar::ThumbOffset() const noexcept {
   const float start = TrackStart();
   // An empty range has one place for the thumb: the start.
-  if (position_ == 0 || maximum_ == minimum_) return static_cast<int>(start);
+  if (position_ == minimum_ || maximum_ == minimum_) return static_cast<int>(start);
   const float travel = TrackLength() - static_cast<float>(thumbLength_);
-  return static_cast<int>(start + static_cast<float>(position_ + minOffset_) * travel /
+  return static_cast<int>(start + static_cast<float>(position_ - minimum_) * travel /
                                       static_cast<float>(maximum_ - minimum_));
 }
 
@@ -97,7 +97,7 @@ int ExScrollBar::PositionFromPixel(float coordinate) const noexcept {
   if (coordinate >= start + travel - kTolerance) return maximum_;
   if (maximum_ == minimum_) return minimum_;
   const float perStep = travel / static_cast<float>(maximum_ - minimum_);
-  return static_cast<int>((coordinate - start) / perStep - static_cast<float>(minOffset_));
+  return static_cast<int>((coordinate - start) / perStep + static_cast<float>(minimum_));
 }
 
 int ExScrollBar::HitPart(float x, float y) const noexcept {
@@ -119,7 +119,6 @@ ExControl* ExScrollBar::Create(ControlParent parent, int left, int top, int widt
   liveNotify_ = options.liveNotify.value_or(1);
   orientation_ = options.orientation.value_or(kScrollHorizontal);
   compactWhenIdle_ = options.compactWhenIdle.value_or(1);
-  minOffset_ = -minimum_;
   position_ = options.position.value_or(minimum_);
   pressedPart_ = kScrollPartNone;
   lastPart_ = kScrollPartNone;
@@ -135,7 +134,7 @@ int ExScrollBar::Position(std::optional<int> value) {
     if (value) {
       int next = *value;
       if (next > maximum_) next = maximum_;
-      if (next < 0) next = 0;
+      if (next < minimum_) next = minimum_;
       if (next != position_) {
         position_ = next;
         Repaint();

@@ -74,7 +74,7 @@ class ExScrollBar : public ExControl {
   ExControl* Create(ControlParent parent, int left, int top, int width, int height,
                     const ScrollBarOptions& options = {});
 
-  // Clamped to 0..maximum; repaints on a change; the handler is not called.
+  // Clamped to minimum..maximum; repaints on a change; the handler is not called.
   int Position(std::optional<int> value = {});
   int Minimum(std::optional<int> value = {});
   int Maximum(std::optional<int> value = {});
@@ -118,7 +118,6 @@ class ExScrollBar : public ExControl {
   int position_ = 0;
   int thumbLength_ = 0;
   int dragAnchor_ = 0;
-  int minOffset_ = 0;
   Rect trackRect_;
   Rect thumbRect_;
   Rect firstArrowRect_;

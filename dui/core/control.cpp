@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "dui/core/host.h"
@@ -110,7 +111,9 @@ ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& o
       }
       host = under->host_;
     }
+    static std::atomic<std::uint64_t> attachments{0};
     handle_ = this;
+    serial_ = ++attachments;
     window_ = host->Window();
     bounds_ = options.bounds;
     previousBounds_ = options.bounds;
@@ -120,7 +123,7 @@ ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& o
     parent_ = nullptr;
     alpha_ = 255;
     kind_ = options.kind;
-    visible_ = options.visible;
+    visible_ = options.visible != 0 ? 1 : 0;
     focusable_ = options.focusable.value_or(1);
     disabled_ = 0;
     refresh_ = 1;
@@ -171,6 +174,7 @@ void ExControl::Teardown(bool notifyClass) {
   handlers_.clear();
   window_ = nullptr;
   handle_ = nullptr;
+  serial_ = 0;
   parent_ = nullptr;
   visible_ = disabled_ = focusable_ = refresh_ = 0;
   cursor_ = nullptr;
@@ -292,8 +296,11 @@ Rect ExControl::Bounds(std::optional<Rect> rect) {
 
 int ExControl::Visible(std::optional<int> flag) {
   return RunOnWindowThread([&] {
-    if (flag && *flag != visible_) {
-      visible_ = *flag;
+    // Shown is 1 whatever nonzero value comes in: hit testing, composition,
+    // Tab and Enter then agree on what is shown.
+    const int shown = flag && *flag != 0 ? 1 : 0;
+    if (flag && shown != visible_) {
+      visible_ = shown;
       SendEvent(visible_ != 0 ? EXM_SHOWN : EXM_HIDDEN, 0, 0);
       Invalidate();
     }
@@ -381,19 +388,9 @@ void ExControl::Move(std::optional<float> x, std::optional<float> y, std::option
     return true;
   });
   if (!notify || window == nullptr) return;
-  // The host refuses (0) while suspended. Another thread waits here for it;
-  // the window's own thread cannot wait for itself, so the host keeps the
-  // rectangles and composes them when it resumes.
-  while (SendMessageW(window, EXM_MOVED, reinterpret_cast<WPARAM>(this), draw) != 1) {
-    if (!IsWindow(window)) return;
-    if (IsThreadOf(window)) {
-      if (host_ != nullptr && draw == 1) {
-        host_->composer_.DeferMove(previousBounds_, bounds_);
-      }
-      return;
-    }
-    Sleep(1);
-  }
+  // A suspended host answers 0 and keeps the rectangles until it resumes, so
+  // nobody waits here: the application may keep it suspended for long.
+  SendMessageW(window, EXM_MOVED, reinterpret_cast<WPARAM>(this), draw);
 }
 
 std::string ExControl::Tooltip(std::optional<std::string> text, bool apply) {
@@ -487,7 +484,7 @@ int ExControl::TransitionKind(std::optional<int> kind) {
 LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return 0;
-  RelayBlock block{code, wparam, lparam, false};
+  RelayBlock block{code, wparam, lparam, false, serial_};
   return SendMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
                       reinterpret_cast<LPARAM>(&block));
 }
@@ -495,7 +492,7 @@ LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return false;
-  auto* block = new RelayBlock{code, wparam, lparam, true};
+  auto* block = new RelayBlock{code, wparam, lparam, true, serial_};
   if (PostMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
                    reinterpret_cast<LPARAM>(block))) {
     return true;

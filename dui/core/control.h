@@ -62,6 +62,7 @@ struct RelayBlock {
   WPARAM wparam;
   LPARAM lparam;
   bool posted;  // a posted block is the host's to delete; a sent one lives in the sender
+  std::uint64_t serial;  // the attachment it was raised for (ExControl::Serial)
 };
 
 // What a class's EXM_DRAWTRANSITION handler gets to draw a transition frame.
@@ -161,6 +162,9 @@ class ExControl {
   // than its window's or the parent is neither.
   ExControl* Attach(ControlParent parent, const ControlAttachOptions& options);
   [[nodiscard]] ExControl* Handle() const noexcept { return handle_; }
+  // Different for every attachment, so a relayed event cannot reach a later
+  // control at the same address; 0 while detached.
+  [[nodiscard]] std::uint64_t Serial() const noexcept { return serial_; }
   [[nodiscard]] HWND Window() const noexcept { return window_; }
   [[nodiscard]] ExControl* Parent() const noexcept { return parent_; }
   // A control, or the window or null for top level.
@@ -316,6 +320,7 @@ class ExControl {
   BitmapHandle image_;
   GraphicsHandle graphics_;
   ExHost* host_ = nullptr;
+  std::uint64_t serial_ = 0;
   int alpha_ = 0;
   BitmapHandle snapshot_;
   WindowTimer transitionTimer_;  // identifier handle + 1

@@ -45,16 +45,16 @@ LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (LRESULT carried = 0; HandleCarriedCall(core_.window, message, wparam, lparam, carried)) {
     return carried;
   }
-  if (messageHook_) {
-    const LRESULT hooked = messageHook_(core_.window, message, wparam, lparam);
-    if (hooked != -1) return hooked;
-  }
+  LRESULT hooked = -1;
+  if (messageHook_) hooked = messageHook_(core_.window, message, wparam, lparam);
   if (message == WM_DESTROY) {
+    // Whatever the hook answered: no control may outlive its host's window.
     HWND window = core_.window;
     WNDPROC previous = previousProc_;
     Detach(window);
-    return CallWindowProcW(previous, window, message, wparam, lparam);
+    return hooked != -1 ? hooked : CallWindowProcW(previous, window, message, wparam, lparam);
   }
+  if (hooked != -1) return hooked;
   LRESULT result = 0;
   if (OnWindowMessage(message, wparam, lparam, result)) return result;
   if (OnToolkitMessage(message, wparam, lparam, result)) return result;
@@ -198,7 +198,10 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       auto* control = reinterpret_cast<ExControl*>(wparam);
       const RelayBlock event = *block;
       if (event.posted) delete block;
-      if (Owns(control)) result = DispatchEvent(control, event.code, event.wparam, event.lparam);
+      // The serial tells a control from a later one at the same address.
+      if (Owns(control) && control->serial_ == event.serial) {
+        result = DispatchEvent(control, event.code, event.wparam, event.lparam);
+      }
       return true;
     }
     default:
@@ -337,7 +340,11 @@ LRESULT ExHost::OnMoved(ExControl* control, LPARAM redraw) {
   if (!Owns(control)) return 1;
   DispatchEvent(control, EXM_MOVED, 0, 0);
   if (redraw != 1) return 1;
-  if (core_.suspended != 0) return 0;
+  if (core_.suspended != 0) {
+    // Refused, but kept: composed when the host resumes, so no mover waits for it.
+    composer_.DeferMove(control->PreviousBounds(), control->bounds_);
+    return 0;
+  }
   composer_.Compose(control->PreviousBounds(), true);
   composer_.Compose(control->bounds_, true);
   return 1;

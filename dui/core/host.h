@@ -51,7 +51,8 @@ struct AttachOptions {
   std::optional<HWND> shareWindow;                // take skin and colour from this host
 };
 
-// A result other than -1 becomes the message result and ends processing.
+// A result other than -1 becomes the message result and ends processing;
+// the host still detaches on WM_DESTROY.
 using MessageHook = std::function<LRESULT(HWND window, UINT message, WPARAM wparam, LPARAM lparam)>;
 using SizeCallback = std::function<void(HWND window, int width, int height)>;
 

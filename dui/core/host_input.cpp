@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text_conversion.h"
 #include "dui/core/access_key.h"
@@ -52,7 +53,7 @@ void HostInput::Close() noexcept {
   pressing_ = false;
   trackingLeave_ = false;
   capture_.reset();
-  pressed_ = focus_ = hover_ = keyFocus_ = nullptr;
+  pressed_ = focus_ = hover_ = keyFocus_ = interrupted_ = nullptr;
   accessKeys_.clear();
 }
 
@@ -64,6 +65,7 @@ void HostInput::Forget(const ExControl* control) noexcept {
   if (focus_ == control) focus_ = nullptr;
   if (hover_ == control) hover_ = nullptr;
   if (keyFocus_ == control) keyFocus_ = nullptr;
+  if (interrupted_ == control) interrupted_ = nullptr;
   std::erase_if(accessKeys_, [control](const auto& entry) { return entry.first == control; });
 }
 
@@ -88,12 +90,19 @@ void HostInput::OnActivate(WPARAM wparam, LPARAM lparam) {
   if (LOWORD(wparam) == WA_INACTIVE) {
     DispatchEvent(hover_, EXM_MOUSELEAVE, wparam, lparam);
     if (pressing_) {
-      DispatchEvent(pressed_, EXM_LOSTFOCUS, wparam, lparam);
-      capture_.reset();
+      // The press ends here; the control hears it lost the focus with the window.
+      ExControl* pressed = std::exchange(pressed_, nullptr);
       pressing_ = false;
+      capture_.reset();
+      interrupted_ = pressed;
+      DispatchEvent(pressed, EXM_LOSTFOCUS, wparam, lparam);
     }
-  } else if (pressed_ != nullptr) {
-    DispatchEvent(pressed_, EXM_GOTFOCUS, wparam, lparam);
+  } else {
+    // The next activation gives it back once, and only while it keeps the focus.
+    ExControl* interrupted = std::exchange(interrupted_, nullptr);
+    if (interrupted != nullptr && interrupted == focus_) {
+      DispatchEvent(interrupted, EXM_GOTFOCUS, wparam, lparam);
+    }
   }
 }
 

@@ -102,6 +102,7 @@ class HostInput {
   ExControl* hover_ = nullptr;
   ExControl* pressed_ = nullptr;
   bool pressing_ = false;  // the pressed control holds the capture
+  ExControl* interrupted_ = nullptr;  // its press ended with the window's deactivation
   std::optional<MouseCapture> capture_;
   bool trackingLeave_ = false;
   int dragAnywhere_ = 1;

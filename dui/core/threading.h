@@ -11,8 +11,8 @@
 //   carried to the window's thread and runs there while the caller waits
 //   (ExControl::RunOnWindowThread over WindowThreadCarriage). So no lock
 //   guards a control's data and no paint pass or composition sees it half
-//   changed. The one part that stays on the calling thread is Move's wait for
-//   a suspended host, so the window's thread can finish the effect meanwhile.
+//   changed. Nothing waits for a suspended host: it keeps what it refused
+//   (a control's move) and composes it when it resumes.
 // - Other threads reach a host only through its window messages (EXM_RELAY,
 //   EXM_REDRAWRECT, EXM_MOVED, the carriage's message).
 #pragma once

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 namespace tandrel {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::Gbk;
 using testing::RecordingControls;
 using testing::ResultPage;
@@ -48,6 +50,7 @@ class HarvestRunTest : public testing::ServedHarvestTest {
     std::vector<std::string> titles;
     {
       std::lock_guard lock(mutex_);
+      arrivals_.push_back(Clock::now());
       const auto it = pages_.find(word);
       if (it != pages_.end() && page < static_cast<int>(it->second.size())) titles = it->second[page];
     }
@@ -73,8 +76,10 @@ class HarvestRunTest : public testing::ServedHarvestTest {
     return targets;
   }
 
+  using Clock = std::chrono::steady_clock;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::vector<std::string>>> pages_;
+  std::vector<Clock::time_point> arrivals_;  // when each request reached the service
 };
 
 TEST_F(HarvestRunTest, SearchesEveryRecordedWordFivePagesBreadthFirst) {
@@ -246,6 +251,19 @@ TEST_F(HarvestRunTest, CapCountsSearchWordsOfEachLine) {
   RecordingControls controls("a\r\nb");
   EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"ax", "axx", "axxx", "bx", "bxx", "bxxx"}));
   EXPECT_EQ(server_.RequestCount(), 30u);
+}
+
+TEST_F(HarvestRunTest, PausesAfterEverySearchWord) {
+  // Lower bounds only: a busy machine can stretch the run, never shorten a pause.
+  settings_.pauseMilliseconds = 400;
+  Serve("k", {{"k1"}});
+  const std::vector<std::string> listed = Harvest("k");
+  const Clock::time_point finished = Clock::now();
+  EXPECT_EQ(listed, (std::vector<std::string>{"k1"}));
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(arrivals_.size(), 10u);
+  EXPECT_GE(arrivals_[5] - arrivals_[4], 400ms) << "no pause between the words \"k\" and \"k1\"";
+  EXPECT_GE(finished - arrivals_[9], 400ms) << "no pause after the last word";
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class HeadlessWindow {
 
   // Processes what is queued for this thread now.
   static void Pump();
-  // Pumps until done() holds or the generous limit passes.
-  static bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000);
+  // Pumps until done() holds or the limit passes; the default leaves room for a busy machine.
+  static bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000);
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

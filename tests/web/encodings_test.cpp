@@ -77,6 +77,7 @@ TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
       {"\\0 before 8 is NUL then 8", "\\08", "\0" "8"s},
       {"legacy octal, three digits", "\\101\\1014", "AA4"},
       {"legacy octal from 4 takes two digits", "\\400", " 0"},
+      {"legacy octal from 3 takes three digits", "\\3410", Gbk(u8"á") + "0"},
       {"\\8 and \\9 stand for themselves", "\\8\\9", "89"},
       {"any other escaped character stands for itself", "\\q\\a\\%41", "qaA"},
       {"escaped lone LF continues the line", "a\\\nb", "ab"},
@@ -85,6 +86,7 @@ TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
       {"\\u00e9 goes through GBK", "\\u00e9", Gbk(u8"é")},
       {"character GBK lacks", "\\u0E01", "?"},
       {"Chinese text passes", Gbk(u8"中文标题"), Gbk(u8"中文标题")},
+      {"lone lead byte at the very end is no character", Gbk(u8"中") + "\x81", Gbk(u8"中") + "?"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {

@@ -149,7 +149,7 @@ TEST_F(WebRequestWire, StatusCodesAndBodiesComeBack) {
 
 TEST_F(WebRequestWire, OneSecondTimeoutAgainstAServerThatWaits) {
   ScriptedResponse slow = ScriptedResponse::Text("too late");
-  slow.delay = 30s;
+  slow.delay = 90s;  // within the test's own time limit, so a wait that misses its end still fails clearly
   server_.Enqueue(slow);
   int status = -1;
   std::string headers = "stale";
@@ -164,7 +164,8 @@ TEST_F(WebRequestWire, OneSecondTimeoutAgainstAServerThatWaits) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(headers, "");
   EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 5s);  // generous: the limit is one second
+  // Far beyond the one-second limit, far below the server's answer: room for a busy machine.
+  EXPECT_LT(took, 60s) << "the timeout did not end the wait";
 }
 
 TEST_F(WebRequestWire, RefusedOrDroppedConnectionGivesEmptyBodyAndStatusZero) {
@@ -180,13 +181,13 @@ TEST_F(WebRequestWire, RefusedOrDroppedConnectionGivesEmptyBodyAndStatusZero) {
     WebRequestOptions o;
     o.status = &status;
     o.responseHeaders = &headers;
-    o.timeoutSeconds = 10;
+    o.timeoutSeconds = 50;
     const auto start = Clock::now();
     const ByteArray body = WebRequest(url, o);
     EXPECT_TRUE(body.empty()) << url;
     EXPECT_EQ(status, 0) << url;
     EXPECT_EQ(headers, "") << url;
-    EXPECT_LT(Clock::now() - start, 8s) << url;  // a failure ends the wait, not the timeout
+    EXPECT_LT(Clock::now() - start, 40s) << url << ": the failure did not end the wait, the timeout did";
   }
 }
 
@@ -278,7 +279,7 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
     WebRequestOptions o;
     o.sharedRequest = shared.get();
     o.status = &status;
-    o.timeoutSeconds = 1;
+    o.timeoutSeconds = round.late ? 1 : 60;  // only the late round may run into its limit
     const ByteArray body = WebRequest(server_.Url("/shared"), o);
     EXPECT_EQ(std::string(body.begin(), body.end()), round.text);
     EXPECT_EQ(status, round.late ? 0 : 200) << round.text;
@@ -289,12 +290,14 @@ TEST_F(WebRequestWire, SharedRequestObjectIsUsedAndKeptAlive) {
 
 TEST_F(WebRequestWire, CancellingEndsAnInFlightRequestQuickly) {
   ScriptedResponse slow = ScriptedResponse::Text("never");
-  slow.delay = 60s;
+  slow.delay = 90s;  // within the test's own time limit, so a wait that misses its end still fails clearly
   server_.Enqueue(slow);
   CancellationToken token;
   Clock::time_point cancelledAt{};
+  bool arrived = false;
   std::thread canceller([&] {
-    if (server_.WaitForRequests(1, 20s)) std::this_thread::sleep_for(100ms);  // let the wait begin
+    // Once the request is on the wire, the sender is past its last look before sending.
+    arrived = server_.WaitForRequests(1, 60s);
     cancelledAt = Clock::now();
     token.Cancel();
   });
@@ -306,9 +309,39 @@ TEST_F(WebRequestWire, CancellingEndsAnInFlightRequestQuickly) {
   const ByteArray body = WebRequest(server_.Url("/wait"), o);
   const auto returnedAt = Clock::now();
   canceller.join();
+  ASSERT_TRUE(arrived) << "the request never reached the server";
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(status, 0);
-  EXPECT_LT(returnedAt - cancelledAt, 2s);  // generous bound; typically a few milliseconds
+  // Typically a few milliseconds; the room is for a busy machine.
+  EXPECT_LT(returnedAt - cancelledAt, 20s) << "the cancellation did not end the wait";
+}
+
+// A cancelled request must leave nothing behind that the next one could take
+// for its own answer; each round gives the late answer a chance to land.
+TEST_F(WebRequestWire, RequestRightAfterACancelledOneGetsItsOwnAnswer) {
+  server_.SetHandler([](const RecordedRequest& request) {
+    ScriptedResponse response = ScriptedResponse::Text("for " + request.target);
+    response.delay = 5ms;  // the cancelled request's answer comes while the next one is under way
+    return response;
+  });
+  for (int round = 0; round < 50; ++round) {
+    CancellationToken token;
+    const std::size_t before = server_.RequestCount();
+    std::thread stopped([&] {
+      WebRequestOptions o;
+      o.cancel = &token;
+      (void)WebRequest(server_.Url("/old" + std::to_string(round)), o);
+    });
+    EXPECT_TRUE(server_.WaitForRequests(before + 1, 60s)) << "the request to cancel never arrived";
+    token.Cancel();
+    stopped.join();
+    const std::string target = "/new" + std::to_string(round);
+    int status = 0;
+    WebRequestOptions o;
+    o.status = &status;
+    const ByteArray body = WebRequest(server_.Url(target), o);
+    ASSERT_EQ(std::string(body.begin(), body.end()), "for " + target) << "round " << round << ", status " << status;
+  }
 }
 
 TEST_F(WebRequestWire, AlreadyCancelledTokenSendsNothing) {

@@ -188,8 +188,9 @@ TEST_F(CaptionHostTest, ClicksReachTheHostCallbackWithKindOneAndTheIdentifier) {
     EXPECT_FALSE(host.Pressing());
   }
   EXPECT_EQ(clicks.size(), 3u);
-  testsupport::HeadlessWindow::PumpUntil([&] { return commands.size() >= 2; }, 2000);
-  testsupport::HeadlessWindow::Pump();
+  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return commands.size() >= 2; }))
+      << "the close and minimise commands did not both arrive";
+  testsupport::HeadlessWindow::Pump();  // a third command, had one been posted, arrives now
   // Close and minimise act themselves; the menu button leaves it to the callback.
   EXPECT_EQ(commands, (std::vector<int>{0, SC_MINIMIZE}));
 }
@@ -254,10 +255,10 @@ TEST_F(CaptionHostTest, MaximiseButtonTurnsIntoRestoreAfterTheMove) {
 
   ShowWindow(window.hwnd(), SW_SHOWMAXIMIZED);
   ASSERT_TRUE(IsZoomed(window.hwnd()));
-  testsupport::HeadlessWindow::PumpUntil([&] { return Shows(maximise, kCaptionNormal, true); });
+  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return Shows(maximise, kCaptionNormal, true); }))
+      << "the maximise button never showed the restore cell";
   // The host moved the buttons to the new width; the maximise button shows restore.
   EXPECT_EQ(maximise.Bounds().x, static_cast<float>(host.Width() - 17 - 2 * 28));
-  EXPECT_TRUE(Shows(maximise, kCaptionNormal, true));
   DispatchEvent(&maximise, EXM_CLICK, 0, 0);
   ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return commands.size() >= 2; }));
   EXPECT_EQ(commands.back(), SC_RESTORE);

@@ -134,6 +134,26 @@ TEST_F(ScrollBarTest, RangeAwayFromZeroWorksInPositionMinusMinimum) {
   EXPECT_EQ(bar->PositionFromPixel(0), 20);
 }
 
+TEST_F(ScrollBarTest, MinimumSetLaterGivesTheGeometryOfOneGivenAtCreation) {
+  ScrollBarOptions from70;
+  from70.minimum = 70;
+  auto made = MakeBar(from70);
+  auto changed = MakeBar();
+  EXPECT_EQ(changed->Minimum(70), 70);
+  const float trackEnd = changed->TrackRect().x + changed->TrackRect().width;
+  for (int position : {70, 71, 85, 100}) {
+    made->Position(position);
+    changed->Position(position);
+    EXPECT_EQ(changed->ThumbOffset(), made->ThumbOffset()) << "position " << position;
+    EXPECT_LE(changed->ThumbOffset() + changed->ThumbLength(), trackEnd) << "position " << position;
+  }
+  for (float pixel : {10.0f, 20.0f, 35.0f, 59.0f}) {
+    EXPECT_EQ(changed->PositionFromPixel(pixel), made->PositionFromPixel(pixel)) << "pixel " << pixel;
+  }
+  EXPECT_EQ(changed->Position(-3), 70);  // clamped to the minimum, not to 0
+  EXPECT_EQ(changed->ThumbOffset(), 10);
+}
+
 TEST_F(ScrollBarTest, EmptyRangeNeitherDividesByZeroNorMoves) {
   ScrollBarOptions options;
   options.minimum = 50;
@@ -146,7 +166,7 @@ TEST_F(ScrollBarTest, EmptyRangeNeitherDividesByZeroNorMoves) {
   EXPECT_EQ(bar->PositionFromPixel(5), 50);
 }
 
-TEST_F(ScrollBarTest, PositionIsClampedToZeroAndMaximumWithoutNotifying) {
+TEST_F(ScrollBarTest, PositionIsClampedToMinimumAndMaximumWithoutNotifying) {
   auto bar = MakeBar();
   EXPECT_EQ(bar->Position(250), 100);
   EXPECT_EQ(bar->Position(-3), 0);

@@ -267,6 +267,39 @@ TEST_F(ControlTest, LocalPointIsTheMousePointInTheControlsImage) {
   EXPECT_EQ(outside.Y, -10);
 }
 
+TEST_F(ControlTest, APostedEventNeverReachesALaterControlAtTheSameAddress) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  EXPECT_TRUE(a->PostEvent(4100, 0, 0));
+  const std::uint64_t first = a->Serial();
+  a->Destroy();
+  // The same address attached anew is another control.
+  ASSERT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), a.get());
+  EXPECT_NE(a->Serial(), first);
+  journal.clear();
+  Pump();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(a->PostEvent(4101, 0, 0));
+  Pump();
+  EXPECT_THAT(journal, ElementsAre("a:4101"));
+}
+
+// Hit testing, composition, Tab and Enter agree: any nonzero flag is shown.
+TEST_F(ControlTest, AnyNonzeroVisibleFlagIsShownEverywhere) {
+  auto a = Make("a", Rect{10, 10, 20, 20});
+  auto b = Make("b", Rect{40, 10, 20, 20});
+  for (int flag : {2, -1}) {
+    a->Visible(0);
+    Pump();
+    EXPECT_EQ(a->Visible(flag), 1) << flag;
+    Pump();
+    EXPECT_EQ(host.HitTest(15, 15), a.get()) << flag;
+    EXPECT_EQ(host.ComposedPixel(15, 15), a->fill) << flag;
+    host.FocusControl(b.get(), true);
+    Send(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(host.Focus(), a.get()) << flag;
+  }
+}
+
 TEST_F(ControlTest, PostedEventsRunLaterInOrderAndSkipGoneControls) {
   auto a = Make("a", Rect{0, 0, 10, 10});
   auto b = Make("b", Rect{0, 0, 10, 10});

@@ -117,42 +117,35 @@ TEST_F(HostPaintTest, QueueModesAppendComposeAtOnceOrGoFirst) {
   EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
 }
 
-// A mover on another thread retries while the host is suspended and gets
-// through once it resumes; the old and the new rectangle are then composed.
-TEST_F(HostPaintTest, MoveRetriesWhileTheHostIsSuspended) {
-  auto a = Make("a", Rect{10, 10, 40, 40});
-  ComposeAll();
-  std::atomic<int> refusals{0};
-  host.SetMessageHook([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
-    if (message == EXM_MOVED && host.Suspended()) ++refusals;
-    return -1;
-  });
-  host.SetSuspended(true);
-  std::atomic<bool> moved{false};
-  std::thread mover([&] {
-    a->Move(100.0f, 60.0f);
-    moved = true;
-  });
-  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return refusals.load() >= 3; }, 10000));
-  EXPECT_FALSE(moved.load());
-  host.SetSuspended(false);
-  EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return moved.load(); }, 10000));
-  mover.join();
-  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
-  EXPECT_THAT(At(110, 70), Pixel(255, 255, 0, 0));
-}
-
-// On the window's own thread the mover cannot wait for itself: the host keeps
-// the rectangles and composes them when it resumes.
-TEST_F(HostPaintTest, MoveOnTheWindowThreadWhileSuspendedIsComposedOnResume) {
-  auto a = Make("a", Rect{10, 10, 40, 40});
-  ComposeAll();
-  host.SetSuspended(true);
-  a->Move(100.0f, 60.0f);
-  EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
-  host.SetSuspended(false);
-  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
-  EXPECT_THAT(At(110, 70), Pixel(255, 255, 0, 0));
+// A move while the host stays suspended returns at once, from the window's
+// thread and from another one alike; the host composes the old and the new
+// rectangle when it resumes.
+TEST_F(HostPaintTest, MoveWhileSuspendedReturnsAndIsComposedOnResume) {
+  for (bool fromWorker : {false, true}) {
+    auto a = Make("a", Rect{10, 10, 40, 40});
+    ComposeAll();
+    host.SetSuspended(true);
+    std::atomic<bool> moved{false};
+    std::thread mover;
+    if (fromWorker) {
+      mover = std::thread([&] {
+        a->Move(100.0f, 60.0f);
+        moved = true;
+      });
+    } else {
+      a->Move(100.0f, 60.0f);
+      moved = true;
+    }
+    EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return moved.load(); }, 3000))
+        << (fromWorker ? "worker" : "window thread");
+    EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));  // nothing composed while suspended
+    host.SetSuspended(false);
+    if (mover.joinable()) mover.join();
+    EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
+    EXPECT_THAT(At(110, 70), Pixel(255, 255, 0, 0));
+    a->Destroy();
+    Pump();
+  }
 }
 
 // Default transition frames: the snapshot (blue, old) and the image (red,
@@ -377,8 +370,18 @@ TEST_F(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
 DWORD GdiObjectCount() {
   const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   if (counted != 0) return counted;
-  // The PEB is at byte 0x60 of the (64-bit) thread block.
-  const BYTE* peb = *reinterpret_cast<const BYTE* const*>(reinterpret_cast<const BYTE*>(NtCurrentTeb()) + 0x60);
+  // ProcessBasicInformation: the PEB's address follows the (padded) exit status.
+  using QueryProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  struct {
+    void* exitStatus;
+    const BYTE* peb;
+    ULONG_PTR rest[4];
+  } basic{};
+  void* entry = reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess"));
+  const auto query = reinterpret_cast<QueryProcess>(entry);
+  if (query == nullptr || query(GetCurrentProcess(), 0, &basic, sizeof basic, nullptr) != 0) return 0;
+  const BYTE* peb = basic.peb;
   const BYTE* table = *reinterpret_cast<const BYTE* const*>(peb + 0xF8);
   if (table == nullptr) return 0;
   DWORD live = 0;

@@ -11,7 +11,9 @@
 namespace tandrel::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 using testsupport::Gbk;
 
 class HostTest : public HostFixture {
@@ -169,16 +171,33 @@ TEST_F(HostTest, HitTestPassesThroughDisabledAndHiddenControls) {
   Pump();
 }
 
-TEST_F(HostTest, DeactivationEndsThePress) {
+TEST_F(HostTest, DeactivationEndsThePressAndOnlyTheNextActivationGivesTheFocusBack) {
   auto a = Make("a", Rect{10, 10, 40, 40});
+  auto b = Make("b", Rect{60, 10, 40, 40});
   Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
   journal.clear();
   Send(WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_THAT(journal, ElementsAre("a:10243", "a:10241"));
   EXPECT_FALSE(host.Pressing());
+  EXPECT_EQ(host.Pressed(), nullptr);
   journal.clear();
   Send(WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_THAT(journal, ElementsAre("a:10240"));
+  // The focus moves on: later activations give the old press nothing.
+  host.FocusControl(b.get(), false);
+  for (int round = 0; round < 2; ++round) {
+    journal.clear();
+    Send(WM_ACTIVATE, WA_INACTIVE, 0);
+    Send(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_THAT(journal, Not(Contains("a:10240"))) << "round " << round;
+  }
+  // A press cut off while another control has the focus does not take it back either.
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 20));
+  host.FocusControl(b.get(), false);
+  journal.clear();
+  Send(WM_ACTIVATE, WA_INACTIVE, 0);
+  Send(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_THAT(journal, Not(Contains("a:10240")));
 }
 
 // Tab over the top-level list: hidden, disabled, non-focusable and caption
@@ -336,6 +355,10 @@ TEST_F(HostTest, AttachRefusesBadWindowsAndDetachesOnDestroy) {
 
   auto a = Make("a", Rect{0, 0, 10, 10});
   EXPECT_EQ(ExHost::FromWindow(window.hwnd()), &host);
+  // A hook that answers WM_DESTROY itself does not keep the host attached.
+  host.SetMessageHook([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    return message == WM_DESTROY ? 0 : -1;
+  });
   journal.clear();
   DestroyWindow(window.hwnd());
   EXPECT_THAT(journal, ElementsAre("a:2"));

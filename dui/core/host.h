@@ -79,13 +79,6 @@ class ExHost {
   void RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                    std::optional<COLORREF> colour, int presentMode, bool quiet);
   void ShadowColor(COLORREF rgb) noexcept { composer_.ShadowColor(rgb); }
-  // No control has the focus afterwards; nobody is told.
-  void ClearFocus() noexcept { input_.ClearFocus(); }
-  // Takes the control as the one under the mouse (a control that acts as if
-  // it had been entered); nobody is told.
-  void SetHover(ExControl* control) noexcept {
-    if (control == nullptr || Owns(control)) input_.SetHover(control);
-  }
   void ShowWindowEffect(int kind, std::optional<int> duration = {});
   void CloseEffect(int kind) noexcept { effects_.CloseEffect(kind); }
   // Plays the closing effect of the kind set now (WM_CLOSE plays it before hiding).
@@ -113,6 +106,8 @@ class ExHost {
   [[nodiscard]] HWND Window() const noexcept { return core_.window; }
   [[nodiscard]] bool Owns(const ExControl* control) const noexcept { return core_.Owns(control); }
   void FocusControl(ExControl* control, bool byKeyboard);
+  void ClearFocus() noexcept { input_.ClearFocus(); }
+  void SetHover(ExControl* control) noexcept { input_.SetHover(control); }
   // text: GBK; nullopt stands for the control's own tooltip text.
   void SetTooltip(ExControl* control, std::optional<std::string> text);
   void RedrawRect(const Rect& rect, int mode);

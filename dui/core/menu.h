@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dui/core/drawing.h"
+#include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/menu_item_record.h"
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/control.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"

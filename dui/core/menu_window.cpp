@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/window_services.h"
 

@@ -1,5 +1,6 @@
 #include "dui/core/toolkit_window.h"
 
+#include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"

@@ -493,6 +493,9 @@ def check_boxes():
         if cell >= 2:
             canvas.draw(union(segment(x + 3, y + 6.5, x + 5.5, y + 9, 1.7), segment(x + 5.5, y + 9, x + 10, y + 3.5, 1.7)),
                         CHECK_TICK, box)
+    return canvas
+
+
 # ---------------------------------------------------------------- menu tick
 
 TICK_SIZE = 20

@@ -29,6 +29,8 @@
 namespace tandrel {
 namespace {
 
+static_assert(kMaxParallelWords <= kMaxParallelRequests, "every parallel= the settings take reaches the run");
+
 // GBK texts of the window.
 constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";                           // 微软雅黑
 constexpr char kColumnId[] = "ID";
@@ -228,7 +230,9 @@ void MainWindow::Parts::Bind() {
     HarvestSettings run;
     run.baseUrl = settings.searchAddress;
     run.pauseMilliseconds = settings.pauseMilliseconds;
-    StartHarvest(harvest, run);
+    run.parallel = settings.parallelWords;
+    // A run that cannot start says so in the status line itself.
+    static_cast<void>(StartHarvest(harvest, run));
   });
   stopButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) { StopHarvest(*harvest); });
   DragAcceptFiles(window, TRUE);
@@ -267,7 +271,7 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
 }
 
 MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {
-  SetOutputFilePath(WideToGbk(parts_->settings.outputFile));
+  SetOutputFilePath(parts_->settings.outputFile);
 }
 
 MainWindow::~MainWindow() = default;

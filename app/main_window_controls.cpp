@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
 #include "dui/controls/button.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view.h"
@@ -40,9 +41,9 @@ void MainWindowControls::Apply(const std::function<void()>& operations) {
   });
 }
 
-void MainWindowControls::OutputWriteFailed(std::string_view path) {
+void MainWindowControls::OutputWriteFailed(std::wstring_view path) {
   // Called inside a batch, on the window's thread.
-  SetStatusText(std::string(kOutputFailedStatus) + std::string(path));
+  SetStatusText(std::string(kOutputFailedStatus) + WideToGbk(path));
 }
 
 }  // namespace tandrel

@@ -34,7 +34,7 @@ class MainWindowControls final : public HarvestControls {
   // for a window that has gone is dropped, so a closing window never waits
   // for a worker and a worker never touches freed controls.
   void Apply(const std::function<void()>& operations) override;
-  void OutputWriteFailed(std::string_view path) override;
+  void OutputWriteFailed(std::wstring_view path) override;
 
   // The window is closing: no batch runs any more.
   void Close() noexcept { window_ = nullptr; }

@@ -3,7 +3,7 @@
 //   [search]
 //   address=http://127.0.0.1:8765   scheme, host and optional port
 //   pause=200                        milliseconds after each search word
-//   parallel=1                       search words fetched at once
+//   parallel=1                       search requests in flight at once
 //   [output]
 //   file=C:\Users\me\titles.txt      relative paths lie beside the program
 //   [contact]

@@ -74,8 +74,6 @@ class HostInput {
   int DragAnywhere(std::optional<int> flag);
   void DefaultCursor(HCURSOR cursor) noexcept { defaultCursor_ = cursor; }
 
-  void ClearFocus() noexcept { focus_ = keyFocus_ = nullptr; }
-  void SetHover(ExControl* control) noexcept { hover_ = control; }
   [[nodiscard]] ExControl* Focus() const noexcept { return focus_; }
   [[nodiscard]] ExControl* Hover() const noexcept { return hover_; }
   [[nodiscard]] ExControl* Pressed() const noexcept { return pressed_; }

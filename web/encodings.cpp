@@ -58,6 +58,29 @@ void RestoreFromLiteral(std::string& text) {
   text.resize(w);
 }
 
+[[nodiscard]] int HexValue(unsigned c) noexcept {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// The number in `count` hexadecimal digits at `p`, or -1.
+template <class Char>
+[[nodiscard]] long HexNumber(const Char* p, int count) noexcept {
+  long value = 0;
+  for (int k = 0; k < count; ++k) {
+    const int digit = HexValue(static_cast<unsigned>(p[k]));
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+[[nodiscard]] constexpr bool IsLineTerminator(wchar_t c) noexcept {
+  return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
+}
+
 // PrepareForLiteral's text decoded to UTF-16, in one pass: ASCII is widened
 // here, and each run of other characters is converted whole.
 [[nodiscard]] std::wstring DecodeForLiteral(std::string_view text) {
@@ -72,6 +95,15 @@ void RestoreFromLiteral(std::string& text) {
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (c == '\\' && i + 1 < n && text[i + 1] == 'u') {
+        // What unescape() would make of it, taken now when the literal and
+        // unescape() steps cannot read it differently: a non-ASCII unit, not
+        // a line terminator, is neither markup nor a hex digit to them.
+        const long value = n - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
+        if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
+          out[w++] = static_cast<wchar_t>(value);
+          i += 6;
+          continue;
+        }
         out[w++] = L'%';
         out[w++] = L'u';
         i += 2;
@@ -98,29 +130,6 @@ void RestoreFromLiteral(std::string& text) {
   }
   out.resize(w);
   return out;
-}
-
-[[nodiscard]] int HexValue(unsigned c) noexcept {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
-
-// The number in `count` hexadecimal digits at `p`, or -1.
-template <class Char>
-[[nodiscard]] long HexNumber(const Char* p, int count) noexcept {
-  long value = 0;
-  for (int k = 0; k < count; ++k) {
-    const int digit = HexValue(static_cast<unsigned>(p[k]));
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-[[nodiscard]] constexpr bool IsLineTerminator(wchar_t c) noexcept {
-  return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
 }
 
 [[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/page_prefetch.h"
 #include "app/run_control.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
@@ -435,6 +436,79 @@ class ComApartment {
   bool initialised_;
 };
 
+WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
+  WebRequestOptions options;
+  options.extraHeaders = std::string(kSearchUserAgentHeader);
+  options.cancel = &cancel;
+  return options;
+}
+
+// One keyword line's result pages in crawl order: the five pages of each word
+// in the queue, as far as the word cap. With more than one request allowed in
+// flight it sends pages ahead of the one asked for, into later words only when
+// no pause follows a word, so nothing is sent during a pause.
+class LinePages {
+ public:
+  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop)
+      : settings_(settings), queue_(queue), stop_(stop) {
+    const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
+    if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
+  }
+
+  // The answer for `page` of the word at `position`; asked for strictly in
+  // crawl order. Nothing once the run is stopped.
+  std::optional<RequestOutcome> Fetch(std::size_t position, int page) {
+    std::optional<RequestOutcome> outcome;
+    if (ahead_) {
+      QueueAhead(position);
+      outcome = ahead_->Take();
+    } else {
+      outcome = SendWebRequest(Url(position, page), SearchRequestOptions(stop_));
+    }
+    if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
+    return outcome;
+  }
+
+ private:
+  using Prefetch = PagePrefetch<RequestOutcome>;
+
+  // Made on each fetching thread: its COM apartment and request object
+  // factory live as long as the thread's fetcher.
+  static Prefetch::Fetcher ThreadFetcher() {
+    struct ThreadRequests {
+      ComApartment apartment;
+      RequestObjectCache requestObjects;
+    };
+    auto thread = std::make_shared<ThreadRequests>();
+    return [thread](const std::string& url, const CancellationToken& cancel) {
+      return SendWebRequest(url, SearchRequestOptions(cancel));
+    };
+  }
+
+  void QueueAhead(std::size_t position) {
+    while (next_.position < queue_.Count() && next_.position < settings_.wordCap && ahead_->Room() > 0) {
+      if (settings_.pauseMilliseconds > 0 && next_.position > position) break;
+      if (!ahead_->Queue(Url(next_.position, next_.page))) break;
+      if (++next_.page == kPagesPerWord) next_ = {next_.position + 1, 0};
+    }
+  }
+
+  [[nodiscard]] std::string Url(std::size_t position, int page) const {
+    return SearchPageUrl(settings_.baseUrl, page, queue_.At(position));
+  }
+
+  struct PagePosition {
+    std::size_t position = 0;
+    int page = 0;
+  };
+
+  const HarvestSettings& settings_;
+  const OrderedTextSet& queue_;
+  const CancellationToken& stop_;
+  PagePosition next_;  // the first page not yet sent ahead
+  std::optional<Prefetch> ahead_;
+};
+
 class Run {
  public:
   Run(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation)
@@ -483,11 +557,14 @@ class Run {
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
+    LinePages pages(settings_, queue, cancellation_.Token());
     std::size_t position = 0;
     for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
       for (int page = 0; page < kPagesPerWord; ++page) {
-        if (!HarvestPage(page, word)) return false;
+        if (cancellation_.IsCancelled()) return false;
+        const std::optional<RequestOutcome> outcome = pages.Fetch(position, page);
+        if (!outcome || !HarvestPage(*outcome, word)) return false;
       }
       if (!Act([&] { controls_.EnsureVisible(controls_.RowCount()); })) return false;
       if (!PumpingWait(settings_.pauseMilliseconds, WaitUnit::kMilliseconds, &cancellation_.Token())) return false;
@@ -495,13 +572,8 @@ class Run {
     return true;
   }
 
-  bool HarvestPage(int page, const std::string& word) {
+  bool HarvestPage(const RequestOutcome& outcome, const std::string& word) {
     if (cancellation_.IsCancelled()) return false;
-    WebRequestOptions options;
-    options.extraHeaders = std::string(kSearchUserAgentHeader);
-    options.cancel = &cancellation_.Token();
-    const RequestOutcome outcome = SendWebRequest(SearchPageUrl(settings_.baseUrl, page, word), options);
-    if (cancellation_.IsCancelled() || outcome.end == RequestEnd::kCancelled) return false;
     ++summary_.requests;
     if (!outcome.Ok()) {
       // An error page is no result page: nothing of it is sifted.

@@ -22,6 +22,7 @@ namespace tandrel {
 inline constexpr std::uint32_t kSearchWordCap = 999999;
 inline constexpr std::uint32_t kDefaultPauseMilliseconds = 200;
 inline constexpr int kPagesPerWord = 5;
+inline constexpr std::uint32_t kMaxParallelRequests = 16;
 
 // The one extra header line of every page request (no blank after the colon).
 inline constexpr std::string_view kSearchUserAgentHeader =
@@ -91,6 +92,10 @@ struct HarvestSettings {
   std::string baseUrl;  // scheme, host and port; the search path is appended
   std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
   std::uint32_t wordCap = kSearchWordCap;  // search words per keyword line; lowered only by tests
+  // Requests in flight at once, 1 to kMaxParallelRequests. Above 1 the run
+  // fetches pages ahead in its own order (across words only without a pause)
+  // and works through them in that order, so only the timing changes.
+  std::uint32_t parallel = 1;
 };
 
 // The stop signal of one run. Cancel() never returns while a file line of

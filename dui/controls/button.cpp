@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/text_conversion.h"
+#include "dui/controls/access_key.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
-#include "dui/core/access_key.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
@@ -115,12 +115,7 @@ int ExButton::OnDrawContent(PaintContext& /*context*/, int /*state*/, const Rect
 }
 LRESULT ExButton::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
 
-bool ExButton::RegisterAccessKey() {
-  HWND window = Window();
-  if (window == nullptr) return false;
-  return SendMessageW(window, EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(this),
-                      static_cast<LPARAM>(AccessKeyOf(text_))) == 1;
-}
+bool ExButton::RegisterAccessKey() { return ::tandrel::RegisterAccessKey(*this, text_); }
 
 // ---- painting ----
 

@@ -106,6 +106,8 @@ class ExHost {
   [[nodiscard]] HWND Window() const noexcept { return core_.window; }
   [[nodiscard]] bool Owns(const ExControl* control) const noexcept { return core_.Owns(control); }
   void FocusControl(ExControl* control, bool byKeyboard);
+  void ClearFocus() noexcept { input_.ClearFocus(); }
+  void SetHover(ExControl* control) noexcept { input_.SetHover(control); }
   // text: GBK; nullopt stands for the control's own tooltip text.
   void SetTooltip(ExControl* control, std::optional<std::string> text);
   void RedrawRect(const Rect& rect, int mode);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dui/core/control.h"  // the caption owns its controls
 #include "dui/core/drawing.h"
 #include "dui/core/host_core.h"
 

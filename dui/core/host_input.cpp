@@ -372,6 +372,10 @@ void HostInput::SetAccessKey(ExControl* control, wchar_t letter) {
   }
 }
 
+void HostInput::SetHover(ExControl* control) noexcept {
+  if (control == nullptr || core_.Owns(control)) hover_ = control;
+}
+
 void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
   if (control == nullptr || !core_.Owns(control) || control->disabled_ != 0 ||
       control->visible_ == 0 || control->focusable_ == 0 ||

@@ -58,6 +58,12 @@ class HostInput {
   void FocusControl(ExControl* control, bool byKeyboard);
   // A control's focus is taken away (it was disabled).
   void DropFocus(const ExControl* control) noexcept;
+  // No control has the focus afterwards; nobody is told (a popup menu's item
+  // that takes the highlight repaints the one that had it itself).
+  void ClearFocus() noexcept { focus_ = keyFocus_ = nullptr; }
+  // The control counts as the one under the mouse (a popup menu's item chosen
+  // by its access key acts as if the mouse were on it); nobody is told.
+  void SetHover(ExControl* control) noexcept;
   // text: GBK; nullopt stands for the control's own tooltip text.
   void SetTooltip(ExControl* control, std::optional<std::string> text);
   // The control under a client point: visible, enabled, deepest; or null.

@@ -100,20 +100,25 @@ class HarvestCliTest : public ::testing::Test {
 TEST_F(HarvestCliTest, ListsTitlesOnStandardOutputInUtf8) {
   ScratchFile keywords("cli-keywords");
   keywords.Write(Gbk("手机\nx"));  // a lone LF separates lines too
-  const Outcome outcome = RunHarvester(Base({L"--keywords", keywords.Path()}));
-  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
-  EXPECT_EQ(outcome.out, "1\t手机没电了\n2\tx1\n");
-  EXPECT_EQ(outcome.err,
-            "运行状态：正在采集第【1】个关键词【手机】，请稍后......\n"
-            "运行状态：正在采集第【2】个关键词【x】，请稍后......\n"
-            "运行状态：任务完成\n");
-  EXPECT_EQ(output_.Bytes(), Gbk("手机没电了") + "\r\n" + "x1\r\n");
-  // The title cut short was searched though never listed.
-  bool searched = false;
-  for (const RecordedRequest& request : server_.Requests()) {
-    searched = searched || searchdemo::QueryValue(request.Query(), "q") == "手机坏了...";
+  for (const wchar_t* parallel : {L"1", L"8"}) {
+    SCOPED_TRACE(parallel);
+    server_.ClearRequests();
+    output_.Write("");
+    const Outcome outcome = RunHarvester(Base({L"--keywords", keywords.Path(), L"--parallel", parallel}));
+    EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
+    EXPECT_EQ(outcome.out, "1\t手机没电了\n2\tx1\n");
+    EXPECT_EQ(outcome.err,
+              "运行状态：正在采集第【1】个关键词【手机】，请稍后......\n"
+              "运行状态：正在采集第【2】个关键词【x】，请稍后......\n"
+              "运行状态：任务完成\n");
+    EXPECT_EQ(output_.Bytes(), Gbk("手机没电了") + "\r\n" + "x1\r\n");
+    // The title cut short was searched though never listed.
+    bool searched = false;
+    for (const RecordedRequest& request : server_.Requests()) {
+      searched = searched || searchdemo::QueryValue(request.Query(), "q") == "手机坏了...";
+    }
+    EXPECT_TRUE(searched);
   }
-  EXPECT_TRUE(searched);
 }
 
 TEST_F(HarvestCliTest, Utf8KeywordsFromStandardInput) {
@@ -155,6 +160,8 @@ TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {
       {{L"--base-url", L"ftp://127.0.0.1:1", L"--output", out}, "--base-url must be an http:// or https:// address"},
       {{L"--base-url", url, L"--output", out, L"--wait-ms", L"-1"}, "--wait-ms must be a whole number"},
       {{L"--base-url", url, L"--output", out, L"--wait-ms"}, "--wait-ms needs a value"},
+      {{L"--base-url", url, L"--output", out, L"--parallel", L"0"}, "--parallel must be a whole number from 1 to 16"},
+      {{L"--base-url", url, L"--output", out, L"--parallel=17"}, "--parallel must be a whole number from 1 to 16"},
       {{L"--base-url", url, L"--output", out, L"--bogus"}, "unknown argument --bogus"},
       {{L"--base-url", url, L"--output", out, L"--utf8=yes"}, "--utf8 takes no value"},
       {{L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"}, "cannot read the keywords"},

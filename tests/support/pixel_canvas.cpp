@@ -1,6 +1,7 @@
 #include "tests/support/pixel_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tandrel::testsupport {
 
@@ -45,6 +46,28 @@ ImageHandle PatternImage(int width, int height, const std::function<std::uint32_
 
 ImageHandle SolidImage(int width, int height, std::uint32_t argb) {
   return PatternImage(width, height, [argb](int, int) { return argb; });
+}
+
+std::vector<std::uint8_t> BmpBytes(int width, int height, std::uint32_t argb) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  const std::size_t pixels = static_cast<std::size_t>(width) * height * 4;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels);
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  std::vector<std::uint8_t> bytes(file.bfSize);
+  std::memcpy(bytes.data(), &file, sizeof(file));
+  std::memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
+  for (std::size_t at = file.bfOffBits; at < bytes.size(); at += 4) {
+    std::memcpy(bytes.data() + at, &argb, 4);
+  }
+  return bytes;
 }
 
 }  // namespace tandrel::testsupport

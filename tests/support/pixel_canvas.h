@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dui/core/handles.h"
 
@@ -35,5 +36,7 @@ class PixelCanvas {
 // An image of the size whose every pixel is colour(x, y).
 [[nodiscard]] ImageHandle PatternImage(int width, int height, const std::function<std::uint32_t(int, int)>& colour);
 [[nodiscard]] ImageHandle SolidImage(int width, int height, std::uint32_t argb);
+// A 32-bit BMP file of one colour (GDI+ decodes it like any image file).
+[[nodiscard]] std::vector<std::uint8_t> BmpBytes(int width, int height, std::uint32_t argb);
 
 }  // namespace tandrel::testsupport

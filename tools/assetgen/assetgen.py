@@ -9,6 +9,8 @@ writes
     dui/core/caption_button_artwork.h    the PNG's bytes after its signature
     assets/check_boxes.png               the list view's check boxes, 68 x 17
     dui/controls/check_box_artwork.h     its bytes after the signature
+    assets/menu_tick.png                 the tick of a ticked menu item, 20 x 20
+    dui/controls/menu_tick_artwork.h     that PNG's bytes
 
 Only the standard library: shapes are anti-aliased by supersampling, PNG and
 ICO are written by hand. The output is deterministic, so running it again
@@ -320,6 +322,21 @@ def check_boxes():
     return canvas
 
 
+# ---------------------------------------------------------------- menu tick
+
+TICK_SIZE = 20
+TICK_GREY = (0x50 / 255, 0x50 / 255, 0x50 / 255)
+
+
+def menu_tick():
+    """A grey tick centred in its 20 x 20 cell, drawn as two round-capped strokes."""
+    canvas = Canvas(TICK_SIZE, TICK_SIZE)
+    stroke = union(segment(5.5, 10.5, 8.5, 13.5, 2.0), segment(8.5, 13.5, 14.5, 6.5, 2.0))
+    canvas.draw(lambda x, y: stroke(x - 0.5, y - 0.5), (1.0, 1.0, 1.0, 0.6))  # a light bevel
+    canvas.draw(stroke, TICK_GREY + (1.0,))
+    return canvas
+
+
 # ---------------------------------------------------------------- output
 
 
@@ -363,6 +380,10 @@ def main():
           byte_array_header("kCheckBoxArtwork", checks[8:],
                             "assets/check_boxes.png without its 8-byte PNG signature, "
                             "which the loader puts back."))
+    tick = png_bytes(TICK_SIZE, TICK_SIZE, menu_tick().rgba_rows())
+    write("assets/menu_tick.png", tick)
+    write("dui/controls/menu_tick_artwork.h",
+          byte_array_header("kMenuTickArtwork", tick, "assets/menu_tick.png, whole."))
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))
 

@@ -1,7 +1,10 @@
 // The control gallery: one hidden host window with every control class in
 // its typical looks, composed once and saved as a PNG for a person to look at.
 //
-//   tandrel_gallery.exe [output.png]      (default: gallery.png)
+//   tandrel_gallery.exe [output.png [menu.png]]    (default: gallery.png)
+//
+// With a second name it also opens a popup menu with its submenu over the
+// window and saves the two popups as they stand on the screen.
 //
 // Each control class has one Add... function that places its samples in a
 // section of the window; a new class adds its function to kSections.
@@ -20,14 +23,17 @@
 
 #include "dui/controls/button.h"
 #include "dui/controls/caption_button.h"
+#include "dui/controls/edit.h"
 #include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view.h"
+#include "dui/controls/menu_item.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/controls/picture_box.h"
 #include "dui/controls/scrollbar.h"
 #include "dui/core/drawing.h"
 #include "dui/core/host.h"
+#include "dui/core/menu.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 
@@ -35,7 +41,7 @@ namespace tandrel::gallery {
 namespace {
 
 constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 560;
+constexpr int kWindowHeight = 700;
 
 // "微软雅黑" in GBK.
 constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
@@ -515,10 +521,64 @@ void AddListViews(Gallery& g) {
   items.CurrentRow(2);
 }
 
+void AddEdits(Gallery& g) {
+  GroupBoxOptions frame;
+  frame.title = "ExEdit";
+  g.Make<ExGroupBox>().Create(g.window, 12, 558, 496, 132, frame);
+
+  // The keyword box: one keyword per line, long lines wrap, a selection
+  // over two lines (Shift+Down from the middle of line 2).
+  EditOptions keywords = KeywordBoxOptions();
+  // "华为手机", "keyword two", "一个很长的关键词会在框内换行", "测试", ...
+  keywords.text =
+      "\xBB\xAA\xCE\xAA\xCA\xD6\xBB\xFA\r\nkeyword two\r\n"
+      "\xD2\xBB\xB8\xF6\xBA\xDC\xB3\xA4\xB5\xC4\xB9\xD8\xBC\xFC\xB4\xCA\xBB\xE1\xD4\xDA"
+      "\xBF\xF2\xC4\xDA\xBB\xBB\xD0\xD0\r\n\xB2\xE2\xCA\xD4\r\nlast line\r\nmore\r\nand more";
+  auto& box = g.Make<ExEdit>();
+  box.Create(g.window, 22, 578, 130, 104, keywords);
+  box.HandleKey(VK_DOWN, 0, false);
+  box.HandleKey(VK_RIGHT, 0, false);
+  box.HandleKey(VK_RIGHT, 0, false);
+  {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE shift = keys[VK_SHIFT];
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    box.HandleKey(VK_DOWN, 0, false);
+    keys[VK_SHIFT] = shift;
+    SetKeyboardState(keys);
+  }
+
+  EditOptions single;
+  single.text = "single line";
+  auto& line = g.Make<ExEdit>();
+  line.Create(g.window, 164, 580, 150, 24, single);
+  line.HandleKey('A', 0, true);
+
+  EditOptions password;
+  password.text = "secret";
+  password.mode = kEditModePassword;
+  g.Make<ExEdit>().Create(g.window, 164, 614, 150, 24, password);
+
+  EditOptions decimal;
+  decimal.text = "3.14/2";
+  decimal.mode = kEditModeDecimal;
+  decimal.backColor = 0xC0E8F0FF;
+  decimal.borderColor = 0;
+  g.Make<ExEdit>().Create(g.window, 164, 648, 150, 24, decimal);
+
+  // Both bars: lines never wrap and scroll sideways.
+  EditOptions wide;
+  wide.multiLine = 1;
+  wide.text = "a line far longer than the box is wide\r\nshort\r\n\r\nafter an empty line\r\n4\r\n5\r\n6";
+  g.Make<ExEdit>().Create(g.window, 326, 578, 172, 104, wide);
+}
+
 // Drawing order is creation order: frames first, then what sits in them.
 using Section = void (*)(Gallery&);
-constexpr Section kSections[] = {AddGroupBoxes, AddLabels,   AddButtons,       AddScrollBars,
-                                 AddPictures,   AddCaptionButtons, AddListViews};
+constexpr Section kSections[] = {AddGroupBoxes, AddLabels,         AddButtons,   AddScrollBars,
+                                 AddPictures,   AddCaptionButtons, AddListViews, AddEdits};
 
 // ---- the window and the picture ----
 
@@ -529,7 +589,8 @@ bool AnyTransitionRunning(const Gallery& g) {
   return false;
 }
 
-bool SaveComposed(ExHost& host, const std::wstring& path) {
+// The host's composed image (premultiplied 0xAARRGGBB), top row first.
+std::vector<std::uint32_t> ComposedPixels(ExHost& host) {
   host.Compose(Rect{0, 0, static_cast<float>(host.Width()), static_cast<float>(host.Height())},
                false);
   gp::GdipFlush(host.Graphics(), Gdiplus::FlushIntentionSync);
@@ -547,9 +608,13 @@ bool SaveComposed(ExHost& host, const std::wstring& path) {
   auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(host.MemoryDc(), OBJ_BITMAP));
   if (GetDIBits(host.MemoryDc(), bitmap, 0, static_cast<UINT>(h), pixels.data(), &info,
                 DIB_RGB_COLORS) == 0) {
-    return false;
+    return {};
   }
-  // The composed image is premultiplied.
+  return pixels;
+}
+
+bool SavePixels(std::vector<std::uint32_t>& pixels, int w, int h, const std::wstring& path) {
+  if (pixels.empty()) return false;
   BitmapHandle view;
   if (gp::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB,
                                     reinterpret_cast<BYTE*>(pixels.data()),
@@ -561,7 +626,142 @@ bool SaveComposed(ExHost& host, const std::wstring& path) {
          gp::GdipSaveImageToFile(view.get(), path.c_str(), png, nullptr) == Gdiplus::Ok;
 }
 
-int Run(const std::wstring& output) {
+bool SaveComposed(ExHost& host, const std::wstring& path) {
+  std::vector<std::uint32_t> pixels = ComposedPixels(host);
+  return SavePixels(pixels, host.Width(), host.Height(), path);
+}
+
+// ---- a menu chain: a root popup with its submenu open ----
+
+struct MenuShot {
+  ExMenu root;
+  ExMenu sub;
+  std::wstring path;
+  std::vector<HWND> popups;
+  int step = 0;
+  bool saved = false;
+};
+MenuShot* menuShot = nullptr;
+
+bool PopupShown(HWND popup) {
+  ExHost* host = ExHost::FromWindow(popup);
+  return IsWindow(popup) && IsWindowVisible(popup) && host != nullptr && !host->Suspended();
+}
+
+ExControl* PopupItem(HWND popup, int index) {
+  ExControl* item = ExHost::FromWindow(popup)->FirstTopLevel();
+  while (item != nullptr && index-- > 0) item = item->Next();
+  return item;
+}
+
+// Posts the mouse onto an item (and a click when asked), with the cursor there.
+void PointAt(HWND popup, int index, bool click) {
+  ExControl* item = PopupItem(popup, index);
+  if (item == nullptr) return;
+  RECT window{};
+  GetWindowRect(popup, &window);
+  const Rect b = item->Bounds();
+  const int x = static_cast<int>(b.x + b.width / 2);
+  const int y = static_cast<int>(b.y + b.height / 2);
+  SetCursorPos(window.left + x, window.top + y);
+  PostMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  if (click) {
+    PostMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+}
+
+// The popups over a plain backdrop, where they stand on the screen.
+bool SaveChain(const std::vector<HWND>& popups, const std::wstring& path) {
+  constexpr int kMargin = 12;
+  RECT all{};
+  for (HWND popup : popups) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    UnionRect(&all, &all, &r);
+  }
+  const int w = all.right - all.left + 2 * kMargin;
+  const int h = all.bottom - all.top + 2 * kMargin;
+  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(w) * h, 0xFFE4EAF1);
+  for (HWND popup : popups) {
+    ExHost& host = *ExHost::FromWindow(popup);
+    const std::vector<std::uint32_t> pixels = ComposedPixels(host);
+    RECT r{};
+    GetWindowRect(popup, &r);
+    for (int y = 0; y < host.Height() && !pixels.empty(); ++y) {
+      for (int x = 0; x < host.Width(); ++x) {
+        const std::uint32_t src = pixels[static_cast<std::size_t>(y) * host.Width() + x];
+        std::uint32_t& dst = canvas[static_cast<std::size_t>(y + r.top - all.top + kMargin) * w +
+                                    (x + r.left - all.left + kMargin)];
+        // Source over, premultiplied, channel by channel.
+        const std::uint32_t keep = 255 - (src >> 24);
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const std::uint32_t c = ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * keep / 255;
+          out |= (c > 255 ? 255 : c) << shift;
+        }
+        dst = out;
+      }
+    }
+  }
+  return SavePixels(canvas, w, h, path);
+}
+
+// Steps through the chain from a thread timer inside the menus' loops.
+void CALLBACK MenuStep(HWND, UINT, UINT_PTR, DWORD) {
+  MenuShot* shot = menuShot;
+  if (shot == nullptr || shot->popups.empty() || !PopupShown(shot->popups[0])) return;
+  HWND root = shot->popups[0];
+  switch (shot->step) {
+    case 0:
+      PointAt(root, 4, true);  // opens the submenu
+      ++shot->step;
+      break;
+    case 1:
+      if (shot->popups.size() < 2 || !PopupShown(shot->popups[1])) return;
+      PointAt(shot->popups[1], 0, false);  // a highlighted entry
+      ++shot->step;
+      break;
+    case 2:
+      ++shot->step;  // let the highlight be painted
+      break;
+    default:
+      shot->saved = SaveChain(shot->popups, shot->path);
+      shot->popups.clear();
+      PostMessageW(root, WM_CLOSE, 0, 0);
+      break;
+  }
+}
+
+bool SaveMenu(HWND owner, const std::wstring& path) {
+  InstallMenuItems();
+  MenuShot shot;
+  shot.path = path;
+  auto track = [&shot](HWND popup, bool) { shot.popups.push_back(popup); };
+  shot.root.SetPopupCallback(track);
+  shot.sub.SetPopupCallback(track);
+  MenuItemOptions open;
+  open.image = IconBytes();
+  shot.root.AddItem("Open(&O)", open);
+  MenuItemOptions ticked;
+  ticked.state = kMenuItemTicked;
+  shot.root.AddItem("Always on top(&T)", ticked);
+  MenuItemOptions disabled;
+  disabled.state = kMenuItemDisabled;
+  shot.root.AddItem("Disabled", disabled);
+  shot.root.AddItem("", MenuItemOptions::Separator());
+  shot.root.AddItem("More(&M)", MenuItemOptions::Submenu(shot.sub));
+  shot.sub.AddItem("\xB8\xB4\xD6\xC6(&C)", MenuItemOptions::Command(67));  // "复制(&C)"
+  shot.sub.AddItem("Settings");
+  menuShot = &shot;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuStep);
+  shot.root.PopupAt(owner, 40, 40);
+  KillTimer(nullptr, timer);
+  menuShot = nullptr;
+  return shot.saved;
+}
+
+int Run(const std::wstring& output, const std::wstring& menuOutput) {
   if (!StartToolkit()) {
     std::fprintf(stderr, "gallery: the toolkit did not start\n");
     return 1;
@@ -592,6 +792,13 @@ int Run(const std::wstring& output) {
   PumpUntil([&] { return !AnyTransitionRunning(gallery); }, 5000);
   ProcessPendingMessages();
   const bool saved = SaveComposed(host, output);
+  if (!menuOutput.empty()) {
+    if (SaveMenu(window.get(), menuOutput)) {
+      std::printf("gallery: saved %ls\n", menuOutput.c_str());
+    } else {
+      std::fprintf(stderr, "gallery: could not save %ls\n", menuOutput.c_str());
+    }
+  }
   gallery.controls.clear();
   host.Detach(window.get());
   if (!saved) {
@@ -611,6 +818,8 @@ int main() {
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
                                                      &LocalFree);
   std::wstring output = L"gallery.png";
+  std::wstring menuOutput;
   if (argv && argc > 1) output = argv.get()[1];
-  return tandrel::gallery::Run(output);
+  if (argv && argc > 2) menuOutput = argv.get()[2];
+  return tandrel::gallery::Run(output, menuOutput);
 }

@@ -31,10 +31,12 @@ constexpr int kExitNoWorker = 4;
 constexpr int kExitStopped = 130;
 
 constexpr std::string_view kUsage =
-    "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--keywords FILE] [--utf8]\n"
+    "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
+    "                      [--keywords FILE] [--utf8]\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE in GBK, one per line\n"
     "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
+    "  --parallel N     requests in flight at once, 1 to 16 (default 1); same results\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
     "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
@@ -147,6 +149,7 @@ struct Arguments {
   std::string baseUrl;
   std::wstring output;
   std::uint32_t waitMilliseconds = tandrel::kDefaultPauseMilliseconds;
+  std::uint32_t parallel = 1;
   std::optional<std::wstring> keywords;
   bool utf8 = false;
 };
@@ -196,7 +199,8 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       parsed.utf8 = true;
       continue;
     }
-    if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--keywords") {
+    if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
+        name != L"--keywords") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -231,6 +235,14 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.waitMilliseconds = *count;
+    } else if (name == L"--parallel") {
+      const std::optional<std::uint32_t> count = ParseCount(v);
+      if (!count || *count < 1 || *count > tandrel::kMaxParallelRequests) {
+        error = L"--parallel must be a whole number from 1 to " + std::to_wstring(tandrel::kMaxParallelRequests) +
+                L": " + v;
+        return std::nullopt;
+      }
+      parsed.parallel = *count;
     } else {
       if (v.empty()) {
         error = L"--keywords needs a file name";
@@ -331,6 +343,7 @@ int main() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = arguments->baseUrl;
   settings.pauseMilliseconds = arguments->waitMilliseconds;
+  settings.parallel = arguments->parallel;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 

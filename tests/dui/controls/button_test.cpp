@@ -11,6 +11,7 @@
 
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/gbk_text.h"
+#include "tests/support/pixel_canvas.h"
 
 namespace tandrel::testing {
 namespace {
@@ -37,29 +38,6 @@ class RecordingButton : public ExButton {
     return contentAnswer;
   }
 };
-
-// A 32-bit BMP file of one colour (GDI+ decodes it like any image file).
-std::vector<std::uint8_t> BmpBytes(int width, int height, std::uint32_t argb) {
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  const std::size_t pixels = static_cast<std::size_t>(width) * height * 4;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels);
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 32;
-  info.biCompression = BI_RGB;
-  std::vector<std::uint8_t> bytes(file.bfSize);
-  std::memcpy(bytes.data(), &file, sizeof(file));
-  std::memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
-  for (std::size_t at = file.bfOffBits; at < bytes.size(); at += 4) {
-    std::memcpy(bytes.data() + at, &argb, 4);
-  }
-  return bytes;
-}
 
 class ButtonTest : public HostFixture {
  protected:
@@ -324,7 +302,7 @@ TEST_F(ButtonTest, FocusMarkOnlyUnderKeyFocusAndUnlessTheContentHookAnswers) {
 
 TEST_F(ButtonTest, ImageLayoutsPlaceImageAndCaptionAndPressShiftsThem) {
   button.Text("Go");
-  button.Image(BmpBytes(16, 16, 0xFFFF0000));
+  button.Image(testsupport::BmpBytes(16, 16, 0xFFFF0000));
   button.ImageGap(3);
   for (int kind = 0; kind <= 6; ++kind) {
     button.ImageLayout(kind);

@@ -128,16 +128,18 @@ constexpr std::string_view kNoRequestObject = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\
 constexpr std::string_view kListTemplate = "ajax%2Fsearch%2Fajax_search_list";
 
 void RemoveAll(std::string& text, std::string_view what) {
-  std::size_t out = 0;
-  std::size_t in = 0;
-  while (in < text.size()) {
-    if (text.compare(in, what.size(), what) == 0) {
-      in += what.size();
-    } else {
-      text[out++] = text[in++];
-    }
+  std::size_t found = text.find(what);
+  if (found == std::string::npos) return;
+  std::size_t out = found;
+  std::size_t in = found + what.size();
+  // Occurrences are taken from the text not yet moved, which lies ahead of `out`.
+  while ((found = text.find(what, in)) != std::string::npos) {
+    std::memmove(text.data() + out, text.data() + in, found - in);
+    out += found - in;
+    in = found + what.size();
   }
-  text.resize(out);
+  std::memmove(text.data() + out, text.data() + in, text.size() - in);
+  text.resize(out + text.size() - in);
 }
 
 }  // namespace
@@ -357,6 +359,10 @@ void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles)
   titles.clear();
   std::size_t i = 0;
   while (i < text.size()) {
+    if (AsciiLower(text[i]) != kTitleLead[0]) {
+      i += GbkCharLength(text, i);
+      continue;
+    }
     if (!LeadAt(text, i, kTitleLead)) {
       i += GbkCharLength(text, i);
       continue;

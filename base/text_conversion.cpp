@@ -35,9 +35,63 @@ std::string EncodeGbk(std::wstring_view text, BOOL* lost) {
 
 }  // namespace
 
-std::wstring GbkToWide(std::string_view gbk) { return Decode(kGbkCodePage, gbk); }
+void AppendGbkToWide(std::string_view gbk, std::wstring& out) {
+  if (gbk.size() > INT_MAX) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
+  const std::size_t n = gbk.size();
+  std::size_t w = out.size();
+  out.resize(w + n);  // a byte never gives more than one unit
+  std::size_t i = 0;
+  while (i < n) {
+    if (bytes[i] < 0x80) {
+      out[w++] = static_cast<wchar_t>(bytes[i++]);
+      continue;
+    }
+    // A run ends before an ASCII byte that starts a character; a lead byte
+    // always takes the byte after it along, so the system reads the run as it
+    // would read the whole text.
+    const std::size_t begin = i;
+    while (i < n && bytes[i] >= 0x80) i += (bytes[i] >= 0x81 && bytes[i] <= 0xFE && i + 1 < n) ? 2 : 1;
+    const int length = ::MultiByteToWideChar(kGbkCodePage, 0, gbk.data() + begin, static_cast<int>(i - begin),
+                                             out.data() + w, static_cast<int>(out.size() - w));
+    w += static_cast<std::size_t>(length > 0 ? length : 0);
+  }
+  out.resize(w);
+}
 
-std::string WideToGbk(std::wstring_view wide) { return EncodeGbk(wide, nullptr); }
+void AppendWideToGbk(std::wstring_view wide, std::string& out) {
+  if (wide.size() > INT_MAX / 2) return;
+  const std::size_t n = wide.size();
+  std::size_t w = out.size();
+  out.resize(w + 2 * n);  // a unit never gives more than two bytes
+  std::size_t i = 0;
+  while (i < n) {
+    if (wide[i] < 0x80) {
+      out[w++] = static_cast<char>(wide[i++]);
+      continue;
+    }
+    // Surrogate pairs stay within one run: the run ends only at ASCII.
+    const std::size_t begin = i;
+    while (i < n && wide[i] >= 0x80) ++i;
+    const int length = ::WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data() + begin,
+                                             static_cast<int>(i - begin), out.data() + w,
+                                             static_cast<int>(out.size() - w), "?", nullptr);
+    w += static_cast<std::size_t>(length > 0 ? length : 0);
+  }
+  out.resize(w);
+}
+
+std::wstring GbkToWide(std::string_view gbk) {
+  std::wstring out;
+  AppendGbkToWide(gbk, out);
+  return out;
+}
+
+std::string WideToGbk(std::wstring_view wide) {
+  std::string out;
+  AppendWideToGbk(wide, out);
+  return out;
+}
 
 std::optional<std::string> WideToGbkExact(std::wstring_view wide) {
   BOOL lost = FALSE;

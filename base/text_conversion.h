@@ -25,6 +25,11 @@ namespace tandrel {
 inline constexpr unsigned kGbkCodePage = 936;
 
 [[nodiscard]] std::wstring GbkToWide(std::string_view gbk);
+// GbkToWide and WideToGbk appending to `out`. ASCII maps to itself both ways,
+// so it is copied here and only the runs between go through the system's
+// conversion, one call each.
+void AppendGbkToWide(std::string_view gbk, std::wstring& out);
+void AppendWideToGbk(std::wstring_view wide, std::string& out);
 // Characters GBK cannot hold become "?".
 [[nodiscard]] std::string WideToGbk(std::wstring_view wide);
 // Nothing when any character would be lost.

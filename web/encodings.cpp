@@ -39,22 +39,23 @@ constexpr std::string_view kCurlyQuote = "\xA1\xAF";
   return out;
 }
 
-// Undoes the stand-in: the curly quote becomes "'".
-[[nodiscard]] std::string RestoreFromLiteral(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Undoes the stand-in in place: the curly quote becomes "'".
+void RestoreFromLiteral(std::string& text) {
+  if (text.find(kCurlyQuote) == std::string::npos) return;
+  const std::string_view in(text);
+  std::size_t w = 0;
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == kCurlyQuote[0] && text.compare(i, kCurlyQuote.size(), kCurlyQuote) == 0) {
-      out.push_back('\'');
+  while (i < in.size()) {
+    if (in[i] == kCurlyQuote[0] && in.compare(i, kCurlyQuote.size(), kCurlyQuote) == 0) {
+      text[w++] = '\'';
       i += kCurlyQuote.size();
     } else {
-      const std::size_t len = GbkCharLength(text, i);
-      out.append(text.data() + i, len);
+      const std::size_t len = GbkCharLength(in, i);
+      for (std::size_t k = 0; k < len; ++k) text[w++] = in[i + k];
       i += len;
     }
   }
-  return out;
+  text.resize(w);
 }
 
 [[nodiscard]] int HexValue(unsigned c) noexcept {
@@ -80,43 +81,96 @@ template <class Char>
   return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
 }
 
+// PrepareForLiteral's text decoded to UTF-16, in one pass: ASCII is widened
+// here, and each run of other characters is converted whole.
+[[nodiscard]] std::wstring DecodeForLiteral(std::string_view text) {
+  static const std::wstring curlyQuote = GbkToWide(kCurlyQuote);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::wstring out(n, L'\0');  // no byte gives more than one unit
+  std::size_t w = 0;
+  std::size_t i = 0;
+  if (n != 0 && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
+  while (i < n) {
+    const unsigned char c = bytes[i];
+    if (c < 0x80) {
+      if (c == '\\' && i + 1 < n && text[i + 1] == 'u') {
+        // What unescape() would make of it, taken now when the literal and
+        // unescape() steps cannot read it differently: a non-ASCII unit, not
+        // a line terminator, is neither markup nor a hex digit to them.
+        const long value = n - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
+        if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
+          out[w++] = static_cast<wchar_t>(value);
+          i += 6;
+          continue;
+        }
+        out[w++] = L'%';
+        out[w++] = L'u';
+        i += 2;
+      } else if (c == '\'') {
+        for (const wchar_t unit : curlyQuote) out[w++] = unit;
+        ++i;
+      } else {
+        out[w++] = static_cast<wchar_t>(c);
+        ++i;
+      }
+      continue;
+    }
+    const std::size_t begin = i;
+    std::size_t len = 0;
+    while (i < n && bytes[i] >= 0x80 && !((len = GbkCharLength(text, i)) == 1 && IsGbkLeadByte(text[i]))) i += len;
+    out.resize(w);
+    AppendGbkToWide(text.substr(begin, i - begin), out);
+    w = out.size();
+    out.resize(n);
+    if (i < n && bytes[i] >= 0x80) {  // a stray lead byte
+      out[w++] = L'?';
+      ++i;
+    }
+  }
+  out.resize(w);
+  return out;
+}
+
 [[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Reads `text` as the body of a single-quoted string literal, the way a
 // non-strict ECMAScript engine (as JScript always is) reads it. False when the
 // literal would be invalid: an unescaped quote or line terminator, a trailing
 // lone backslash, or \x / \u without their hexadecimal digits.
-[[nodiscard]] bool ReadStringLiteral(std::wstring_view text, std::wstring& out) {
-  out.clear();
-  out.reserve(text.size());
+// Works in place: a character never takes more room than its escape.
+[[nodiscard]] bool ReadStringLiteral(std::wstring& text) {
   const std::size_t n = text.size();
+  std::size_t w = 0;
+  auto push = [&](wchar_t c) { text[w++] = c; };
   for (std::size_t i = 0; i < n; ++i) {
     const wchar_t c = text[i];
     // A CR LF pair is kept as it is: it ends a line of the page, not of the literal.
     if (c == L'\r' && i + 1 < n && text[i + 1] == L'\n') {
-      out.append(L"\r\n");
+      push(L'\r');
+      push(L'\n');
       ++i;
       continue;
     }
     if (c == L'\'' || IsLineTerminator(c)) return false;
     if (c != L'\\') {
-      out.push_back(c);
+      push(c);
       continue;
     }
     if (++i == n) return false;
     const wchar_t e = text[i];
     switch (e) {
-      case L'n': out.push_back(L'\n'); break;
-      case L'r': out.push_back(L'\r'); break;
-      case L't': out.push_back(L'\t'); break;
-      case L'b': out.push_back(L'\b'); break;
-      case L'f': out.push_back(L'\f'); break;
-      case L'v': out.push_back(L'\v'); break;  // the standard's VT; old JScript read a plain v
+      case L'n': push(L'\n'); break;
+      case L'r': push(L'\r'); break;
+      case L't': push(L'\t'); break;
+      case L'b': push(L'\b'); break;
+      case L'f': push(L'\f'); break;
+      case L'v': push(L'\v'); break;  // the standard's VT; old JScript read a plain v
       case L'x': {
         if (n - i - 1 < 2) return false;
         const long value = HexNumber(text.data() + i + 1, 2);
         if (value < 0) return false;
-        out.push_back(static_cast<wchar_t>(value));
+        push(static_cast<wchar_t>(value));
         i += 2;
         break;
       }
@@ -124,13 +178,14 @@ template <class Char>
         if (n - i - 1 < 4) return false;
         const long value = HexNumber(text.data() + i + 1, 4);
         if (value < 0) return false;
-        out.push_back(static_cast<wchar_t>(value));
+        push(static_cast<wchar_t>(value));
         i += 4;
         break;
       }
       case L'\r':  // a lone CR continues the line; an escaped CR LF pair stays
         if (i + 1 < n && text[i + 1] == L'\n') {
-          out.append(L"\r\n");
+          push(L'\r');
+          push(L'\n');
           ++i;
         }
         break;
@@ -149,13 +204,14 @@ template <class Char>
             value = value * 8 + static_cast<unsigned>(text[++i] - L'0');
             ++digits;
           }
-          out.push_back(static_cast<wchar_t>(value));
+          push(static_cast<wchar_t>(value));
         } else {
-          out.push_back(e);  // \8, \9, \' \" \\ \/ and any other: the character itself
+          push(e);  // \8, \9, \' \" \\ \/ and any other: the character itself
         }
         break;
     }
   }
+  text.resize(w);
   return true;
 }
 
@@ -203,16 +259,15 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
 }
 
 std::string UnescapeText(std::string_view text) {
-  const std::string work = PrepareForLiteral(text);
-
   // The text is read as data (a string literal, then unescape()), never run.
-  std::string literal;
-  if (std::wstring chars; ReadStringLiteral(GbkToWide(work), chars)) {
+  std::string out;
+  if (std::wstring chars = DecodeForLiteral(text); ReadStringLiteral(chars)) {
     UnescapeInPlace(chars);
-    literal = WideToGbk(chars);
+    AppendWideToGbk(chars, out);
   }
-  const std::string fallback = UnescapeFallback(work);
-  return RestoreFromLiteral(literal.empty() ? fallback : literal);
+  if (out.empty()) out = UnescapeFallback(PrepareForLiteral(text));
+  RestoreFromLiteral(out);
+  return out;
 }
 
 std::string UnescapeFallback(std::string_view text) {
@@ -240,14 +295,14 @@ std::string UnescapeFallback(std::string_view text) {
       }
     }
     if (!pending.empty()) {
-      out += WideToGbk(pending);
+      AppendWideToGbk(pending, out);
       pending.clear();
     }
     const std::size_t len = GbkCharLength(text, i);
     out.append(text.substr(i, len));
     i += len;
   }
-  out += WideToGbk(pending);
+  AppendWideToGbk(pending, out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_conversion.h"
 #include "tests/support/gbk_text.h"
 
 namespace tandrel {
@@ -84,6 +85,9 @@ TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
       {"escaped lone LF continues the line", "a\\\nb", "ab"},
       {"escaped lone CR continues the line", "a\\\rb", "ab"},
       {"\\u without hex digits stays as %u", "\\uZZ", "%uZZ"},
+      {"escaped backslash before \\u", "\\\\u4e2d", Gbk(u8"中")},
+      {"percent before \\u stays", "%\\u4e2d41", "%" + Gbk(u8"中") + "41"},
+      {"\\u line separator does not end the literal", "\\u2028\\n", WideToGbk(L"\u2028") + "\n"},
       {"\\u00e9 goes through GBK", "\\u00e9", Gbk(u8"é")},
       {"character GBK lacks", "\\u0E01", "?"},
       {"Chinese text passes", Gbk(u8"中文标题"), Gbk(u8"中文标题")},

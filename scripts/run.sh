@@ -1,49 +1,73 @@
 #!/usr/bin/env bash
 # The main job: builds Tandrel, starts the bundled demo search service and
-# harvests from it under Wine with a few sample keywords, printing the titles.
+# opens the window program against it.
+# - With a display (DISPLAY set): the window opens there; harvest as you like
+#   and close the window to end.
+# - Without one (or with TANDREL_RUN_HEADLESS=1): the window runs on a private
+#   X display, a sample keyword is typed, Start pressed and the harvest
+#   waited for; then a screenshot is saved and the output file and its first
+#   titles are printed.
 # TANDREL_DEMO_PORT picks the service's port (default 8765).
 set -euo pipefail
+user_display="${DISPLAY:-}"
 source "$(dirname "$0")/session.sh"
 
 port="${TANDREL_DEMO_PORT:-8765}"
 work="$BUILD_DIR/run"
 mkdir -p "$work"
-service_log="$work/search-demo.log"
-titles="$work/titles.txt"
-rm -f "$titles"
-
-# The demo service runs in the background until the harvest is over.
-LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" "$BUILD_DIR/tools/search-demo/tandrel-search-demo.exe" --port "$port" \
-  >"$service_log" 2>&1 </dev/null &
-service_pid=$!
-_tandrel_pids+=("$service_pid")  # stopped with the session should anything below fail
-stop_service() {
-  kill "$service_pid" 2>/dev/null || true
-  wait "$service_pid" 2>/dev/null || true
-}
-for _ in $(seq 1 200); do
-  grep -q listening "$service_log" 2>/dev/null && break
-  kill -0 "$service_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q listening "$service_log" 2>/dev/null; then
-  cat "$service_log" >&2
+if ! tandrel_start_search_demo "$work/search-demo.log" "$port"; then
+  cat "$work/search-demo.log" >&2
   echo "run: the demo search service did not start on port $port" >&2
-  stop_service
   exit 1
 fi
-echo "run: $(tr -d '\r' <"$service_log")" >&2
+echo "run: $(tr -d '\r' <"$work/search-demo.log")" >&2
 
-# Sample keywords, one per line; each crawl ends by itself on the demo corpus.
-status=0
-printf '%s\n' '猫咪 掉毛' '冰箱漏水' 'WiFi' |
-  LC_ALL=zh_CN.UTF-8 "${WINE_FIXED[@]}" "$BUILD_DIR/tools/harvest-cli/tandrel-harvest.exe" \
-    --base-url "http://127.0.0.1:$port" --output "Z:${titles//\//\\}" \
-    --wait-ms 20 --utf8 || status=$?
-stop_service
+app="$work/app"
+titles="$app/titles.txt"
+rm -f "$titles"
+tandrel_place_window_program "$app" "$port"
 
-if [ "$status" -ne 0 ]; then
-  echo "run: tandrel-harvest ended with status $status" >&2
-  exit "$status"
+if [ -n "$user_display" ] && [ -z "${TANDREL_RUN_HEADLESS:-}" ]; then
+  echo "run: opening the window on $user_display; close it to end" >&2
+  DISPLAY="$user_display" tandrel_wine "$app/Tandrel.exe" </dev/null || true
+  [ -f "$titles" ] && echo "run: titles appended to $titles (GBK)" >&2
+  exit 0
 fi
-echo "run: $(iconv -f GBK -t UTF-8 "$titles" | wc -l) titles appended to $titles (GBK)" >&2
+
+# No display: a person's first harvest, done by xdotool on the private display.
+tandrel_wine "$app/Tandrel.exe" >"$work/tandrel.log" 2>&1 </dev/null &
+window_pid=$!
+_tandrel_pids+=("$window_pid")
+tandrel_find_main_window || { echo "run: the window did not open" >&2; exit 1; }
+sleep 1  # the opening effect
+keyword='冰箱漏水'
+tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
+# xdotool may lose a character it types right after remapping a key;
+# slow typing and a leading blank (keywords lose their blanks) guard it.
+xdotool type --delay 150 " $keyword"
+tandrel_click "${TANDREL_START[@]}"
+
+# The harvest has ended when no title came for three seconds (two minutes at most).
+count() { if [ -f "$titles" ]; then tr -cd '\n' <"$titles" | wc -c; else echo 0; fi; }
+last=-1
+quiet=0
+for _ in $(seq 1 240); do
+  now=$(count)
+  if [ "$now" -gt 0 ] && [ "$now" -eq "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  last=$now
+  [ "$quiet" -ge 6 ] && break
+  sleep 0.5
+done
+shot="$work/tandrel-window.png"
+tandrel_window_shot "$shot"
+tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
+wait "$window_pid" 2>/dev/null || true
+
+if [ "$(count)" -eq 0 ]; then
+  echo "run: the harvest of $keyword listed nothing; see $shot" >&2
+  exit 1
+fi
+echo "run: harvested '$keyword' in the window: $(count) titles"
+echo "run: screenshot of the window: $shot"
+echo "run: titles appended to $titles (GBK); the first ones:"
+iconv -f GBK -t UTF-8 "$titles" | tr -d '\r' | head -n 5 | sed 's/^/  /'

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs: a prepared Wine prefix,
-# a private Xvfb display and one persistent wineserver, all stopped on exit.
-# Needs: BUILD_DIR. Sets: WINE, WINEPREFIX, DISPLAY.
+# a private Xvfb display and one persistent wineserver, all stopped on exit;
+# the demo search service on request.
+# Needs: BUILD_DIR. Sets: WINE, WINEPREFIX, DISPLAY (SEARCH_DEMO_PORT).
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
@@ -106,4 +107,62 @@ tandrel_wine_session() {
   tandrel_prepare_prefix
   tandrel_start_display
   tandrel_start_wineserver
+}
+
+# Starts the demo search service in the background on the given port, or on
+# a free one when none is given; sets SEARCH_DEMO_PORT. Stopped on exit.
+#   tandrel_start_search_demo <log file> [port]
+tandrel_start_search_demo() {
+  local log=$1 wanted=${2:-} port pid try i
+  for try in 1 2 3 4 5; do
+    port=${wanted:-$((20000 + RANDOM % 20000))}
+    LC_ALL=zh_CN.UTF-8 "$WINE" "$BUILD_DIR/tools/search-demo/tandrel-search-demo.exe" --port "$port" \
+      >"$log" 2>&1 </dev/null &
+    pid=$!
+    for i in $(seq 1 200); do
+      if grep -q listening "$log" 2>/dev/null; then
+        _tandrel_pids+=("$pid")
+        SEARCH_DEMO_PORT=$port
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -z "$wanted" ] || break
+  done
+  return 1
+}
+
+# Writes the window program and its settings into a folder of their own.
+#   tandrel_place_window_program <folder> <search port> [pause ms]
+tandrel_place_window_program() {
+  mkdir -p "$1"
+  cp "$BUILD_DIR/app/Tandrel.exe" "$1/"
+  printf '[search]\r\naddress=http://127.0.0.1:%s\r\npause=%s\r\n[output]\r\nfile=titles.txt\r\n' \
+    "$2" "${3:-200}" >"$1/Tandrel.ini"
+}
+
+# Waits for the main window on $DISPLAY and sets WINDOW_X, WINDOW_Y (its
+# top-left corner on the screen) and MAIN_WINDOW.
+tandrel_find_main_window() {
+  MAIN_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tandrel$' | head -1) || return 1
+  eval "$(xdotool getwindowgeometry --shell "$MAIN_WINDOW")"
+  WINDOW_X=$X
+  WINDOW_Y=$Y
+}
+# Clicks a client point of the main window: tandrel_click x y [repeat]
+tandrel_click() {
+  xdotool mousemove $((WINDOW_X + $1)) $((WINDOW_Y + $2)) click --repeat "${3:-1}" --delay 60 1
+}
+# The main window's points a person uses.
+TANDREL_KEYWORD_BOX=(337 100)
+TANDREL_START=(337 197)
+TANDREL_STOP=(337 259)
+TANDREL_MENU_BUTTON=(321 16)
+TANDREL_CLOSE_BUTTON=(382 16)
+# Saves the main window's pixels as a PNG: tandrel_window_shot <file>
+tandrel_window_shot() {
+  import -window root -crop "414x326+$WINDOW_X+$WINDOW_Y" +repage "$1"
 }

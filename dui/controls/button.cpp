@@ -189,8 +189,12 @@ void ExButton::Paint(int state, std::optional<bool> clear) {
         const bool dark = BackgroundIsDark(Window(), bounds);
         colour = ArgbFromRgb(dark ? 0xFFFFFF : 0, static_cast<int>(textColor_ >> 24));
       }
-      DrawTextWithEffect(graphics, place.text, text_, font_.get(), colour, format_.get(),
-                         effect_, effectColor_);
+      // Room past the measured width: Wine's GDI+ draws wider than it
+      // measures and drops a last character that does not fit.
+      Rect drawn = place.text;
+      drawn.width += kCaptionDrawSlack;
+      DrawTextWithEffect(graphics, drawn, text_, font_.get(), colour, format_.get(), effect_,
+                         effectColor_);
     }
     gdip::ResetClip(graphics);
     if (content == 0 && KeyFocus(Host()) == this) {

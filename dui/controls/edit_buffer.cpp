@@ -1,3 +1,4 @@
+#include "base/text_conversion.h"
 #include "dui/controls/edit_buffer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "base/text_conversion.h"
 #include "dui/controls/list_painter.h"
 
 #include <algorithm>

@@ -68,6 +68,11 @@ inline constexpr int kFontItalic = 2;
 inline constexpr int kFontUnderline = 4;
 inline constexpr int kFontStrikeout = 8;
 
+// Extra width given to a one-line caption laid out at its measured width, so
+// a renderer that draws a few pixels wider than it measures (Wine's GDI+)
+// still draws the whole caption. Near-aligned text keeps its place.
+inline constexpr float kCaptionDrawSlack = 8.0f;
+
 // The shared 12-pixel regular font made by StartToolkit; null before it.
 // Never deleted by controls.
 [[nodiscard]] Gdiplus::GpFont* DefaultFont() noexcept;

@@ -1,3 +1,4 @@
+#include "base/text_conversion.h"
 #include "dui/core/menu.h"
 
 #include <utility>

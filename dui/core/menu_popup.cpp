@@ -1,11 +1,14 @@
 #include "dui/core/menu_popup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dui/core/control.h"
+#include "dui/core/drawing.h"
+#include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 #include "dui/core/menu.h"
 #include "dui/core/menu_layout.h"
@@ -43,6 +46,7 @@ int ScreenTextWidth(std::wstring_view text) {
   }
   return size.cx;
 }
+
 
 // Where and how one popup opens.
 struct Opening {
@@ -158,7 +162,7 @@ void Show(const ExMenu& menu, const Opening& opening) {
 }
 
 MenuSize SizeOf(const ExMenu& menu) {
-  return MeasureMenu(menu.Items(), menu.Width(), ScreenTextWidth);
+  return MeasureMenu(menu.Items(), menu.Width(), MenuTextWidth);
 }
 
 }  // namespace
@@ -193,6 +197,22 @@ void ShowSubmenu(const ExMenu& menu, HWND ownerPopup) {
   opening.at = place.at;
   opening.opensLeft = place.opensLeft;
   Show(menu, opening);
+}
+
+// The menu is sized by the screen font's extent, but its items draw in the
+// toolkit's GDI+ font: the wider of the two, with the slack a renderer that
+// draws wider than it measures needs, so every item's text shows whole.
+int MenuTextWidth(std::wstring_view text) {
+  int width = ScreenTextWidth(text);
+  WindowDc screen(nullptr);
+  GraphicsHandle graphics = screen ? gdip::GraphicsOnDc(screen.get()) : GraphicsHandle();
+  if (graphics && DefaultFont() != nullptr) {
+    const Gdiplus::RectF layout(0, 0, 4096, 64);
+    if (auto box = gdip::MeasureString(graphics.get(), text, DefaultFont(), layout, nullptr)) {
+      width = std::max(width, static_cast<int>(box->Width + 0.5f));
+    }
+  }
+  return width + static_cast<int>(kCaptionDrawSlack);
 }
 
 }  // namespace tandrel

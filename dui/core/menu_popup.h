@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "dui/core/control.h"
 #include "dui/core/menu_item_record.h"
@@ -28,5 +29,9 @@ void SetMenuItemMaker(MenuItemMaker maker);
 void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at);
 // Beside the focused item of the owner popup; nothing without one.
 void ShowSubmenu(const ExMenu& menu, HWND ownerPopup);
+
+// The width a menu reserves for an item's text: the wider of the screen
+// font's extent and the toolkit font's GDI+ width, plus kCaptionDrawSlack.
+[[nodiscard]] int MenuTextWidth(std::wstring_view text);
 
 }  // namespace tandrel

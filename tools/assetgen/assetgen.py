@@ -7,6 +7,8 @@ writes
     assets/caption_buttons.png           the caption buttons' artwork, 728 x 21
     assets/window.ico                    the window icon (16 to 256 pixels)
     dui/core/caption_button_artwork.h    the PNG's bytes after its signature
+    assets/skin.png                      the main window's skin, 470 x 400
+    assets/menu_*.png                    the window menu's five icons
     assets/check_boxes.png               the list view's check boxes, 68 x 17
     dui/controls/check_box_artwork.h     its bytes after the signature
     assets/menu_tick.png                 the tick of a ticked menu item, 20 x 20
@@ -296,6 +298,178 @@ def icon(size):
     return canvas
 
 
+# ---------------------------------------------------------------- main window skin
+
+# The skin is drawn from the window's (5, 5) on; a window point (x, y) is the
+# skin pixel (x - 5, y - 5). The rectangles below are in window points and
+# follow the main window's layout: a caption band over the title, a panel
+# behind the results list, one behind the keyword column, one behind the
+# status line.
+SKIN_WIDTH, SKIN_HEIGHT = 470, 400
+SKIN_ORIGIN = 5
+CAPTION_BOTTOM = 29          # window y where the caption band ends
+PANELS = [                   # (x0, y0, x1, y1) in window points, radius
+    ((9, 29, 270, 290), 4.0),      # results list
+    ((270, 29, 405, 290), 4.0),    # keyword column and buttons
+    ((9, 291, 405, 316), 4.0),     # status line
+]
+
+CAPTION_TOP_RGB = (0x1F, 0x4E, 0x79)
+CAPTION_BOTTOM_RGB = (0x2E, 0x6E, 0xA6)
+BODY_TOP_RGB = (0xE9, 0xEF, 0xF5)
+BODY_BOTTOM_RGB = (0xDA, 0xE3, 0xEC)
+PANEL_RGB = (0xFB, 0xFC, 0xFE)
+PANEL_EDGE_RGB = (0xB8, 0xC7, 0xD6)
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+
+def rounded_rect_distance(x, y, box, radius):
+    """Signed distance from a pixel centre to a rounded rectangle's edge (negative inside)."""
+    x0, y0, x1, y1 = box
+    cx, cy = (x0 + x1) / 2.0, (y0 + y1) / 2.0
+    hx, hy = (x1 - x0) / 2.0 - radius, (y1 - y0) / 2.0 - radius
+    qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - radius
+
+
+def skin():
+    rows = []
+    for sy in range(SKIN_HEIGHT):
+        y = sy + SKIN_ORIGIN + 0.5
+        row = bytearray()
+        for sx in range(SKIN_WIDTH):
+            x = sx + SKIN_ORIGIN + 0.5
+            if y < CAPTION_BOTTOM:
+                t = (y - SKIN_ORIGIN) / (CAPTION_BOTTOM - SKIN_ORIGIN)
+                colour = mix(CAPTION_TOP_RGB, CAPTION_BOTTOM_RGB, t)
+                # A faint light sweep from the left keeps the band from looking flat.
+                colour = mix(colour, (255, 255, 255), 0.10 * max(0.0, 1.0 - x / 260.0))
+            else:
+                t = (y - CAPTION_BOTTOM) / (SKIN_HEIGHT + SKIN_ORIGIN - CAPTION_BOTTOM)
+                colour = mix(BODY_TOP_RGB, BODY_BOTTOM_RGB, t)
+                if y < CAPTION_BOTTOM + 2:  # a soft shadow under the caption band
+                    colour = mix(colour, (0x9A, 0xAE, 0xC2), 0.55 if y < CAPTION_BOTTOM + 1 else 0.2)
+                for box, radius in PANELS:
+                    d = rounded_rect_distance(x, y, box, radius)
+                    if d > 1.0:
+                        continue
+                    edge = max(0.0, min(1.0, 1.0 - abs(d + 0.5)))  # a one-pixel rim on the edge
+                    inside = max(0.0, min(1.0, -d - 0.5))
+                    colour = mix(colour, PANEL_RGB, inside)
+                    colour = mix(colour, PANEL_EDGE_RGB, edge)
+            row += bytes(min(255, max(0, round(c))) for c in colour) + b"\xff"
+        rows.append(bytes(row))
+    return rows
+
+
+# ---------------------------------------------------------------- menu icons
+
+BLUE = (0x2E / 255, 0x6E / 255, 0xA6 / 255)
+ORANGE = (0xF0 / 255, 0x8A / 255, 0x24 / 255)
+TEAL = (0x1F / 255, 0x9E / 255, 0x8F / 255)
+RED = (0xD6 / 255, 0x45 / 255, 0x3D / 255)
+DARK = (0x33 / 255, 0x41 / 255, 0x55 / 255)
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+
+    return inside
+
+
+def pin_shape(s, tilt):
+    """A push pin: round head, collar and needle, rotated by tilt radians about the centre."""
+    c = s / 2.0
+    cos_t, sin_t = math.cos(tilt), math.sin(tilt)
+
+    def turn(shape):
+        def inside(x, y):
+            dx, dy = x - c, y - c
+            return shape(c + dx * cos_t + dy * sin_t, c - dx * sin_t + dy * cos_t)
+        return inside
+
+    head = turn(rounded_rect(c - s * 0.20, s * 0.10, c + s * 0.20, s * 0.40, s * 0.08))
+    collar = turn(rounded_rect(c - s * 0.30, s * 0.40, c + s * 0.30, s * 0.52, s * 0.05))
+    needle = turn(segment(c, s * 0.52, c, s * 0.92, max(1.2, s * 0.07)))
+    return head, collar, needle
+
+
+def pin_icon(size, slashed):
+    canvas = Canvas(size, size)
+    tilt = 0.0 if slashed else math.radians(35)
+    head, collar, needle = pin_shape(size, tilt)
+    colour = RED if slashed else BLUE
+    canvas.draw(needle, DARK + (0.85,))
+    canvas.draw(union(head, collar), colour + (1.0,))
+    canvas.draw(lambda x, y: head(x, y) and x < size / 2.0 - size * 0.05, WHITE + (0.28,))
+    if slashed:
+        # Unpin: a slash across the pin says "no longer on top".
+        canvas.draw(segment(size * 0.16, size * 0.16, size * 0.84, size * 0.84, max(1.6, size * 0.09)), WHITE + (1.0,))
+        canvas.draw(segment(size * 0.18, size * 0.18, size * 0.82, size * 0.82, max(1.2, size * 0.06)), DARK + (0.9,))
+    return canvas
+
+
+def bubble_icon(size, colour, dots):
+    """A speech bubble with a tail at the lower left."""
+    canvas = Canvas(size, size)
+    s = float(size)
+    body = rounded_rect(s * 0.06, s * 0.10, s * 0.94, s * 0.72, s * 0.22)
+    tail = polygon([(s * 0.20, s * 0.62), (s * 0.42, s * 0.66), (s * 0.14, s * 0.92)])
+    shape = union(body, tail)
+    canvas.draw(shape, colour + (1.0,))
+    canvas.draw(lambda x, y: body(x, y) and y < s * 0.36, WHITE + (0.18,))
+    r = max(0.9, s * 0.065)
+    for i in range(dots):
+        cx = s * (0.5 + (i - (dots - 1) / 2.0) * 0.2)
+        canvas.draw(ellipse(cx, s * 0.41, r, r), WHITE + (1.0,))
+    return canvas
+
+
+def globe_icon(size):
+    canvas = Canvas(size, size)
+    s = float(size)
+    c = s / 2.0
+    r = s * 0.42
+    line = max(1.1, s * 0.065)
+    canvas.draw(ellipse(c, c, r, r), TEAL + (1.0,))
+    canvas.draw(lambda x, y: ellipse(c, c, r, r)(x, y) and y < c - r * 0.2, WHITE + (0.15,))
+    lines = union(
+        segment(c - r * 0.92, c, c + r * 0.92, c, line * 0.8),
+        lambda x, y: abs(math.hypot((x - c) / (r * 0.45), (y - c) / r) - 1.0) * r * 0.45 <= line * 0.4,
+        lambda x, y: abs(y - (c - r * 0.5)) <= line * 0.35 and abs(x - c) <= r * 0.8,
+        lambda x, y: abs(y - (c + r * 0.5)) <= line * 0.35 and abs(x - c) <= r * 0.8,
+    )
+    canvas.draw(lambda x, y: lines(x, y) and ellipse(c, c, r * 0.96, r * 0.96)(x, y), WHITE + (0.95,))
+    return canvas
+
+
+# name, size, drawing
+MENU_ICONS = [
+    ("menu_pin", 22, lambda n: pin_icon(n, False)),
+    ("menu_unpin", 22, lambda n: pin_icon(n, True)),
+    ("menu_qq", 20, lambda n: bubble_icon(n, BLUE, 3)),
+    ("menu_wangwang", 25, lambda n: bubble_icon(n, ORANGE, 2)),
+    ("menu_site", 22, globe_icon),
+]
+
+
 # ---------------------------------------------------------------- check boxes
 
 CHECK_CELL = 17
@@ -386,6 +560,9 @@ def main():
           byte_array_header("kMenuTickArtwork", tick, "assets/menu_tick.png, whole."))
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))
+    write("assets/skin.png", png_bytes(SKIN_WIDTH, SKIN_HEIGHT, skin()))
+    for name, size, draw in MENU_ICONS:
+        write(f"assets/{name}.png", png_bytes(size, size, draw(size).rgba_rows()))
 
 
 if __name__ == "__main__":

@@ -300,6 +300,30 @@ TEST_F(ButtonTest, FocusMarkOnlyUnderKeyFocusAndUnlessTheContentHookAnswers) {
   EXPECT_EQ(PixelOf(0, 12), 0u);
 }
 
+// Dark caption pixels in a column band of the button's image.
+int InkIn(ExControl& control, int fromX, int toX, int fromY, int toY) {
+  int ink = 0;
+  for (int x = fromX; x < toX; ++x) {
+    for (int y = fromY; y < toY; ++y) {
+      const std::uint32_t p = gdip::PixelAt(control.Image(), x, y).value_or(0);
+      if ((p >> 24) > 0x80 && ((p >> 8) & 0xFF) < 0x90) ++ink;
+    }
+  }
+  return ink;
+}
+
+TEST_F(ButtonTest, CaptionIsDrawnWhole) {
+  // The last quarter of each caption's measured width holds its last character.
+  for (const std::string& caption : {std::string("Normal"), Gbk(u8"开始采集(&S)"), Gbk(u8"停止采集")}) {
+    button.Text(caption);
+    const Rect c = button.caption;
+    const int from = static_cast<int>(c.x + (c.width - 2) * 0.8f);
+    const int to = static_cast<int>(c.x + c.width + 2);
+    EXPECT_GT(InkIn(button, from, to, static_cast<int>(c.y), static_cast<int>(c.y + c.height)), 3)
+        << caption;
+  }
+}
+
 TEST_F(ButtonTest, ImageLayoutsPlaceImageAndCaptionAndPressShiftsThem) {
   button.Text("Go");
   button.Image(testsupport::BmpBytes(16, 16, 0xFFFF0000));

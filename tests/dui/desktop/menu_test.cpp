@@ -1,6 +1,7 @@
 // Popup menus as a person meets them: real popup windows with their own
 // hosts, opened from a host window, driven by posted input while their modal
 // loops run (see menu_script.h).
+#include "base/text_conversion.h"
 #include "dui/controls/menu_item.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/text_conversion.h"
 #include "dui/core/menu.h"
+#include "dui/core/menu_popup.h"
 #include "dui/core/menu_window.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
@@ -97,13 +98,6 @@ class MenuTest : public HostFixture {
 
 std::wstring Wide(const char* gbk) { return GbkToWide(gbk); }
 
-int ScreenTextWidth(const std::wstring& text) {
-  WindowDc screen(nullptr);
-  SIZE size{};
-  GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
-  return size.cx;
-}
-
 RECT WindowRect(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
@@ -137,7 +131,7 @@ TEST_F(MenuTest, PopupTakesTheFixedOrTheMeasuredSize) {
     OpenAndRun(menu, script);
 
     int width = 50;
-    if (c.fixedWidth == 0) width = ScreenTextWidth(L"A longer entry") + 50 + (c.withSubmenu ? 15 : 0);
+    if (c.fixedWidth == 0) width = MenuTextWidth(L"A longer entry") + 50 + (c.withSubmenu ? 15 : 0);
     const int rows = c.withSubmenu ? 3 : 2;
     EXPECT_EQ(shown.left, kPopupX);
     EXPECT_EQ(shown.top, kPopupY);

@@ -1,0 +1,293 @@
+#include "app/main_window.h"
+
+#include <shellapi.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "app/keyword_file.h"
+#include "app/main_window_controls.h"
+#include "app/main_window_images.h"
+#include "app/run_control.h"
+#include "app/window_options.h"
+#include "dui/controls/button.h"
+#include "dui/controls/caption_button.h"
+#include "dui/controls/edit.h"
+#include "dui/controls/group_box.h"
+#include "dui/controls/label.h"
+#include "dui/controls/list_view.h"
+#include "dui/controls/picture_box.h"
+#include "dui/core/host.h"
+#include "dui/core/menu.h"
+#include "dui/core/toolkit.h"
+#include "dui/core/toolkit_window.h"
+#include "base/text_conversion.h"
+#include "web/web_request.h"
+
+namespace tandrel {
+namespace {
+
+static_assert(kMaxParallelWords <= kMaxParallelRequests, "every parallel= the settings take reaches the run");
+
+// GBK texts of the window.
+constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";                           // 微软雅黑
+constexpr char kColumnId[] = "ID";
+constexpr char kColumnTitles[] = "\xCE\xCA\xCC\xE2\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED";    // 问题标题列表
+constexpr char kKeywordCaption[] =
+    "\xC9\xE8\xD6\xC3\xB9\xD8\xBC\xFC\xB4\xCA(\xD2\xBB\xD0\xD0\xD2\xBB\xB8\xF6)";          // 设置关键词(一行一个)
+constexpr char kStartText[] = "\xBF\xAA\xCA\xBC\xB2\xC9\xBC\xAF";                      // 开始采集
+constexpr char kStopText[] = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";                       // 停止采集
+constexpr char kStatusIdle[] = "\xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA";             // 运行状态：
+
+// RGB 0xFF8800 at alpha 50.
+constexpr Argb kSelectedBack = 0x320088FF;
+constexpr Argb kTitleColor = 0xFAFFFFFF;
+constexpr int kCaptionStyle = 276;  // close 4, minimise 16, menu 256
+constexpr int kMenuButtonId = 256;
+constexpr int kOpenEffect = 5;
+constexpr int kCloseEffect = 2;
+
+// The branding text, each byte b at i stored as ((b ^ 0x5A) + 7i) mod 256, so
+// it does not show as text in the program file.
+constexpr std::uint8_t kBranding[] = {
+    0x0E, 0x42, 0x42, 0x53, 0x44, 0x62, 0x60, 0xAB, 0x64, 0xAA, 0xBA, 0xB7, 0xCE, 0x89, 0x95, 0x97, 0xA6,
+    0xB6, 0x7F, 0x19, 0x1C, 0x29, 0x52, 0x8C, 0x58, 0x45, 0x6E, 0xA5, 0x57, 0xB1, 0xC7, 0x75, 0x8D, 0xEE,
+    0x68, 0x2C, 0x37, 0x34, 0x49, 0x39, 0x19, 0x2D, 0x61, 0x61, 0x72, 0x63, 0x81, 0x7F, 0x57};
+
+// A dropped-files handle, finished on scope exit.
+class DroppedFiles {
+ public:
+  explicit DroppedFiles(HDROP drop) noexcept : drop_(drop) {}
+  ~DroppedFiles() {
+    if (drop_ != nullptr) DragFinish(drop_);
+  }
+  DroppedFiles(const DroppedFiles&) = delete;
+  DroppedFiles& operator=(const DroppedFiles&) = delete;
+
+  // The first dropped file's path, or empty.
+  [[nodiscard]] std::wstring FirstPath() const {
+    const UINT length = DragQueryFileW(drop_, 0, nullptr, 0);
+    if (length == 0) return {};
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop_, 0, path.data(), length + 1));
+    return path;
+  }
+
+ private:
+  HDROP drop_;
+};
+
+NewColumn Column(const char* title, int width, int alignment = 0) {
+  NewColumn column;
+  column.title = title;
+  column.width = width;
+  column.alignment = alignment;
+  return column;
+}
+
+}  // namespace
+
+std::string BrandingTitle() {
+  std::string text(sizeof kBranding, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char>(static_cast<std::uint8_t>(kBranding[i] - 7 * i) ^ 0x5A);
+  }
+  return TextBetween(text, "title[", "]");
+}
+
+// The program-wide objects, in the order they are made; destroyed in reverse,
+// so the host outlives its controls.
+struct MainWindow::Parts final : WindowMenuSink {
+  explicit Parts(AppSettings s) : settings(std::move(s)), options(settings.contacts) {}
+
+  AppSettings settings;
+  HWND window = nullptr;
+  ExHost host;
+  ExGroupBox coverPanel;
+  ExLabel titleLabel;
+  ExPicture iconPicture;
+  ExListView resultsList;
+  ExListView keywordCaption;
+  ExEdit keywordBox;
+  ExButton startButton;
+  ExButton stopButton;
+  ExMenu windowMenu;
+  ExLabel resultsFrame;
+  ExListView statusFrame;
+  ExLabel statusLabel;
+  WindowOptions options;
+  std::shared_ptr<MainWindowControls> harvest;
+
+  // WindowMenuSink: the window menu's items.
+  void ClearItems() override { windowMenu.ClearItems(); }
+  void AddItem(std::string_view text, WindowMenuIcon icon, WindowMenuAction action) override {
+    MenuItemOptions item = MenuItemOptions::Routine([this, action] { options.Choose(action, window, *this); });
+    item.image = MenuIconBytes(icon);
+    windowMenu.AddItem(text, std::move(item));
+  }
+  void AddSeparator() override { windowMenu.AddItem("", MenuItemOptions::Separator()); }
+
+
+  void Construct();
+  void Bind();
+  void LoadDroppedKeywords(HDROP drop);
+  LRESULT Hook(UINT message, WPARAM wparam, LPARAM lparam);
+};
+
+void MainWindow::Parts::Construct() {
+  const std::string title = BrandingTitle();
+
+  AttachOptions attach;
+  attach.skin = SkinImageBytes();
+  attach.style = kCaptionStyle;
+  attach.alpha = 255;
+  attach.blur = 1;
+  host.AttachWindow(window, attach);
+  host.ShowWindowEffect(kOpenEffect);
+  host.CloseEffect(kCloseEffect);
+
+  RECT client{};
+  GetClientRect(window, &client);
+  coverPanel.Create(window, 0, 0, client.right, client.bottom);
+
+  LabelOptions titleOptions;
+  titleOptions.text = title;
+  titleOptions.fontName = kYaHei;
+  titleOptions.align = 0;
+  titleOptions.effect = kEffectSoftHalo;
+  titleOptions.textColor = kTitleColor;  // white on the skin's caption band
+  titleLabel.Create(window, 30, 8, 270, 20, titleOptions);
+
+  HICON icon = LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource));
+  iconPicture.CreateFromIcon(window, 12, 9, 20, 20, icon);
+
+  ListViewOptions results;
+  results.view = 0;
+  results.gridLines = 3;
+  results.singleSelection = 0;
+  results.selectedBackColor = kSelectedBack;
+  results.fontName = kYaHei;
+  resultsList.Create(window, 12, 30, 255, 257, results);
+  resultsList.InsertColumn(Column(kColumnId, 45));
+  resultsList.InsertColumn(Column(kColumnTitles, 196, 1));
+
+  ListViewOptions caption;
+  caption.view = 0;
+  caption.singleSelection = 1;
+  caption.selectedBackColor = kSelectedBack;
+  caption.fontName = kYaHei;
+  keywordCaption.Create(window, 272, 30, 130, 25, caption);
+  keywordCaption.InsertColumn(Column("", 0));
+  keywordCaption.InsertColumn(Column(kKeywordCaption, 126, 1));
+
+  keywordBox.Create(window, 272, 54, 130, 108, KeywordBoxOptions());
+
+  ButtonOptions start;
+  start.text = kStartText;
+  start.fontName = kYaHei;
+  startButton.Create(window, 272, 168, 130, 58, start);
+  ButtonOptions stop;
+  stop.text = kStopText;
+  stop.fontName = kYaHei;
+  stopButton.Create(window, 272, 230, 130, 58, stop);
+
+  FillWindowMenu(*this, options.Pinned());
+
+  resultsFrame.Create(window, 10, 30, 259, 323);
+  // It lies over the results list; an empty label must not take the list's mouse.
+  resultsFrame.Disabled(1);
+
+  ListViewOptions status;
+  status.view = 0;
+  status.headerHidden = 1;
+  status.gridLines = 0;
+  status.singleSelection = 1;
+  status.fontName = kYaHei;
+  statusFrame.Create(window, 12, 293, 390, 20, status);
+  statusFrame.InsertColumn(Column("", 167));
+
+  LabelOptions line;
+  line.text = kStatusIdle;
+  line.fontName = kYaHei;
+  statusLabel.Create(window, 16, 293, 390, 20, line);
+
+  coverPanel.Visible(0);
+}
+
+void MainWindow::Parts::Bind() {
+  harvest = std::make_shared<MainWindowControls>(
+      window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
+
+  host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, int kind) {
+    const auto* button = dynamic_cast<ExCaptionButton*>(control);
+    if (kind == 1 && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
+  });
+  host.SetMessageHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) { return Hook(message, wparam, lparam); });
+  keywordBox.Bind(WM_LBUTTONDBLCLK, [this](ExControl*, UINT, WPARAM, LPARAM) { keywordBox.Text(std::string()); });
+  startButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) {
+    HarvestSettings run;
+    run.baseUrl = settings.searchAddress;
+    run.pauseMilliseconds = settings.pauseMilliseconds;
+    run.parallel = settings.parallelWords;
+    // A run that cannot start says so in the status line itself.
+    static_cast<void>(StartHarvest(harvest, run));
+  });
+  stopButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) { StopHarvest(*harvest); });
+  DragAcceptFiles(window, TRUE);
+}
+
+void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {
+  const DroppedFiles files(drop);
+  const KeywordFile file = LoadKeywordFile(files.FirstPath());
+  if (file.refusal != KeywordFileRefusal::kNone) {
+    statusLabel.Text(WideToGbk(KeywordFileRefusalText(file.refusal)));
+    return;
+  }
+  keywordBox.Text(WideToGbk(file.text));
+}
+
+LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_DROPFILES:
+      LoadDroppedKeywords(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case WM_DESTROY:
+      // The window has played its closing effect and is hidden: a run under
+      // way is cut off (after StopHarvest no row or file line comes, and no
+      // line is half written) and the process ends at once. Nothing is left
+      // to save, and an orderly unwinding could wait on a worker stuck in a
+      // request.
+      if (harvest) {
+        harvest->Close();
+        StopHarvest(*harvest);
+      }
+      TerminateProcess(GetCurrentProcess(), 0);
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {
+  SetOutputFilePath(parts_->settings.outputFile);
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::Create() {
+  ToolkitWindowOptions native;
+  native.width = kMainWindowWidth;
+  native.height = kMainWindowHeight;
+  native.style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
+  parts_->window = CreateToolkitWindow(nullptr, kMainWindowText, native);
+  if (parts_->window == nullptr) return false;
+  parts_->Construct();
+  parts_->Bind();
+  return ExHost::FromWindow(parts_->window) != nullptr;
+}
+
+HWND MainWindow::Window() const noexcept { return parts_->window; }
+
+}  // namespace tandrel

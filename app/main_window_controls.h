@@ -1,0 +1,50 @@
+// The harvest's view of the main window: the keyword box, the results list,
+// the status label and the Start button, reached on the window's thread.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/harvest_run.h"
+
+namespace tandrel {
+
+class ExButton;
+class ExLabel;
+class ExListView;
+
+class MainWindowControls final : public HarvestControls {
+ public:
+  // keywordText reads the keyword box (GBK, lines joined by CR LF).
+  MainWindowControls(HWND window, std::function<std::string()> keywordText, ExListView& results,
+                     ExLabel& status, ExButton& start);
+
+  std::string KeywordText() override;
+  void DeleteAllRows() override;
+  int InsertRow() override;
+  void SetCellText(int row, int column, std::string_view text) override;
+  int RowCount() override;
+  void EnsureVisible(int row) override;
+  void SetStatusText(std::string_view text) override;
+  void SetStartDisabled(bool disabled) override;
+  // Runs the batch on the window's thread while the worker waits; a batch
+  // for a window that has gone is dropped, so a closing window never waits
+  // for a worker and a worker never touches freed controls.
+  void Apply(const std::function<void()>& operations) override;
+  void OutputWriteFailed(std::wstring_view path) override;
+
+  // The window is closing: no batch runs any more.
+  void Close() noexcept { window_ = nullptr; }
+
+ private:
+  HWND window_;
+  std::function<std::string()> keywordText_;
+  ExListView& results_;
+  ExLabel& status_;
+  ExButton& start_;
+};
+
+}  // namespace tandrel

@@ -1,0 +1,23 @@
+#include "app/main_window_images.h"
+
+#include <windows.h>
+
+namespace tandrel {
+
+std::vector<std::uint8_t> ResourceBytes(int id) {
+  // Resource handles of a loaded module need no release.
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return {};
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const auto* data = loaded ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
+  if (data == nullptr) return {};
+  return std::vector<std::uint8_t>(data, data + SizeofResource(nullptr, found));
+}
+
+std::vector<std::uint8_t> SkinImageBytes() { return ResourceBytes(kSkinResource); }
+
+std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon) {
+  return ResourceBytes(kMenuIconResourceBase + static_cast<int>(icon));
+}
+
+}  // namespace tandrel

@@ -1,0 +1,20 @@
+// The images the window program carries as resources (app/tandrel.rc): the
+// skin and the window menu's icons, drawn by tools/assetgen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/window_options.h"
+
+namespace tandrel {
+
+inline constexpr int kSkinResource = 201;
+inline constexpr int kMenuIconResourceBase = 210;  // + WindowMenuIcon
+
+// The bytes of an RCDATA resource of the program; empty when it is missing.
+[[nodiscard]] std::vector<std::uint8_t> ResourceBytes(int id);
+[[nodiscard]] std::vector<std::uint8_t> SkinImageBytes();
+[[nodiscard]] std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon);
+
+}  // namespace tandrel

@@ -1,0 +1,65 @@
+// The window program's settings, from an optional Tandrel.ini beside it:
+//
+//   [search]
+//   address=http://127.0.0.1:8765   scheme, host and optional port
+//   pause=200                        milliseconds after each search word
+//   parallel=1                       search requests in flight at once
+//   [output]
+//   file=C:\Users\me\titles.txt      relative paths lie beside the program
+//   [contact]
+//   qq=  wangwang=  site=            web or messenger links; empty does nothing
+//
+// The file may be ANSI (code page 936), UTF-8 with BOM or UTF-16 with BOM.
+// Every key that is missing or cannot be read keeps its default, so a
+// damaged file never stops the program.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tandrel {
+
+inline constexpr wchar_t kSettingsFileName[] = L"Tandrel.ini";
+inline constexpr wchar_t kDefaultOutputFileName[] = L"titles.txt";
+// The demo search service on loopback (tools/search-demo).
+inline constexpr char kDefaultSearchAddress[] = "http://127.0.0.1:8765";
+inline constexpr std::uint32_t kMaxPauseMilliseconds = 3600000;  // an hour
+inline constexpr std::uint32_t kMaxParallelWords = 16;
+
+enum class ContactKind : int { kQq = 0, kWangwang = 1, kSite = 2 };
+inline constexpr std::size_t kContactCount = 3;
+
+struct AppSettings {
+  std::string searchAddress = kDefaultSearchAddress;  // ASCII, no trailing slash
+  std::uint32_t pauseMilliseconds = 200;
+  std::uint32_t parallelWords = 1;
+  std::wstring outputFile;  // absolute; default: titles.txt beside the program
+  // Openable links, or empty when not configured (the item then does nothing).
+  std::array<std::wstring, kContactCount> contacts;
+};
+
+// Settings from the file's bytes; `programDirectory` has no trailing backslash.
+[[nodiscard]] AppSettings ParseSettings(std::span<const std::uint8_t> bytes,
+                                        const std::wstring& programDirectory);
+
+// Reads Tandrel.ini from the program's directory; defaults when it is absent
+// or unreadable (or larger than any sane settings file).
+[[nodiscard]] AppSettings LoadSettings(const std::wstring& programDirectory);
+
+// The directory of the running program, without a trailing backslash.
+[[nodiscard]] std::wstring ProgramDirectory();
+
+// "scheme://host[:port]" with scheme http or https, trailing slash dropped;
+// empty when the text is no such address.
+[[nodiscard]] std::string NormaliseSearchAddress(std::wstring_view text);
+
+// A link the shell may open for a contact item, or empty. Only web, mail and
+// messenger schemes pass: a configured program path or command never runs.
+// A QQ number on its own becomes the messenger's chat link.
+[[nodiscard]] std::wstring ContactLink(ContactKind kind, std::wstring_view text);
+
+}  // namespace tandrel

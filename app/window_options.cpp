@@ -1,0 +1,78 @@
+#include "app/window_options.h"
+
+#include <shellapi.h>
+
+#include <utility>
+
+namespace tandrel {
+namespace {
+
+// GBK: "窗口置顶", "取消置顶", "联系QQ", "联系旺旺", "打开官网".
+constexpr std::string_view kPinText = "\xB4\xB0\xBF\xDA\xD6\xC3\xB6\xA5";
+constexpr std::string_view kUnpinText = "\xC8\xA1\xCF\xFB\xD6\xC3\xB6\xA5";
+constexpr std::string_view kQqText = "\xC1\xAA\xCF\xB5QQ";
+constexpr std::string_view kWangwangText = "\xC1\xAA\xCF\xB5\xCD\xFA\xCD\xFA";
+constexpr std::string_view kSiteText = "\xB4\xF2\xBF\xAA\xB9\xD9\xCD\xF8";
+
+}  // namespace
+
+void FillWindowMenu(WindowMenuSink& menu, bool pinned) {
+  menu.ClearItems();
+  if (pinned) {
+    menu.AddItem(kUnpinText, WindowMenuIcon::kUnpin, WindowMenuAction::kUnpin);
+  } else {
+    menu.AddItem(kPinText, WindowMenuIcon::kPin, WindowMenuAction::kPin);
+  }
+  menu.AddSeparator();
+  menu.AddItem(kQqText, WindowMenuIcon::kQq, WindowMenuAction::kContactQq);
+  menu.AddSeparator();
+  menu.AddItem(kWangwangText, WindowMenuIcon::kWangwang, WindowMenuAction::kContactWangwang);
+  menu.AddSeparator();
+  menu.AddItem(kSiteText, WindowMenuIcon::kSite, WindowMenuAction::kContactSite);
+}
+
+bool ShellOpenLink(const std::wstring& link) {
+  // The link goes to the shell as the file to open, never into a command line.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+WindowOptions::WindowOptions(std::array<std::wstring, kContactCount> contacts, Opener opener)
+    : contacts_(std::move(contacts)), opener_(std::move(opener)) {}
+
+bool WindowOptions::Choose(WindowMenuAction action, HWND window, WindowMenuSink& menu) {
+  switch (action) {
+    case WindowMenuAction::kPin:
+      return SetPinned(window, true, menu);
+    case WindowMenuAction::kUnpin:
+      return SetPinned(window, false, menu);
+    case WindowMenuAction::kContactQq:
+      return OpenContact(ContactKind::kQq);
+    case WindowMenuAction::kContactWangwang:
+      return OpenContact(ContactKind::kWangwang);
+    case WindowMenuAction::kContactSite:
+      return OpenContact(ContactKind::kSite);
+  }
+  return false;
+}
+
+bool WindowOptions::SetPinned(HWND window, bool pinned, WindowMenuSink& menu) {
+  if (!SetWindowPos(window, pinned ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
+    return false;
+  }
+  pinned_ = pinned;
+  FillWindowMenu(menu, pinned_);
+  return true;
+}
+
+bool WindowOptions::OpenContact(ContactKind kind) const {
+  // Checked again here: only a link that passed the settings' rules is opened.
+  const std::wstring& stored = contacts_[static_cast<std::size_t>(kind)];
+  const std::wstring link = ContactLink(kind, stored);
+  if (link.empty() || link != stored || !opener_) return false;
+  return opener_(link);
+}
+
+}  // namespace tandrel

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Drives the real Tandrel.exe as a person would, with xdotool on the test
+# display, against the demo search service: types a keyword, harvests,
+# stops a second run, empties the keyword box, pins the window from its
+# menu and closes it. Screenshots stay in <build>/e2e for a person to see.
+#   main_window_test.sh <build dir>
+# Needs what scripts/test.sh sets up: DISPLAY, WINEPREFIX, a wineserver.
+set -euo pipefail
+
+BUILD_DIR=$(cd "$1" && pwd)
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+out="$BUILD_DIR/e2e"
+rm -rf "$out"
+mkdir -p "$out"
+keyword='冰箱'  # titles arrive over several search words
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  exit 1
+}
+# Polls a command for up to $1 tenths of a second.
+wait_for() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Non-empty lines of a GBK file (0 when it does not exist).
+lines() {
+  if [ -f "$1" ]; then iconv -f GBK -t UTF-8 "$1" | tr -d '\r' | grep -c . || true; else echo 0; fi
+}
+at_least() { [ "$(lines "$1")" -ge "$2" ]; }
+more_than() { [ "$(lines "$1")" -gt "$2" ]; }
+shot() { tandrel_window_shot "$out/$1.png"; }
+# The pixel checksum of a part of a screenshot: crop <name> <geometry>.
+crop() { convert "$out/$1.png" -crop "$2" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+status_of() { crop "$1" 300x16+18+295; }
+start_of() { crop "$1" 126x54+274+170; }
+# The Start button looks as at the start again: enabled, the run is over.
+start_enabled() {
+  shot poll
+  [ "$(start_of poll)" = "$idle_start" ]
+}
+press_start() {
+  tandrel_click "${TANDREL_START[@]}"
+  xdotool mousemove $((WINDOW_X + 140)) $((WINDOW_Y + 200))  # off the button: its normal look
+}
+menu_open() { xdotool search --onlyvisible --name '^Ex_ZizivuDE_Menu$' >/dev/null; }
+menu_closed() { ! menu_open; }
+
+tandrel_start_search_demo "$out/search-demo.log" || fail "the demo search service did not start"
+port=$SEARCH_DEMO_PORT
+
+# ---- what the command-line harvester finds for the keyword
+printf '%s\n' "$keyword" >"$out/keywords.txt"
+winout="Z:${out//\//\\}"
+tandrel_wine "$BUILD_DIR/tools/harvest-cli/tandrel-harvest.exe" --base-url "http://127.0.0.1:$port" \
+  --output "$winout\\expected.txt" --wait-ms 0 --utf8 --keywords "$winout\\keywords.txt" \
+  >/dev/null 2>&1 </dev/null || fail "tandrel-harvest failed"
+expected=$(lines "$out/expected.txt")
+[ "$expected" -gt 2 ] || fail "the harvester found only $expected titles"
+
+# ---- the window program beside its settings
+app="$out/app"
+titles="$app/titles.txt"
+tandrel_place_window_program "$app" "$port" 300
+tandrel_wine "$app/Tandrel.exe" >"$out/tandrel.log" 2>&1 </dev/null &
+tandrel=$!
+_tandrel_pids+=("$tandrel")
+tandrel_find_main_window || fail "no window"
+sleep 1  # the opening effect
+shot 01-started
+idle_status=$(status_of 01-started)
+idle_start=$(start_of 01-started)
+
+# ---- type a keyword and harvest it: the harvester's titles, in its order
+tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
+# xdotool may lose a character it types right after remapping a key;
+# slow typing and a leading blank (keywords lose their blanks) guard it.
+xdotool type --delay 150 " $keyword"
+shot 02-typed
+press_start
+wait_for 900 at_least "$titles" "$expected" || fail "the window listed $(lines "$titles") of $expected titles"
+wait_for 600 start_enabled || fail "the first run did not end"
+shot 03-finished
+[ "$(lines "$titles")" -eq "$expected" ] || fail "the window wrote $(lines "$titles") titles, expected $expected"
+cmp -s "$titles" "$out/expected.txt" || fail "the window's titles differ from the harvester's"
+finished_status=$(status_of 03-finished)
+[ "$finished_status" != "$idle_status" ] || fail "the status line did not change"
+
+# ---- a second run, stopped while it lists: nothing comes after Stop
+press_start
+wait_for 600 more_than "$titles" "$expected" || fail "the second run listed nothing"
+shot 04-running
+running_status=$(status_of 04-running)
+tandrel_click "${TANDREL_STOP[@]}"
+status_changed() { shot poll && [ "$(status_of poll)" != "$running_status" ]; }
+wait_for 100 status_changed || fail "Stop did not change the status line"
+stopped_at=$(lines "$titles")
+sleep 2  # nothing may arrive now
+[ "$(lines "$titles")" -eq "$stopped_at" ] || fail "titles arrived after Stop"
+[ "$stopped_at" -lt $((2 * expected)) ] || fail "the second run ended before Stop"
+shot 05-stopped
+stopped_status=$(status_of 05-stopped)
+[ "$stopped_status" != "$finished_status" ] && [ "$stopped_status" != "$idle_status" ] ||
+  fail "the status line does not tell a stopped run"
+
+# ---- a double click empties the keyword box: Start then harvests nothing
+tandrel_click "${TANDREL_KEYWORD_BOX[@]}" 2
+shot 06-emptied
+press_start
+sleep 1  # an empty run ends at once
+shot 07-start-empty
+[ "$(lines "$titles")" -eq "$stopped_at" ] || fail "an empty keyword box still harvested"
+[ "$(status_of 07-start-empty)" = "$stopped_status" ] || fail "an empty run changed the status line"
+
+# ---- pin the window from its menu; the menu then offers to unpin
+open_menu() {
+  tandrel_click "${TANDREL_MENU_BUTTON[@]}"
+  wait_for 100 menu_open || fail "no menu"
+  local menu
+  menu=$(xdotool search --onlyvisible --name '^Ex_ZizivuDE_Menu$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  menu_x=$X
+  menu_y=$Y
+  sleep 0.5  # drawn
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/$1.png"
+  first_item="$((WIDTH - 50))x16+36+11"
+}
+open_menu 08-menu
+unpinned_item=$(crop 08-menu "$first_item")
+xdotool mousemove $((menu_x + 40)) $((menu_y + 19)) click 1  # the first item
+wait_for 50 menu_closed || fail "the menu stayed open"
+open_menu 09-menu-pinned
+[ "$(crop 09-menu-pinned "$first_item")" != "$unpinned_item" ] || fail "the menu does not offer to unpin"
+xdotool key Escape
+wait_for 50 menu_closed || fail "Escape left the menu open"
+
+# ---- close: the program ends with exit code 0
+tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
+wait_for 100 bash -c "! kill -0 $tandrel 2>/dev/null" || fail "the window program did not end"
+status=0
+wait "$tandrel" || status=$?
+[ "$status" -eq 0 ] || fail "the window program ended with $status"
+echo "main window end to end: $expected titles, screenshots in $out"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
 #include "dui/controls/edit.h"
 #include "dui/core/host.h"
@@ -21,23 +22,7 @@ namespace {
 using namespace tandrel;
 using tandrel::bench::SecondsPerCall;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; HandleCarriedCall(window, message, wparam, lparam, result)) return result;
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND MakeWindow() {
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TandrelBenchEdit";
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
-  return CreateWindowExW(0, L"TandrelBenchEdit", L"bench", WS_POPUP, 0, 0, 414, 326, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
-}
+HWND MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchEdit"); }
 
 // Keyword lines of 50 bytes (48 and CR LF) up to the size.
 std::string Keywords(std::size_t lines) {

@@ -19,6 +19,7 @@
 
 #include "app/harvest_run.h"
 #include "base/text_conversion.h"
+#include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
@@ -111,22 +112,6 @@ void RecordTitle() {
   std::printf("record_title ratio %.2f\n", large / small);
 }
 
-class NullControls final : public tandrel::LockedHarvestControls {
- public:
-  explicit NullControls(std::string keywords) : keywords_(std::move(keywords)) {}
-  std::string KeywordText() override { return keywords_; }
-  void DeleteAllRows() override { rows_ = 0; }
-  int InsertRow() override { return ++rows_; }
-  void SetCellText(int, int, std::string_view) override {}
-  int RowCount() override { return rows_; }
-  void EnsureVisible(int) override {}
-  void SetStatusText(std::string_view) override {}
-  void SetStartDisabled(bool) override {}
-
- private:
-  std::string keywords_;
-  int rows_ = 0;
-};
 
 // The same GETs one by one through the flat WinHTTP API: a new connection and
 // request per URL, cookies off, the body read whole.
@@ -176,7 +161,7 @@ void HarvestVsWinHttp() {
   std::size_t requestCount = 0;
   for (int round = 0; round < 3; ++round) {
     server.ClearRequests();
-    NullControls controls(tandrel::Utf8ToGbk("冰箱"));
+    tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::RunCancellation cancellation;
     const auto start = Clock::now();
     tandrel::RunHarvest(controls, settings, cancellation);

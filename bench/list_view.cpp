@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
 #include "dui/controls/list_view.h"
 #include "dui/core/host.h"
@@ -25,23 +26,7 @@ namespace {
 using namespace tandrel;
 using tandrel::bench::SecondsPerCall;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; HandleCarriedCall(window, message, wparam, lparam, result)) return result;
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND MakeWindow() {
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TandrelBenchList";
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
-  return CreateWindowExW(0, L"TandrelBenchList", L"bench", WS_POPUP, 0, 0, 414, 326, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
-}
+HWND MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchList"); }
 
 // Short texts like the results list's: a number and a title.
 constexpr char kTitle[] = "title of a question";

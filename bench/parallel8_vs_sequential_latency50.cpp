@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/harvest_run.h"
+#include "bench/bench_harness.h"
 #include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
@@ -19,23 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Counts the rows; everything else a window would show is dropped.
-class CountingControls final : public tandrel::LockedHarvestControls {
- public:
-  explicit CountingControls(std::string keywords) : keywords_(std::move(keywords)) {}
-  std::string KeywordText() override { return keywords_; }
-  void DeleteAllRows() override { rows_ = 0; }
-  int InsertRow() override { return ++rows_; }
-  void SetCellText(int, int, std::string_view) override {}
-  int RowCount() override { return rows_; }
-  void EnsureVisible(int) override {}
-  void SetStatusText(std::string_view) override {}
-  void SetStartDisabled(bool) override {}
-
- private:
-  std::string keywords_;
-  int rows_ = 0;
-};
 
 struct Crawl {
   double seconds = 0;
@@ -67,7 +51,7 @@ int main() {
   auto crawl = [&](std::uint32_t parallel) {
     DeleteFileW(output.c_str());
     server.ClearRequests();
-    CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
+    tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::HarvestSettings settings;
     settings.baseUrl = server.BaseUrl();
     settings.pauseMilliseconds = 0;

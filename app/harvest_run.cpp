@@ -1,7 +1,6 @@
 #include "app/harvest_run.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +10,7 @@
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
-#include "web/web_request.h"
+#include "web/page_fetcher.h"
 
 namespace tandrel {
 
@@ -422,22 +421,8 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
 
 namespace {
 
-// Balances a successful CoInitializeEx of this thread.
-class ComApartment {
- public:
-  ComApartment() noexcept : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
-
-WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
-  WebRequestOptions options;
+FetchOptions SearchRequestOptions(const CancellationToken& cancel) {
+  FetchOptions options;
   options.extraHeaders = std::string(kSearchUserAgentHeader);
   options.cancel = &cancel;
   return options;
@@ -449,8 +434,9 @@ WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
 // no pause follows a word, so nothing is sent during a pause.
 class LinePages {
  public:
-  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop)
-      : settings_(settings), queue_(queue), stop_(stop) {
+  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
+            PageFetcher& fetcher)
+      : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher) {
     const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
     if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
   }
@@ -463,7 +449,7 @@ class LinePages {
       QueueAhead(position);
       outcome = ahead_->Take();
     } else {
-      outcome = SendWebRequest(Url(position, page), SearchRequestOptions(stop_));
+      outcome = fetcher_.Get(Url(position, page), SearchRequestOptions(stop_));
     }
     if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
     return outcome;
@@ -472,16 +458,11 @@ class LinePages {
  private:
   using Prefetch = PagePrefetch<RequestOutcome>;
 
-  // Made on each fetching thread: its COM apartment and request object
-  // factory live as long as the thread's fetcher.
+  // Made on each fetching thread, whose fetcher (and session) lives as long as the thread's.
   static Prefetch::Fetcher ThreadFetcher() {
-    struct ThreadRequests {
-      ComApartment apartment;
-      RequestObjectCache requestObjects;
-    };
-    auto thread = std::make_shared<ThreadRequests>();
-    return [thread](const std::string& url, const CancellationToken& cancel) {
-      return SendWebRequest(url, SearchRequestOptions(cancel));
+    auto fetcher = std::make_shared<PageFetcher>();
+    return [fetcher](const std::string& url, const CancellationToken& cancel) {
+      return fetcher->Get(url, SearchRequestOptions(cancel));
     };
   }
 
@@ -505,6 +486,7 @@ class LinePages {
   const HarvestSettings& settings_;
   const OrderedTextSet& queue_;
   const CancellationToken& stop_;
+  PageFetcher& fetcher_;  // for pages fetched one by one on the run's thread
   PagePosition next_;  // the first page not yet sent ahead
   std::optional<Prefetch> ahead_;
 };
@@ -557,7 +539,7 @@ class Run {
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(settings_, queue, cancellation_.Token());
+    LinePages pages(settings_, queue, cancellation_.Token(), fetcher_);
     std::size_t position = 0;
     for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
@@ -612,8 +594,7 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComApartment apartment_;  // before the request objects' cache, released after it
-  RequestObjectCache requestObjects_;
+  PageFetcher fetcher_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;
   HarvestSummary summary_;

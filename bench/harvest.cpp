@@ -159,7 +159,7 @@ void HarvestVsWinHttp() {
   double bestHarvest = 1e30;
   double bestBare = 1e30;
   std::size_t requestCount = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 9; ++round) {
     server.ClearRequests();
     tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::RunCancellation cancellation;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <algorithm>
 
 #include "base/text_conversion.h"
@@ -90,32 +91,30 @@ std::optional<DWORD> CrackUrl(const std::wstring& url, Job& job) {
   return std::nullopt;
 }
 
-// The whole body, unless it grows past the cap.
-std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyBytes, ByteArray& body) {
+// The whole body, unless it grows past the cap. `scratch` is the worker's, reused.
+std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyBytes, std::vector<std::uint8_t>& scratch,
+                                       ByteArray& body) {
   if (const auto length = ContentLength(request)) {
     if (*length > maxBodyBytes) return Failure(RequestEnd::kBodyTooLarge);
     body.reserve(static_cast<std::size_t>(*length));
   }
+  scratch.resize(kReadChunk);
   for (;;) {
-    const std::size_t at = body.size();
-    // One byte past the cap is enough to know the body is too long.
-    const std::size_t chunk = std::min(kReadChunk, maxBodyBytes - at + 1);
-    body.resize(at + chunk);
     DWORD got = 0;
-    if (!WinHttpReadData(request, body.data() + at, static_cast<DWORD>(chunk), &got)) {
+    if (!WinHttpReadData(request, scratch.data(), static_cast<DWORD>(scratch.size()), &got)) {
       body.clear();
       return NetworkFailure(GetLastError());
     }
-    body.resize(at + got);
     if (got == 0) return std::nullopt;
-    if (body.size() > maxBodyBytes) {
+    if (got > maxBodyBytes - body.size()) {
       body.clear();
       return Failure(RequestEnd::kBodyTooLarge);
     }
+    body.insert(body.end(), scratch.data(), scratch.data() + got);
   }
 }
 
-RequestOutcome Perform(HINTERNET session, const Job& job) {
+RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8_t>& scratch) {
   const InternetHandle connection(WinHttpConnect(session, job.host.c_str(), job.port, 0), InternetOrigin::kWinHttpConnect);
   if (!connection) return NetworkFailure(GetLastError());
   const InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", job.target.c_str(), nullptr,
@@ -134,7 +133,7 @@ RequestOutcome Perform(HINTERNET session, const Job& job) {
     return NetworkFailure(GetLastError());
   }
   RequestOutcome outcome;
-  if (auto failure = ReadBody(request.get(), job.maxBodyBytes, outcome.body)) return std::move(*failure);
+  if (auto failure = ReadBody(request.get(), job.maxBodyBytes, scratch, outcome.body)) return std::move(*failure);
   outcome.end = RequestEnd::kResponse;
   outcome.status = StatusCode(request.get());
   return outcome;
@@ -172,6 +171,7 @@ struct Worker {
 namespace {
 
 void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<const InternetHandle>& session) {
+  std::vector<std::uint8_t> scratch;
   for (;;) {
     Job job;
     {
@@ -181,7 +181,7 @@ void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<cons
       job = std::move(*worker->job);
       worker->job.reset();
     }
-    RequestOutcome outcome = Perform(session->get(), job);
+    RequestOutcome outcome = Perform(session->get(), job, scratch);
     const ExclusiveLock lock(worker->lock);
     if (worker->left) return;
     worker->result = std::move(outcome);

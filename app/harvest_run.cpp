@@ -443,13 +443,21 @@ class LinePages {
 
   // The answer for `page` of the word at `position`; asked for strictly in
   // crawl order. Nothing once the run is stopped.
+  //
+  // The following page is sent as soon as this answer is in, so that it
+  // travels while this one is sifted; one by one, that is still one request
+  // out at a time, in the same order.
   std::optional<RequestOutcome> Fetch(std::size_t position, int page) {
     std::optional<RequestOutcome> outcome;
     if (ahead_) {
       QueueAhead(position);
       outcome = ahead_->Take();
+      QueueAhead(position);
     } else {
-      outcome = fetcher_.Get(Url(position, page), SearchRequestOptions(stop_));
+      const PagePosition asked{position, page};
+      if (!fetcher_.Started() || sent_ != asked) fetcher_.Start(Url(asked), SearchRequestOptions(stop_));
+      outcome = fetcher_.Finish();
+      SendFollowing(asked);
     }
     if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
     return outcome;
@@ -466,28 +474,46 @@ class LinePages {
     };
   }
 
-  void QueueAhead(std::size_t position) {
-    while (next_.position < queue_.Count() && next_.position < settings_.wordCap && ahead_->Room() > 0) {
-      if (settings_.pauseMilliseconds > 0 && next_.position > position) break;
-      if (!ahead_->Queue(Url(next_.position, next_.page))) break;
-      if (++next_.page == kPagesPerWord) next_ = {next_.position + 1, 0};
-    }
-  }
-
-  [[nodiscard]] std::string Url(std::size_t position, int page) const {
-    return SearchPageUrl(settings_.baseUrl, page, queue_.At(position));
-  }
-
   struct PagePosition {
     std::size_t position = 0;
     int page = 0;
+    bool operator==(const PagePosition&) const = default;
+    [[nodiscard]] PagePosition Following() const {
+      return page + 1 < kPagesPerWord ? PagePosition{position, page + 1} : PagePosition{position + 1, 0};
+    }
   };
+
+  // Whether `page` may be sent while the crawl is at the word at `position`:
+  // its word is known and within the cap, and no pause lies between them.
+  [[nodiscard]] bool MaySend(PagePosition page, std::size_t position) const {
+    if (page.position >= queue_.Count() || page.position >= settings_.wordCap) return false;
+    return settings_.pauseMilliseconds == 0 || page.position == position;
+  }
+
+  void QueueAhead(std::size_t position) {
+    while (MaySend(next_, position) && ahead_->Room() > 0) {
+      if (!ahead_->Queue(Url(next_))) break;
+      next_ = next_.Following();
+    }
+  }
+
+  void SendFollowing(PagePosition asked) {
+    const PagePosition following = asked.Following();
+    if (stop_.IsCancelled() || !MaySend(following, asked.position)) return;
+    fetcher_.Start(Url(following), SearchRequestOptions(stop_));
+    sent_ = following;
+  }
+
+  [[nodiscard]] std::string Url(PagePosition page) const {
+    return SearchPageUrl(settings_.baseUrl, page.page, queue_.At(page.position));
+  }
 
   const HarvestSettings& settings_;
   const OrderedTextSet& queue_;
   const CancellationToken& stop_;
   PageFetcher& fetcher_;  // for pages fetched one by one on the run's thread
   PagePosition next_;  // the first page not yet sent ahead
+  std::optional<PagePosition> sent_;  // the page this line started on `fetcher_`
   std::optional<Prefetch> ahead_;
 };
 

@@ -155,25 +155,31 @@ void HarvestVsWinHttp() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = server.BaseUrl();
   settings.pauseMilliseconds = 0;
-  // Rounds alternate so that load from elsewhere falls on both; the best of each counts.
+  // Rounds pair a harvest with the bare loop right after it, so that load from
+  // elsewhere falls on both halves of a pair; the median pair counts.
+  std::vector<double> ratios;
   double bestHarvest = 1e30;
   double bestBare = 1e30;
   std::size_t requestCount = 0;
-  for (int round = 0; round < 9; ++round) {
+  for (int round = 0; round < 15; ++round) {
     server.ClearRequests();
     tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::RunCancellation cancellation;
     const auto start = Clock::now();
     tandrel::RunHarvest(controls, settings, cancellation);
-    bestHarvest = std::min(bestHarvest, Seconds(Clock::now() - start));
+    const double harvest = Seconds(Clock::now() - start);
     const std::vector<tandrel::RecordedRequest> requests = server.Requests();
     requestCount = requests.size();
-    bestBare = std::min(bestBare, BareWinHttp(server, requests));
+    const double bare = BareWinHttp(server, requests);
+    bestHarvest = std::min(bestHarvest, harvest);
+    bestBare = std::min(bestBare, bare);
+    ratios.push_back(bare / harvest);  // requests per second, harvest over bare
   }
+  std::sort(ratios.begin(), ratios.end());
   const double n = static_cast<double>(requestCount);
-  std::printf("# %zu requests: harvest %.2f s (%.0f/s), bare WinHTTP %.2f s (%.0f/s)\n", requestCount, bestHarvest,
-              n / bestHarvest, bestBare, n / bestBare);
-  std::printf("harvest_vs_winhttp ratio %.2f\n", (n / bestHarvest) / (n / bestBare));
+  std::printf("# %zu requests: harvest best %.3f s (%.0f/s), bare WinHTTP best %.3f s (%.0f/s); pairs %.2f-%.2f\n",
+              requestCount, bestHarvest, n / bestHarvest, bestBare, n / bestBare, ratios.front(), ratios.back());
+  std::printf("harvest_vs_winhttp ratio %.2f\n", ratios[ratios.size() / 2]);
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
   return outcome;
 }
 
+using Clock = std::chrono::steady_clock;
+
 class ExclusiveLock {
  public:
   explicit ExclusiveLock(SRWLOCK& lock) noexcept : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
@@ -209,28 +211,57 @@ PageFetcher::PageFetcher() noexcept {
   }
 }
 
+// A request handed over and not yet finished.
+struct PageFetcher::Pending {
+  std::optional<RequestOutcome> early;  // how it ended before it reached the worker
+  const CancellationToken* token = nullptr;
+  std::optional<int> timeoutMs;
+  Clock::time_point deadline{};
+  std::shared_ptr<fetch_detail::Worker> worker;             // outlives the registration
+  std::optional<CancellationToken::Registration> onCancel;  // dropped with the worker's lock free
+};
+
 PageFetcher::~PageFetcher() {
-  if (!worker_) return;
-  const ExclusiveLock lock(worker_->lock);
-  worker_->left = true;  // an idle worker ends at once
-  worker_->Wake();
+  if (worker_) {
+    const ExclusiveLock lock(worker_->lock);
+    worker_->left = true;  // an idle worker ends at once, a busy one after its request
+    worker_->job.reset();
+    worker_->Wake();
+  }
+  pending_.reset();
 }
 
-RequestOutcome PageFetcher::Get(std::string_view url, const FetchOptions& options) {
-  const CancellationToken* token = options.cancel;
-  if (token && token->IsCancelled()) return Failure(RequestEnd::kCancelled);
-  if (!session_) return Failure(RequestEnd::kNoRequestObject, sessionError_);
+bool PageFetcher::Started() const noexcept { return pending_ != nullptr; }
 
+RequestOutcome PageFetcher::Get(std::string_view url, const FetchOptions& options) {
+  Start(url, options);
+  return Finish();
+}
+
+void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
+  if (pending_) (void)Finish();
+  auto pending = std::make_unique<Pending>();
+  pending_ = std::move(pending);
+  Pending& p = *pending_;
+  p.token = options.cancel;
+  if (p.token && p.token->IsCancelled()) {
+    p.early = Failure(RequestEnd::kCancelled);
+    return;
+  }
+  if (!session_) {
+    p.early = Failure(RequestEnd::kNoRequestObject, sessionError_);
+    return;
+  }
   Job job;
-  if (const auto error = CrackUrl(GbkToWide(url), job)) return Failure(RequestEnd::kNetworkError, *error);
+  if (const auto error = CrackUrl(GbkToWide(url), job)) {
+    p.early = Failure(RequestEnd::kNetworkError, *error);
+    return;
+  }
   job.headers = GbkToWide(WithDefaultHeaders(options.extraHeaders, url));
   job.timeoutMs = RequestTimeoutMilliseconds(options.timeoutSeconds);
   job.maxBodyBytes = options.maxBodyBytes;
-
-  using Clock = std::chrono::steady_clock;
-  const std::optional<int> timeoutMs = job.timeoutMs;
-  const Clock::time_point deadline =
-      timeoutMs ? Clock::now() + std::chrono::milliseconds(*timeoutMs) : Clock::time_point::max();
+  p.timeoutMs = job.timeoutMs;
+  if (p.timeoutMs) p.deadline = Clock::now() + std::chrono::milliseconds(*p.timeoutMs);
 
   if (!worker_) {
     ++g_liveWorkers;
@@ -243,50 +274,57 @@ RequestOutcome PageFetcher::Get(std::string_view url, const FetchOptions& option
       worker_ = std::move(worker);
     } catch (const std::exception&) {
       --g_liveWorkers;
-      return Failure(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
+      p.early = Failure(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
+      return;
     }
   }
-  const std::shared_ptr<fetch_detail::Worker> worker = worker_;  // outlives the cancel registration
+  p.worker = worker_;
   {
-    const ExclusiveLock lock(worker->lock);
-    worker->cancelled = false;
-    worker->result.reset();
-    worker->job = std::move(job);
-    worker->Wake();
+    const ExclusiveLock lock(p.worker->lock);
+    p.worker->cancelled = false;
+    p.worker->result.reset();
+    p.worker->job = std::move(job);
+    p.worker->Wake();
   }
-  fetch_detail::Worker* shared = worker.get();
-  const CancellationToken::Registration onCancel =
-      token ? token->OnCancel([shared] {
-        const ExclusiveLock lock(shared->lock);
-        shared->cancelled = true;
-        shared->Wake();
-      })
-            : CancellationToken::Registration{};
+  if (p.token) {
+    fetch_detail::Worker* shared = p.worker.get();
+    p.onCancel.emplace(p.token->OnCancel([shared] {
+      const ExclusiveLock lock(shared->lock);
+      shared->cancelled = true;
+      shared->Wake();
+    }));
+  }
+}
 
-  const ExclusiveLock lock(worker->lock);
+RequestOutcome PageFetcher::Finish() {
+  if (!pending_) return Failure(RequestEnd::kNoRequestObject);
+  const std::unique_ptr<Pending> pending = std::move(pending_);
+  if (pending->early) return std::move(*pending->early);
+  fetch_detail::Worker& worker = *pending->worker;
+  const ExclusiveLock lock(worker.lock);  // released before `pending` drops its registration
   for (;;) {
-    if (worker->result) {
-      RequestOutcome outcome = std::move(*worker->result);
-      worker->result.reset();
+    if (worker.result) {
+      RequestOutcome outcome = std::move(*worker.result);
+      worker.result.reset();
       return outcome;
     }
     std::optional<RequestOutcome> leave;
     DWORD wait = INFINITE;
-    if (worker->cancelled || (token && token->IsCancelled())) {
+    if (worker.cancelled || (pending->token && pending->token->IsCancelled())) {
       leave = Failure(RequestEnd::kCancelled);
-    } else if (timeoutMs) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    } else if (pending->timeoutMs) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(pending->deadline - Clock::now()).count();
       if (left <= 0) leave = Failure(RequestEnd::kTimedOut, kErrorTimeout);
       wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
     }
     if (leave) {
       // The request under way ends on its own; its worker goes with it.
-      worker->left = true;
-      worker->job.reset();
+      worker.left = true;
+      worker.job.reset();
       worker_.reset();
       return std::move(*leave);
     }
-    worker->Sleep(wait);
+    worker.Sleep(wait);
   }
 }
 

@@ -46,10 +46,20 @@ class PageFetcher {
   // One GET and how it ended (kNoRequestObject when no session or worker could be had).
   [[nodiscard]] RequestOutcome Get(std::string_view url, const FetchOptions& options = {});
 
+  // Get in two halves, so that the caller can work while the request travels:
+  // Start hands it over and returns at once, Finish waits for its end. A Start
+  // while another request is started finishes that one first, unread.
+  void Start(std::string_view url, const FetchOptions& options = {});
+  [[nodiscard]] RequestOutcome Finish();
+  [[nodiscard]] bool Started() const noexcept;
+
  private:
+  struct Pending;
+
   std::shared_ptr<const InternetHandle> session_;
   unsigned long sessionError_ = 0;
   std::shared_ptr<fetch_detail::Worker> worker_;
+  std::unique_ptr<Pending> pending_;
 };
 
 // Worker threads of every fetcher that have not yet ended, the left ones included.

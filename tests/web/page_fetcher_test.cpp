@@ -152,6 +152,26 @@ TEST_F(PageFetcherWire, CookiesAndRedirects) {
   for (const auto& request : requests) EXPECT_FALSE(request.Header("Cookie")) << request.target;
 }
 
+TEST_F(PageFetcherWire, StartedRequestTravelsWhileTheCallerWorks) {
+  server_.Enqueue(ScriptedResponse::Text("first"));
+  server_.Enqueue(ScriptedResponse::Text("second"));
+  fetcher_.Start(server_.Url("/one"));
+  EXPECT_TRUE(fetcher_.Started());
+  // Sent before anyone waits for it.
+  ASSERT_TRUE(server_.WaitForRequests(1, 60s));
+  EXPECT_EQ(Text(fetcher_.Finish().body), "first");
+  EXPECT_FALSE(fetcher_.Started());
+  // A Start over an unfinished one lets that one end first, unread.
+  fetcher_.Start(server_.Url("/two"));
+  fetcher_.Start(server_.Url("/three"));
+  EXPECT_EQ(fetcher_.Finish().status, 404);  // the queue is spent: the server's own answer
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].target, "/two");
+  EXPECT_EQ(requests[2].target, "/three");
+  EXPECT_EQ(fetcher_.Finish().end, RequestEnd::kNoRequestObject) << "nothing was started";
+}
+
 TEST_F(PageFetcherWire, CancellingEndsAnInFlightRequestQuickly) {
   ScriptedResponse slow = ScriptedResponse::Text("never");
   slow.delay = 90s;  // within the test's own time limit, so a wait that misses its end still fails clearly

@@ -8,6 +8,7 @@
 
 #include "app/page_prefetch.h"
 #include "app/run_control.h"
+#include "base/com_ptr.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
@@ -422,20 +423,6 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
 
 namespace {
 
-// Balances a successful CoInitializeEx of this thread.
-class ComApartment {
- public:
-  ComApartment() noexcept : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
-
 WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
   WebRequestOptions options;
   options.extraHeaders = std::string(kSearchUserAgentHeader);
@@ -476,7 +463,7 @@ class LinePages {
   // factory live as long as the thread's fetcher.
   static Prefetch::Fetcher ThreadFetcher() {
     struct ThreadRequests {
-      ComApartment apartment;
+      ComInit apartment;
       RequestObjectCache requestObjects;
     };
     auto thread = std::make_shared<ThreadRequests>();
@@ -612,7 +599,7 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComApartment apartment_;  // before the request objects' cache, released after it
+  ComInit apartment_;  // before the request objects' cache, released after it
   RequestObjectCache requestObjects_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;

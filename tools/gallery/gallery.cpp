@@ -10,7 +10,6 @@
 // section of the window; a new class adds its function to kSections.
 #include <windows.h>
 #include <gdiplus.h>
-#include <shellapi.h>
 #include <commctrl.h>
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/command_line.h"
 #include "dui/controls/button.h"
 #include "dui/controls/caption_button.h"
 #include "dui/controls/edit.h"
@@ -754,9 +754,10 @@ bool SaveMenu(HWND owner, const std::wstring& path) {
   shot.sub.AddItem("\xB8\xB4\xD6\xC6(&C)", MenuItemOptions::Command(67));  // "复制(&C)"
   shot.sub.AddItem("Settings");
   menuShot = &shot;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuStep);
-  shot.root.PopupAt(owner, 40, 40);
-  KillTimer(nullptr, timer);
+  {
+    const WindowTimer steps(nullptr, 0, 50, &MenuStep);
+    shot.root.PopupAt(owner, 40, 40);
+  }
   menuShot = nullptr;
   return shot.saved;
 }
@@ -814,12 +815,8 @@ int Run(const std::wstring& output, const std::wstring& menuOutput) {
 
 int main() {
   // The wide command line: the output path may be any name.
-  int argc = 0;
-  std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
-                                                     &LocalFree);
-  std::wstring output = L"gallery.png";
-  std::wstring menuOutput;
-  if (argv && argc > 1) output = argv.get()[1];
-  if (argv && argc > 2) menuOutput = argv.get()[2];
+  const std::vector<std::wstring> args = tandrel::CommandLineArguments();
+  const std::wstring output = args.size() > 1 ? args[1] : L"gallery.png";
+  const std::wstring menuOutput = args.size() > 2 ? args[2] : std::wstring();
   return tandrel::gallery::Run(output, menuOutput);
 }

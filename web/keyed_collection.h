@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "web/private_heap.h"
 #include "web/simd_text.h"
 
 namespace tandrel {
@@ -30,26 +31,6 @@ struct ObjectClass {
   std::function<void*(void*)> copy;    // a new object equal to the given one
   std::function<void(void*)> release;  // frees an object made by copy
   [[nodiscard]] bool complete() const noexcept { return copy && release; }
-};
-
-// Owns one private heap (HeapCreate) and records that it must be destroyed.
-class PrivateHeap {
- public:
-  PrivateHeap() noexcept = default;
-  ~PrivateHeap() { Destroy(); }
-  PrivateHeap(const PrivateHeap&) = delete;
-  PrivateHeap& operator=(const PrivateHeap&) = delete;
-  PrivateHeap(PrivateHeap&& other) noexcept;
-  PrivateHeap& operator=(PrivateHeap&& other) noexcept;
-
-  bool Create() noexcept;  // unserialised: a table belongs to one thread at a time
-  void Destroy() noexcept;
-  [[nodiscard]] bool valid() const noexcept { return handle_ != nullptr; }
-  [[nodiscard]] void* Allocate(std::size_t bytes, bool zeroed = false) const noexcept;
-  void Free(void* block) const noexcept;
-
- private:
-  void* handle_ = nullptr;
 };
 
 class KeyedCollection {

@@ -163,7 +163,7 @@ std::intptr_t RemoveWindowProperty(HWND window, const wchar_t* name) noexcept {
 WindowTimer::WindowTimer(HWND window, UINT_PTR id, UINT intervalMs, TIMERPROC procedure) noexcept {
   if (const UINT_PTR made = ::SetTimer(window, id, intervalMs, procedure)) {
     window_ = window;
-    id_ = window ? id : made;  // a thread timer is known by the identifier it was given
+    id_ = window ? id : made;  // a thread timer is known by the identifier the system chose
     running_ = true;
   }
 }

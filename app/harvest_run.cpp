@@ -1,18 +1,16 @@
 #include "app/harvest_run.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/page_prefetch.h"
 #include "app/run_control.h"
-#include "base/com_ptr.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
-#include "web/web_request.h"
+#include "web/page_fetcher.h"
 
 namespace tandrel {
 
@@ -423,8 +421,8 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
 
 namespace {
 
-WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
-  WebRequestOptions options;
+FetchOptions SearchRequestOptions(const CancellationToken& cancel) {
+  FetchOptions options;
   options.extraHeaders = std::string(kSearchUserAgentHeader);
   options.cancel = &cancel;
   return options;
@@ -436,21 +434,30 @@ WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
 // no pause follows a word, so nothing is sent during a pause.
 class LinePages {
  public:
-  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop)
-      : settings_(settings), queue_(queue), stop_(stop) {
+  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
+            PageFetcher& fetcher)
+      : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher) {
     const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
     if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
   }
 
   // The answer for `page` of the word at `position`; asked for strictly in
   // crawl order. Nothing once the run is stopped.
+  //
+  // The following page is sent as soon as this answer is in, so that it
+  // travels while this one is sifted; one by one, that is still one request
+  // out at a time, in the same order.
   std::optional<RequestOutcome> Fetch(std::size_t position, int page) {
     std::optional<RequestOutcome> outcome;
     if (ahead_) {
       QueueAhead(position);
       outcome = ahead_->Take();
+      QueueAhead(position);
     } else {
-      outcome = SendWebRequest(Url(position, page), SearchRequestOptions(stop_));
+      const PagePosition asked{position, page};
+      if (!fetcher_.Started() || sent_ != asked) fetcher_.Start(Url(asked), SearchRequestOptions(stop_));
+      outcome = fetcher_.Finish();
+      SendFollowing(asked);
     }
     if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
     return outcome;
@@ -459,40 +466,54 @@ class LinePages {
  private:
   using Prefetch = PagePrefetch<RequestOutcome>;
 
-  // Made on each fetching thread: its COM apartment and request object
-  // factory live as long as the thread's fetcher.
+  // Made on each fetching thread, whose fetcher (and session) lives as long as the thread's.
   static Prefetch::Fetcher ThreadFetcher() {
-    struct ThreadRequests {
-      ComInit apartment;
-      RequestObjectCache requestObjects;
+    auto fetcher = std::make_shared<PageFetcher>();
+    return [fetcher](const std::string& url, const CancellationToken& cancel) {
+      return fetcher->Get(url, SearchRequestOptions(cancel));
     };
-    auto thread = std::make_shared<ThreadRequests>();
-    return [thread](const std::string& url, const CancellationToken& cancel) {
-      return SendWebRequest(url, SearchRequestOptions(cancel));
-    };
-  }
-
-  void QueueAhead(std::size_t position) {
-    while (next_.position < queue_.Count() && next_.position < settings_.wordCap && ahead_->Room() > 0) {
-      if (settings_.pauseMilliseconds > 0 && next_.position > position) break;
-      if (!ahead_->Queue(Url(next_.position, next_.page))) break;
-      if (++next_.page == kPagesPerWord) next_ = {next_.position + 1, 0};
-    }
-  }
-
-  [[nodiscard]] std::string Url(std::size_t position, int page) const {
-    return SearchPageUrl(settings_.baseUrl, page, queue_.At(position));
   }
 
   struct PagePosition {
     std::size_t position = 0;
     int page = 0;
+    bool operator==(const PagePosition&) const = default;
+    [[nodiscard]] PagePosition Following() const {
+      return page + 1 < kPagesPerWord ? PagePosition{position, page + 1} : PagePosition{position + 1, 0};
+    }
   };
+
+  // Whether `page` may be sent while the crawl is at the word at `position`:
+  // its word is known and within the cap, and no pause lies between them.
+  [[nodiscard]] bool MaySend(PagePosition page, std::size_t position) const {
+    if (page.position >= queue_.Count() || page.position >= settings_.wordCap) return false;
+    return settings_.pauseMilliseconds == 0 || page.position == position;
+  }
+
+  void QueueAhead(std::size_t position) {
+    while (MaySend(next_, position) && ahead_->Room() > 0) {
+      if (!ahead_->Queue(Url(next_))) break;
+      next_ = next_.Following();
+    }
+  }
+
+  void SendFollowing(PagePosition asked) {
+    const PagePosition following = asked.Following();
+    if (stop_.IsCancelled() || !MaySend(following, asked.position)) return;
+    fetcher_.Start(Url(following), SearchRequestOptions(stop_));
+    sent_ = following;
+  }
+
+  [[nodiscard]] std::string Url(PagePosition page) const {
+    return SearchPageUrl(settings_.baseUrl, page.page, queue_.At(page.position));
+  }
 
   const HarvestSettings& settings_;
   const OrderedTextSet& queue_;
   const CancellationToken& stop_;
+  PageFetcher& fetcher_;  // for pages fetched one by one on the run's thread
   PagePosition next_;  // the first page not yet sent ahead
+  std::optional<PagePosition> sent_;  // the page this line started on `fetcher_`
   std::optional<Prefetch> ahead_;
 };
 
@@ -544,7 +565,7 @@ class Run {
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(settings_, queue, cancellation_.Token());
+    LinePages pages(settings_, queue, cancellation_.Token(), fetcher_);
     std::size_t position = 0;
     for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
@@ -599,8 +620,7 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComInit apartment_;  // before the request objects' cache, released after it
-  RequestObjectCache requestObjects_;
+  PageFetcher fetcher_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;
   HarvestSummary summary_;

@@ -117,6 +117,8 @@ constexpr std::string_view kSearchFailedHead =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
 constexpr std::string_view kSearchFailedWord = ")\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
 constexpr std::string_view kSearchFailedTail = "\xa1\xbf";
+constexpr std::string_view kSomeFailedMiddle = "\xa3\xac\xc6\xe4\xd6\xd0 ";
+constexpr std::string_view kSomeFailedTail = " \xb4\xce\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
 constexpr std::string_view kEveryFailedHead =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xca\xa7\xb0\xdc\xa3\xac\xcb\xf9\xd3\xd0"
     "\xcb\xd1\xcb\xf7\xbe\xf9\xca\xa7\xb0\xdc (";
@@ -230,11 +232,27 @@ std::string SearchFailedText(std::string_view code, std::string_view word) {
   return text;
 }
 
+std::string SomeSearchesFailedText(std::size_t failed, std::string_view code) {
+  std::string text(kStatusFinished);
+  text += kSomeFailedMiddle;
+  text += std::to_string(failed);
+  text += kSomeFailedTail;
+  text += code;
+  text += ')';
+  return text;
+}
+
 std::string EverySearchFailedText(std::string_view code) {
   std::string text(kEveryFailedHead);
   text += code;
   text += ')';
   return text;
+}
+
+std::string FinalStatusText(const HarvestSummary& summary) {
+  if (summary.EverySearchFailed()) return EverySearchFailedText(summary.lastFailure);
+  if (summary.failedRequests > 0) return SomeSearchesFailedText(summary.failedRequests, summary.lastFailure);
+  return std::string(kStatusFinished);
 }
 
 // ---- output file ----
@@ -538,8 +556,7 @@ class Run {
     Act([&] {
       controls_.EnsureVisible(controls_.RowCount());
       controls_.SetStartDisabled(false);
-      controls_.SetStatusText(summary_.EverySearchFailed() ? EverySearchFailedText(summary_.lastFailure)
-                                                           : std::string(kStatusFinished));
+      controls_.SetStatusText(FinalStatusText(summary_));
       controls_.RunEnded(summary_);
     });
   }

@@ -178,6 +178,11 @@ class OrderedTextSet {
 [[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
 // "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
 [[nodiscard]] std::string EverySearchFailedText(std::string_view code);
+// "运行状态：任务完成，其中 <n> 次搜索失败 (<code>)": a run some of whose searches
+// failed; the code is the last failure's, so it is not lost with its status line.
+[[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view code);
+// The status a finished run ends with.
+[[nodiscard]] std::string FinalStatusText(const HarvestSummary& summary);
 
 // The path of the output file; shared by every run. Kept in UTF-16 all the way
 // to the file system, so any path the system can name works.

@@ -26,6 +26,12 @@
 //     Gdiplus::PointF pressedAt_;
 //   };
 //
+// The base's parts: its records (control_options.h), bound routines
+// (event_routine.h), the image (control_image.h) and the transition frames
+// (transition_state.h). Its operations live by concern: life here, and
+// control_tree, control_geometry, control_properties, control_relay and
+// control_transitions.
+//
 // No destructor is needed. WM_DESTROY reaches HandleEvent whenever a living
 // control is detached (Destroy, its parent's Destroy, the host window going
 // away) so the class can reset itself for a later Attach; when the object
@@ -45,102 +51,21 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/control_image.h"
+#include "dui/core/control_options.h"
 #include "dui/core/drawing.h"
+#include "dui/core/event_routine.h"
 #include "dui/core/events.h"
 #include "dui/core/handles.h"
+#include "dui/core/transition_state.h"
 #include "dui/core/window_services.h"
+#include "dui/core/window_thread_call.h"
 
 namespace tandrel {
 
 class ExHost;
 class ExControl;
 struct PaintContext;  // one paint pass of one control (control paint routines)
-
-// The three words of an event carried to the window's thread by EXM_RELAY.
-struct RelayBlock {
-  UINT code;
-  WPARAM wparam;
-  LPARAM lparam;
-  bool posted;  // a posted block is the host's to delete; a sent one lives in the sender
-  std::uint64_t serial;  // the attachment it was raised for (ExControl::Serial)
-};
-
-// What a class's EXM_DRAWTRANSITION handler gets to draw a transition frame.
-struct TransitionInfo {
-  HDC memoryDc;                           // the host's composed image
-  Gdiplus::GpGraphics* graphics;          // graphics on it (clipped to the dirty area)
-  HDC scratchDc;                          // the shared scratch surface
-  Gdiplus::GpGraphics* scratchGraphics;
-  Gdiplus::GpImage* image;                // new content
-  Gdiplus::GpImage* snapshot;             // old content
-  float x, y, width, height;              // the control's bounds
-  float clipLeft, clipTop;                // left and top of the visible clip
-};
-
-// What a class fixes when it attaches a control.
-struct ControlAttachOptions {
-  Rect bounds{};                 // host client coordinates
-  int kind = 0;                  // the class's kKind* code
-  int visible = 1;
-  std::optional<int> focusable = std::nullopt;  // 1
-  std::optional<int> cursorId = std::nullopt;  // a system cursor (IDC_*); none: the host's default cursor
-  int frameInterval = 0;         // ms between transition frames; 0: no transitions
-  int frameCount = 0;            // frames of the first paint's transition; 0: none
-  int transitionKind = 0;        // 0 cross-fade, 1 slide down, 2 up, 3 right, 4 left
-};
-
-// Where a control attaches or moves to: a host's native window, or a control.
-struct ControlParent {
-  HWND window = nullptr;
-  ExControl* control = nullptr;
-  ControlParent() = default;
-  ControlParent(std::nullptr_t) {}                    // NOLINT: top level
-  ControlParent(HWND w) : window(w) {}                // NOLINT
-  ControlParent(ExControl* c) : control(c) {}         // NOLINT
-};
-
-// An application routine bound to one event code. It may take
-// (control, code, wparam, lparam) or (parent, control, code, wparam, lparam)
-// or both (a generic lambda): on a child control the parent comes first.
-class EventRoutine {
- public:
-  using Plain = std::function<void(ExControl*, UINT, WPARAM, LPARAM)>;
-  using WithParent = std::function<void(ExControl*, ExControl*, UINT, WPARAM, LPARAM)>;
-
-  EventRoutine() = default;
-  template <class F>
-  EventRoutine(F&& routine) {  // NOLINT: any callable of the two shapes
-    constexpr bool plain = std::is_invocable_v<F&, ExControl*, UINT, WPARAM, LPARAM>;
-    constexpr bool withParent =
-        std::is_invocable_v<F&, ExControl*, ExControl*, UINT, WPARAM, LPARAM>;
-    static_assert(plain || withParent,
-                  "a bound routine takes (control, code, wparam, lparam) "
-                  "or (parent, control, code, wparam, lparam)");
-    if constexpr (plain && withParent) {
-      auto shared = std::make_shared<std::decay_t<F>>(std::forward<F>(routine));
-      plain_ = [shared](ExControl* c, UINT m, WPARAM w, LPARAM l) { (*shared)(c, m, w, l); };
-      withParent_ = [shared](ExControl* p, ExControl* c, UINT m, WPARAM w, LPARAM l) {
-        (*shared)(p, c, m, w, l);
-      };
-    } else if constexpr (plain) {
-      plain_ = std::forward<F>(routine);
-    } else {
-      withParent_ = std::forward<F>(routine);
-    }
-  }
-
-  [[nodiscard]] explicit operator bool() const noexcept { return plain_ || withParent_; }
-
-  // A child's routine gets its parent first. A routine of only one shape is
-  // called in that shape: a parent-first routine on a top-level control gets a
-  // null parent; a plain routine on a child does not see the parent.
-  void operator()(ExControl* parent, ExControl* control, UINT code, WPARAM wparam,
-                  LPARAM lparam) const;
-
- private:
-  Plain plain_;
-  WithParent withParent_;
-};
 
 // Delivers an event on the calling (window) thread: the class's HandleEvent,
 // then at most one bound routine. A null control yields 0.
@@ -188,7 +113,7 @@ class ExControl {
   int Alpha(std::optional<int> alpha = {}, std::optional<bool> redraw = {});
   int FrameCount(std::optional<int> count = {}, std::optional<int> interval = {});
   int FrameInterval(std::optional<int> milliseconds = {});
-  [[nodiscard]] int CurrentFrame() const noexcept { return currentFrame_; }
+  [[nodiscard]] int CurrentFrame() const noexcept { return transition_.Frame(); }
   int TransitionKind(std::optional<int> kind = {});
   // Asks for a transition of the next paint pass: frames steps, interval ms
   // apart (default: the interval set so far) of the kind (default: as set).
@@ -246,16 +171,12 @@ class ExControl {
   // EXM_TRANSITIONSTART and starts the timer on handle + 1.
   void TakeSnapshot(const Rect& area);
   void DropSnapshot() noexcept;
-  void SetCurrentFrame(int frame) noexcept { currentFrame_ = frame; }
+  void SetCurrentFrame(int frame) noexcept { transition_.SetFrame(frame); }
   void StartTransition();
   void StopTransitionTimer() noexcept;
   // A transition is asked for (frame count and interval set), running or not.
-  [[nodiscard]] bool TransitionArmed() const noexcept {
-    return frameInterval_ != 0 && frameCount_ != 0;
-  }
-  [[nodiscard]] bool TransitionRunning() const noexcept {
-    return frameInterval_ != 0 && frameCount_ != 0 && currentFrame_ != frameCount_;
-  }
+  [[nodiscard]] bool TransitionArmed() const noexcept { return transition_.Armed(); }
+  [[nodiscard]] bool TransitionRunning() const noexcept { return transition_.Running(); }
 
   // True on the thread of the control's window, or when detached.
   [[nodiscard]] bool OnWindowThread() const noexcept { return IsThreadOf(window_); }
@@ -268,16 +189,7 @@ class ExControl {
   // The same for any window: here when there is no live window or it is ours.
   template <class F>
   static decltype(auto) RunOnThreadOf(HWND window, F&& work) {
-    using R = std::invoke_result_t<F&>;
-    if (IsThreadOf(window)) return std::invoke(work);
-    if constexpr (std::is_void_v<R>) {
-      CarryTo(window, [&work] { std::invoke(work); });
-    } else {
-      std::optional<R> result;
-      CarryTo(window, [&work, &result] { result.emplace(std::invoke(work)); });
-      if (!result) result.emplace();  // the window went away before it ran
-      return R(std::move(*result));
-    }
+    return CallOnThreadOf(window, std::forward<F>(work));
   }
   [[nodiscard]] static bool IsThreadOf(HWND window) noexcept;
 
@@ -287,11 +199,7 @@ class ExControl {
   friend class HostComposer;
   friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
 
-  static void CarryTo(HWND window, const std::function<void()>& work);
-  bool MakeImage();
-  void ReleaseImage() noexcept;
   void Teardown(bool notifyClass);
-  void DisarmTransition() noexcept;
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
   void PrependTo(ExControl*& first, ExControl*& last) noexcept;
   void ShiftDescendants(float dx, float dy) noexcept;
@@ -316,19 +224,12 @@ class ExControl {
   ExControl* lastChild_ = nullptr;
   ExControl* previous_ = nullptr;
   ExControl* next_ = nullptr;
-  int currentFrame_ = 0;
-  BitmapHandle image_;
-  GraphicsHandle graphics_;
+  ControlImage image_;
   ExHost* host_ = nullptr;
   std::uint64_t serial_ = 0;
   int alpha_ = 0;
-  BitmapHandle snapshot_;
-  WindowTimer transitionTimer_;  // identifier handle + 1
-  int frameInterval_ = 0;
+  TransitionState transition_;  // timer identifier handle + 1
   Rect previousBounds_;
-  int frameCount_ = 0;
-  int transitionKind_ = 0;
-  std::optional<int> armedFromInterval_;  // the interval before ArmTransition changed it
 };
 
 }  // namespace tandrel

@@ -200,9 +200,9 @@ void HostComposer::DrawTransition(ExControl* c) {
                       c->Image(),   c->Snapshot(), b.x,         b.y,
                       b.width,      b.height,      clip.X,      clip.Y};
   if (DispatchEvent(c, EXM_DRAWTRANSITION, 0, reinterpret_cast<LPARAM>(&info)) >= 1) return;
-  const int count = c->frameCount_;
-  const int frame = c->currentFrame_;
-  const int kind = c->transitionKind_;
+  const int count = c->transition_.Count();
+  const int frame = c->transition_.Frame();
+  const int kind = c->transition_.Kind();
   if (kind >= 1 && kind <= 4) {
     const float extent = kind <= 2 ? b.height : b.width;
     const auto offset = static_cast<float>(frame * static_cast<int>(extent / static_cast<float>(count)));

@@ -1,0 +1,57 @@
+// Events to and from a control: delivery on the window's thread, events
+// relayed there from anywhere, and repaint requests.
+#include "dui/core/control.h"
+
+#include "dui/core/host.h"
+
+namespace tandrel {
+
+LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lparam) {
+  if (control == nullptr) return 0;
+  const LRESULT result = control->HandleEvent(code, wparam, lparam);
+  // At most one bound routine; 515 stands for a press that came from a double click.
+  EventRoutine routine;
+  for (const auto& [bound, candidate] : control->handlers_) {
+    const bool match = bound == WM_LBUTTONDBLCLK
+                           ? (code == WM_LBUTTONDOWN && wparam == DBLCLK_MARK)
+                           : bound == code;
+    if (match) {
+      routine = candidate;  // a copy: the routine may rebind or destroy the control
+      break;
+    }
+  }
+  if (routine) routine(control->parent_, control, code, wparam, lparam);
+  return result;
+}
+
+void ExControl::Repaint() { SendEvent(WM_PAINT, 0, 0); }
+
+void ExControl::Invalidate() {
+  HWND window = window_;
+  if (window == nullptr) return;
+  // Posted: the host deletes the copy. The live bounds may change before it runs.
+  auto* rect = new Rect(RunOnWindowThread([this] { return bounds_; }));
+  if (!PostMessageW(window, EXM_REDRAWRECT, 1, reinterpret_cast<LPARAM>(rect))) delete rect;
+}
+
+LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
+  HWND window = window_;
+  if (window == nullptr) return 0;
+  RelayBlock block{code, wparam, lparam, false, serial_};
+  return SendMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
+                      reinterpret_cast<LPARAM>(&block));
+}
+
+bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
+  HWND window = window_;
+  if (window == nullptr) return false;
+  auto* block = new RelayBlock{code, wparam, lparam, true, serial_};
+  if (PostMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
+                   reinterpret_cast<LPARAM>(block))) {
+    return true;
+  }
+  delete block;
+  return false;
+}
+
+}  // namespace tandrel

@@ -5,8 +5,12 @@
 //
 // A facade over its units: the text and its line layout (ExEditBuffer), the
 // caret and anchor (EditSelection), the view geometry and scrolling
-// (EditView), drawing (EditPainter), the clipboard (EditClipboard) and the
-// input method (edit_ime.h). A multi-line box owns two scrollbars.
+// (EditView), drawing (EditPainter), the caret (EditCaret), the clipboard
+// (EditClipboard), the input method (edit_ime.h), what typing and clicks
+// mean (edit_typing.h, EditClicks) and a multi-line box's two scrollbars
+// (EditScrollBars). Its own operations live by concern: creation, events and
+// properties here; edit_keys (keys, typing, the editing operations),
+// edit_mouse, edit_scrolling and edit_drawing.
 //
 // Threads: every public operation may be called from any thread; it runs on
 // the window's thread. Text() called by a worker copies the text there.
@@ -21,8 +25,12 @@
 
 #include "dui/controls/control_font.h"
 #include "dui/controls/edit_buffer.h"
+#include "dui/controls/edit_caret.h"
+#include "dui/controls/edit_clicks.h"
 #include "dui/controls/edit_ime.h"
+#include "dui/controls/edit_scroll_bars.h"
 #include "dui/controls/edit_selection.h"
+#include "dui/controls/edit_typing.h"
 #include "dui/controls/edit_view.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/controls/scrollbar.h"
@@ -31,11 +39,6 @@
 #include "dui/core/window_services.h"
 
 namespace tandrel {
-
-// The caret blinks at this period while the box has the focus.
-inline constexpr UINT kEditBlinkMs = 500;
-// A third press this soon after a double click selects the line.
-inline constexpr DWORD kEditTripleClickMs = 500;
 
 // The optional arguments of ExEdit::Create, in their order.
 struct EditOptions {
@@ -106,11 +109,11 @@ class ExEdit : public ExControl {
   [[nodiscard]] const EditSelection& Selection() const noexcept { return selection_; }
   [[nodiscard]] const EditView& View() const noexcept { return view_; }
   [[nodiscard]] bool MultiLine() const noexcept { return multiLine_; }
-  [[nodiscard]] int ScrollFlags() const noexcept { return scrollFlags_; }
-  [[nodiscard]] ExScrollBar& VerticalBar() noexcept { return vScrollBar_; }
-  [[nodiscard]] ExScrollBar& HorizontalBar() noexcept { return hScrollBar_; }
-  [[nodiscard]] bool Blinking() const noexcept { return blinkTimer_.running(); }
-  [[nodiscard]] int BlinkPhase() const noexcept { return blinkPhase_; }
+  [[nodiscard]] int ScrollFlags() const noexcept { return bars_.flags(); }
+  [[nodiscard]] ExScrollBar& VerticalBar() noexcept { return bars_.vertical(); }
+  [[nodiscard]] ExScrollBar& HorizontalBar() noexcept { return bars_.horizontal(); }
+  [[nodiscard]] bool Blinking() const noexcept { return caret_.blinking(); }
+  [[nodiscard]] int BlinkPhase() const noexcept { return caret_.phase(); }
   [[nodiscard]] Gdiplus::GpFont* FontHandle() const noexcept { return font_.get(); }
   [[nodiscard]] Gdiplus::GpStringFormat* FormatHandle() const noexcept { return format_.get(); }
 
@@ -124,7 +127,8 @@ class ExEdit : public ExControl {
   [[nodiscard]] EditTextTools Tools() const noexcept;
   // The view's caret rectangle for the caret (column - 1), moving the bars.
   void PlaceCaret(bool scrollIntoView, float margin = 0);
-  void SyncBarPositions();
+  // A bar moved to position: the view's offset along it, and the caret with it.
+  void FollowBar(int& scroll, float& caret, int position);
   void Relayout(bool full);
   // After an edit or a move: bars, repaint, caret.
   void Refresh();
@@ -152,19 +156,12 @@ class ExEdit : public ExControl {
   int mode_ = kEditModeNormal;
   std::string passwordChar_ = "*";
   bool multiLine_ = false;
-  int scrollFlags_ = 0;
-  ExScrollBar hScrollBar_;
-  ExScrollBar vScrollBar_;
-  int blinkPhase_ = 0;
-  WindowTimer blinkTimer_;  // identifier: the handle
+  EditScrollBars bars_;
   ImeDetachment ime_;
-  SystemCaret systemCaret_;
-  bool multiClickPending_ = false;
-  DWORD lastDoubleClickTime_ = 0;
+  EditCaret caret_;
+  EditClicks clicks_;
   ChangeHandler changeHandler_;
-  // Characters of an inserted composition result that the window may still
-  // deliver as WM_IME_CHAR or WM_CHAR; they are not inserted twice.
-  std::wstring imeEcho_;
+  ImeEcho imeEcho_;
 };
 
 }  // namespace tandrel

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/harvest_run.h"
+#include "app/title_sieve.h"
 #include "tests/app/harvest_test_support.h"
 #include "tools/search-demo/search_demo_pages.h"
 #include "web/encodings.h"

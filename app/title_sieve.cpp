@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "base/text_conversion.h"
 #include "web/encodings.h"
@@ -10,33 +15,125 @@
 namespace tandrel {
 namespace {
 
-void RemoveAll(std::string& text, std::string_view what) {
-  std::size_t found = text.find(what);
-  if (found == std::string::npos) return;
-  std::size_t out = found;
-  std::size_t in = found + what.size();
-  // Occurrences are taken from the text not yet moved, which lies ahead of `out`.
-  while ((found = text.find(what, in)) != std::string::npos) {
-    std::memmove(text.data() + out, text.data() + in, found - in);
-    out += found - in;
-    in = found + what.size();
+// Nothing found.
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The first `c` in `text` at or after `from`, or kNone. Looks at eight bytes
+// (four UTF-16 units) at a time: pages are long, the units looked for sparse.
+template <class Char>
+std::size_t FindUnit(std::basic_string_view<Char> text, Char c, std::size_t from) noexcept {
+  constexpr int bits = 8 * sizeof(Char);
+  constexpr std::size_t lanes = sizeof(std::uint64_t) / sizeof(Char);
+  constexpr std::uint64_t ones = ~std::uint64_t{0} / ((std::uint64_t{1} << bits) - 1);
+  constexpr std::uint64_t highs = ones << (bits - 1);
+  const std::uint64_t pattern = ones * static_cast<std::make_unsigned_t<Char>>(c);
+  std::size_t i = from;
+  for (; i + lanes <= text.size(); i += lanes) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t x = word ^ pattern;
+    // The lowest lane flagged is the first one equal to `c`.
+    if (const std::uint64_t zero = (x - ones) & ~x & highs; zero != 0) return i + std::countr_zero(zero) / bits;
   }
-  std::memmove(text.data() + out, text.data() + in, text.size() - in);
-  text.resize(out + text.size() - in);
+  for (; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return kNone;
 }
 
 // The fixed text before every title (kTitlePattern without its group and end).
 constexpr std::string_view kTitleLead = "search-line2 g-lineclamp\">";
 
-char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+template <class Char>
+Char AsciiLower(Char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
 
-// `lead` (ASCII, lower case) at byte `at`, letters in either case.
-bool LeadAt(std::string_view text, std::size_t at, std::string_view lead) noexcept {
-  if (text.size() - at < lead.size()) return false;
-  for (std::size_t k = 0; k < lead.size(); ++k) {
-    if (AsciiLower(text[at + k]) != lead[k]) return false;
+// The title lead at `at`, letters in either case; read from its end, where
+// most other tags already differ.
+template <class Char>
+bool LeadAt(std::basic_string_view<Char> text, std::size_t at) noexcept {
+  if (text.size() - at < kTitleLead.size()) return false;
+  for (std::size_t k = kTitleLead.size(); k-- > 0;) {
+    if (AsciiLower(text[at + k]) != static_cast<Char>(kTitleLead[k])) return false;
   }
   return true;
+}
+
+// Every UTF-16 unit starts a character.
+bool StartsCharacter(std::wstring_view, std::size_t) noexcept { return true; }
+
+// A byte below 0x40 is never a trail byte, so a character starts after it:
+// the walk by characters from there tells whether one starts at `at`.
+bool StartsCharacter(std::string_view text, std::size_t at) noexcept {
+  std::size_t i = at;
+  while (i > 0 && static_cast<unsigned char>(text[i - 1]) >= 0x40) --i;
+  while (i < at) i += GbkCharLength(text, i);
+  return i == at;
+}
+
+// '<', CR and LF are below 0x40: never a trail byte, so a plain search finds
+// them at character boundaries. The position of the "</" that ends a title
+// starting at `begin`, or kNone when a line end or the text's end comes first.
+template <class Char>
+std::size_t TitleEnd(std::basic_string_view<Char> text, std::size_t begin) noexcept {
+  for (std::size_t j = begin; j < text.size(); ++j) {
+    const Char c = text[j];
+    if (c == '\r' || c == '\n') break;
+    if (c == '<' && j + 1 < text.size() && text[j + 1] == '/') return j;
+  }
+  return kNone;
+}
+
+// The lead ends in '>': only the places of that character are looked at.
+template <class Char>
+void ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_string_view<Char>>& titles) {
+  constexpr std::size_t leadEnd = kTitleLead.size() - 1;
+  titles.clear();
+  std::size_t from = 0;  // where the next match may start
+  for (std::size_t gt = FindUnit(text, Char('>'), leadEnd); gt != kNone; gt = FindUnit(text, Char('>'), gt + 1)) {
+    const std::size_t at = gt - leadEnd;
+    if (at < from || !LeadAt(text, at) || !StartsCharacter(text, at)) continue;
+    // The lazy group ends at the first "</"; a line end before it means no
+    // match here, and the search goes on after the lead's first character.
+    const std::size_t end = TitleEnd(text, gt + 1);
+    if (end == kNone) {
+      from = at + 1;
+      continue;
+    }
+    titles.push_back(text.substr(gt + 1, end - gt - 1));
+    from = end + 2;
+  }
+}
+
+// Removes every occurrence of `what` found from left to right in the text as
+// it was, never one that a removal brings together. An occurrence is found
+// by its last unit.
+template <class Char>
+void RemoveAll(std::basic_string<Char>& text, std::basic_string_view<Char> what) {
+  const std::basic_string_view<Char> view(text);
+  const std::size_t last = what.size() - 1;
+  std::size_t out = 0;  // the kept text ends here
+  std::size_t in = 0;   // and goes on from here
+  for (std::size_t end = FindUnit(view, what[last], last); end != kNone; end = FindUnit(view, what[last], end + 1)) {
+    const std::size_t at = end - last;
+    if (at < in || view.compare(at, what.size(), what) != 0) continue;
+    std::copy(text.begin() + in, text.begin() + at, text.begin() + out);
+    out += at - in;
+    in = end + 1;
+  }
+  if (in == 0) return;
+  std::copy(text.begin() + in, text.end(), text.begin() + out);
+  text.resize(out + text.size() - in);
+}
+
+// The bold tags around the words the search service highlights.
+template <class Char>
+void RemoveBoldTags(std::basic_string<Char>& text) {
+  static constexpr Char open[] = {'<', 'b', '>'};
+  static constexpr Char close[] = {'<', '/', 'b', '>'};
+  RemoveAll(text, std::basic_string_view<Char>(open, 3));
+  RemoveAll(text, std::basic_string_view<Char>(close, 4));
 }
 
 // The system's lower-case mapping, in place.
@@ -46,35 +143,20 @@ void LowerInPlace(std::wstring& text) {
                static_cast<int>(text.size()));
 }
 
+// The text before the next LF at `at`; `at` moves past that LF.
+template <class Char>
+std::basic_string_view<Char> NextLine(std::basic_string_view<Char> text, std::size_t& at) {
+  const std::size_t end = text.find(Char('\n'), at);
+  const std::basic_string_view<Char> line = text.substr(at, end - at);
+  at = end + 1;
+  return line;
+}
+
 }  // namespace
 
-void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) {
-  titles.clear();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (AsciiLower(text[i]) != kTitleLead[0]) {
-      i += GbkCharLength(text, i);
-      continue;
-    }
-    if (!LeadAt(text, i, kTitleLead)) {
-      i += GbkCharLength(text, i);
-      continue;
-    }
-    // The lazy group ends at the first "</"; a line end before it means no
-    // match here, and the search goes on after the lead's first character.
-    const std::size_t begin = i + kTitleLead.size();
-    std::size_t j = begin;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n' && text.compare(j, 2, "</") != 0) {
-      j += GbkCharLength(text, j);
-    }
-    if (j < text.size() && text[j] == '<') {
-      titles.push_back(text.substr(begin, j - begin));
-      i = j + 2;
-    } else {
-      ++i;
-    }
-  }
-}
+void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) { ExtractTitlesOf(text, titles); }
+
+void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& titles) { ExtractTitlesOf(text, titles); }
 
 void TitleSieve::StartLine(std::string_view keyword) {
   seen_.Clear();
@@ -83,12 +165,42 @@ void TitleSieve::StartLine(std::string_view keyword) {
   LowerInPlace(keywordChars_);
 }
 
-bool TitleSieve::PassesFilter(std::string_view title) {
-  if (keywordChars_.empty()) return true;
-  titleScratch_ = GbkToWide(MendStrayLeadBytes(title));
-  LowerInPlace(titleScratch_);
+void TitleSieve::TakeTitles(std::string_view body) {
+  titles_.clear();
+  if (UnescapeToWide(body, page_)) {
+    // Markup is ASCII and reads the same in UTF-16, so only the titles, not
+    // the whole page, go back to GBK: all in one piece, each ended by LF.
+    RemoveBoldTags(page_);
+    ExtractTitles(std::wstring_view(page_), wideFound_);
+    wideTitles_.clear();
+    for (const std::wstring_view title : wideFound_) {
+      wideTitles_ += title;
+      wideTitles_ += L'\n';
+    }
+    AppendWideToGbk(wideTitles_, titles_);
+    return;
+  }
+  std::string text = UnescapeText(body);  // the fallback's text
+  RemoveBoldTags(text);
+  ExtractTitles(std::string_view(text), found_);
+  for (const std::string_view title : found_) {
+    titles_ += title;
+    titles_ += '\n';
+  }
+}
+
+void TitleSieve::LowerTitles() {
+  // All titles in one conversion and one mapping; LF stays itself and
+  // separates them, and a stray lead byte before it is mended as at a title's end.
+  mended_ = MendStrayLeadBytes(spaceless_);
+  lowered_.clear();
+  AppendGbkToWide(mended_, lowered_);
+  LowerInPlace(lowered_);
+}
+
+bool TitleSieve::HoldsKeyword(std::wstring_view title) const {
   for (const wchar_t c : keywordChars_) {
-    if (titleScratch_.find(c) == std::wstring::npos) return false;
+    if (title.find(c) == std::wstring_view::npos) return false;
   }
   return true;
 }
@@ -97,17 +209,22 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
   // Line ends after the last character change nothing (a lone LF there would
   // make the page no valid literal).
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
-  std::string text = UnescapeText(body);
-  RemoveAll(text, "<b>");
-  RemoveAll(text, "</b>");
-  ExtractTitles(text, titles_);
-  for (const std::string_view found : titles_) {
-    std::string title = RemoveSpaces(found);
-    if (!PassesFilter(title)) continue;
+  TakeTitles(body);
+  // A trail byte is never 0x20, so blanks go byte by byte.
+  spaceless_.clear();
+  std::remove_copy(titles_.begin(), titles_.end(), std::back_inserter(spaceless_), ' ');
+  if (!keywordChars_.empty()) LowerTitles();
+  const std::string_view titles(spaceless_);
+  const std::wstring_view lowered(lowered_);
+  std::size_t at = 0;
+  std::size_t loweredAt = 0;
+  while (at < titles.size()) {
+    const std::string_view title = NextLine(titles, at);
+    if (!keywordChars_.empty() && !HoldsKeyword(NextLine(lowered, loweredAt))) continue;
     // Recorded even when it is not listed, so it is still searched later.
     if (!seen_.Add(title)) continue;
-    if (title.find("...") != std::string::npos || title.find("</") != std::string::npos) continue;
-    publish.push_back(std::move(title));
+    if (title.find("...") != std::string_view::npos || title.find("</") != std::string_view::npos) continue;
+    publish.emplace_back(title);
   }
 }
 

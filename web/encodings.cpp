@@ -1,5 +1,8 @@
 #include "web/encodings.h"
 
+#include <algorithm>
+#include <array>
+
 #include "base/text_conversion.h"
 
 namespace tandrel {
@@ -81,13 +84,36 @@ template <class Char>
   return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
 }
 
+// The decoder's reading of "\u" at `i` (a backslash, then 'u'): "%u" for
+// unescape(), or when four hex digits give a non-ASCII unit that is no line
+// terminator, that unit at once: the literal and unescape() steps cannot
+// read it differently, as it is neither markup nor a hex digit to them.
+// Returns the index after what it took.
+template <class Put>
+std::size_t TakeBackslashU(std::string_view text, std::size_t i, Put&& put) {
+  const long value = text.size() - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
+  if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
+    put(static_cast<wchar_t>(value));
+    return i + 6;
+  }
+  put(L'%');
+  put(L'u');
+  return i + 2;
+}
+
+// The curly quote in UTF-16: one unit.
+[[nodiscard]] wchar_t CurlyQuoteUnit() {
+  static const wchar_t unit = GbkToWide(kCurlyQuote).at(0);
+  return unit;
+}
+
 // PrepareForLiteral's text decoded to UTF-16, in one pass: ASCII is widened
 // here, and each run of other characters is converted whole.
-[[nodiscard]] std::wstring DecodeForLiteral(std::string_view text) {
-  static const std::wstring curlyQuote = GbkToWide(kCurlyQuote);
+void DecodeForLiteral(std::string_view text, std::wstring& out) {
+  const wchar_t curlyQuote = CurlyQuoteUnit();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::wstring out(n, L'\0');  // no byte gives more than one unit
+  out.assign(n, L'\0');  // no byte gives more than one unit
   std::size_t w = 0;
   std::size_t i = 0;
   if (n != 0 && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
@@ -95,20 +121,9 @@ template <class Char>
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (c == '\\' && i + 1 < n && text[i + 1] == 'u') {
-        // What unescape() would make of it, taken now when the literal and
-        // unescape() steps cannot read it differently: a non-ASCII unit, not
-        // a line terminator, is neither markup nor a hex digit to them.
-        const long value = n - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
-        if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
-          out[w++] = static_cast<wchar_t>(value);
-          i += 6;
-          continue;
-        }
-        out[w++] = L'%';
-        out[w++] = L'u';
-        i += 2;
+        i = TakeBackslashU(text, i, [&](wchar_t unit) { out[w++] = unit; });
       } else if (c == '\'') {
-        for (const wchar_t unit : curlyQuote) out[w++] = unit;
+        out[w++] = curlyQuote;
         ++i;
       } else {
         out[w++] = static_cast<wchar_t>(c);
@@ -129,7 +144,6 @@ template <class Char>
     }
   }
   out.resize(w);
-  return out;
 }
 
 [[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
@@ -237,6 +251,118 @@ void UnescapeInPlace(std::wstring& text) {
   text.resize(w);
 }
 
+// Bytes ReadAsciiLiteral must look at; all others are copied as they are.
+constexpr std::array<bool, 256> kLiteralMarks = [] {
+  std::array<bool, 256> marks{};
+  for (unsigned b = 0x80; b < 256; ++b) marks[b] = true;
+  for (const unsigned char b : {'\\', '\'', '\r', '\n', '%'}) marks[b] = true;
+  return marks;
+}();
+
+enum class LiteralRead { kRead, kInvalid, kNotAscii };
+
+// DecodeForLiteral, ReadStringLiteral and the undoing of the quote stand-in
+// (the curly quote comes out as "'") in one pass over a text of ASCII bytes,
+// the way result pages come. Each step reads as the separate steps would: a
+// "\u" is the decoder's before the literal sees its backslash, even when
+// that backslash is escaped. kNotAscii at the first byte beyond ASCII: such
+// a text takes the general way. `percent` tells whether unescape() has
+// anything to do.
+LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& percent) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  out.resize(n);  // no byte gives more than one unit
+  wchar_t* const units = out.data();
+  std::size_t w = 0;
+  percent = false;
+  const wchar_t curlyQuote = CurlyQuoteUnit();
+  auto put = [&](wchar_t c) {
+    percent |= c == L'%';
+    units[w++] = c == curlyQuote ? L'\'' : c;
+  };
+  std::size_t i = 0;
+  if (n != 0 && bytes[0] == '\r' && (n == 1 || bytes[1] != '\n')) i = 1;
+  while (i < n) {
+    const unsigned char c = bytes[i];
+    if (!kLiteralMarks[c]) {
+      units[w++] = static_cast<wchar_t>(c);
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) return LiteralRead::kNotAscii;
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+      put(L'\r');
+      put(L'\n');
+      i += 2;
+      continue;
+    }
+    if (c == '\r' || c == '\n') return LiteralRead::kInvalid;
+    if (c != '\\') {  // "'" or "%"
+      put(static_cast<wchar_t>(c));
+      ++i;
+      continue;
+    }
+    if (i + 1 < n && bytes[i + 1] == 'u') {
+      i = TakeBackslashU(text, i, put);
+      continue;
+    }
+    if (++i == n) return LiteralRead::kInvalid;
+    const unsigned char e = bytes[i];
+    switch (e) {
+      case 'n': put(L'\n'); ++i; break;
+      case 'r': put(L'\r'); ++i; break;
+      case 't': put(L'\t'); ++i; break;
+      case 'b': put(L'\b'); ++i; break;
+      case 'f': put(L'\f'); ++i; break;
+      case 'v': put(L'\v'); ++i; break;
+      case 'x': {
+        const long value = n - i - 1 >= 2 ? HexNumber(text.data() + i + 1, 2) : -1;
+        if (value < 0) return LiteralRead::kInvalid;
+        put(static_cast<wchar_t>(value));
+        i += 3;
+        break;
+      }
+      case '\r':  // a lone CR continues the line; an escaped CR LF pair stays
+        if (i + 1 < n && bytes[i + 1] == '\n') {
+          put(L'\r');
+          put(L'\n');
+          ++i;
+        }
+        ++i;
+        break;
+      case '\n':
+        ++i;
+        break;
+      case '\\':  // escapes what the decoder makes of a "\u" after it: the same unit
+        if (i + 1 < n && bytes[i + 1] == 'u') {
+          i = TakeBackslashU(text, i, put);
+        } else {
+          put(L'\\');
+          ++i;
+        }
+        break;
+      default:
+        if (e >= 0x80) return LiteralRead::kNotAscii;
+        if (e >= '0' && e <= '7') {
+          unsigned value = e - '0';
+          const std::size_t maxDigits = e <= '3' ? 3 : 2;
+          std::size_t digits = 1;
+          while (digits < maxDigits && i + 1 < n && bytes[i + 1] >= '0' && bytes[i + 1] <= '7') {
+            value = value * 8 + (bytes[++i] - '0');
+            ++digits;
+          }
+          put(static_cast<wchar_t>(value));
+        } else {
+          put(static_cast<wchar_t>(e));  // "'" escaped is the stand-in, already undone
+        }
+        ++i;
+        break;
+    }
+  }
+  out.resize(w);
+  return LiteralRead::kRead;
+}
+
 }  // namespace
 
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
@@ -258,15 +384,34 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
   return out;
 }
 
-std::string UnescapeText(std::string_view text) {
+bool UnescapeToWide(std::string_view text, std::wstring& out) {
   // The text is read as data (a string literal, then unescape()), never run.
-  std::string out;
-  if (std::wstring chars = DecodeForLiteral(text); ReadStringLiteral(chars)) {
-    UnescapeInPlace(chars);
-    AppendWideToGbk(chars, out);
+  bool percent = false;
+  switch (ReadAsciiLiteral(text, out, percent)) {
+    case LiteralRead::kRead:
+      if (!percent) return !out.empty();
+      break;
+    case LiteralRead::kInvalid:
+      return false;
+    case LiteralRead::kNotAscii:
+      DecodeForLiteral(text, out);
+      if (!ReadStringLiteral(out)) return false;
+      break;
   }
-  if (out.empty()) out = UnescapeFallback(PrepareForLiteral(text));
-  RestoreFromLiteral(out);
+  UnescapeInPlace(out);
+  if (out.empty()) return false;
+  // The stand-in undone: only the curly quote itself comes back to GBK as A1 AF.
+  std::replace(out.begin(), out.end(), CurlyQuoteUnit(), L'\'');
+  return true;
+}
+
+std::string UnescapeText(std::string_view text) {
+  std::string out;
+  if (std::wstring chars; UnescapeToWide(text, chars)) AppendWideToGbk(chars, out);
+  if (out.empty()) {
+    out = UnescapeFallback(PrepareForLiteral(text));
+    RestoreFromLiteral(out);
+  }
   return out;
 }
 

@@ -363,6 +363,15 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
   return LiteralRead::kRead;
 }
 
+// The last step of both ways: unescape(), then the stand-in undone (only the
+// curly quote itself comes back to GBK as A1 AF).
+bool FinishUnescape(std::wstring& out) {
+  UnescapeInPlace(out);
+  if (out.empty()) return false;
+  std::replace(out.begin(), out.end(), CurlyQuoteUnit(), L'\'');
+  return true;
+}
+
 }  // namespace
 
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
@@ -388,21 +397,16 @@ bool UnescapeToWide(std::string_view text, std::wstring& out) {
   // The text is read as data (a string literal, then unescape()), never run.
   bool percent = false;
   switch (ReadAsciiLiteral(text, out, percent)) {
-    case LiteralRead::kRead:
-      if (!percent) return !out.empty();
-      break;
-    case LiteralRead::kInvalid:
-      return false;
-    case LiteralRead::kNotAscii:
-      DecodeForLiteral(text, out);
-      if (!ReadStringLiteral(out)) return false;
-      break;
+    case LiteralRead::kRead: return percent ? FinishUnescape(out) : !out.empty();
+    case LiteralRead::kInvalid: return false;
+    case LiteralRead::kNotAscii: break;
   }
-  UnescapeInPlace(out);
-  if (out.empty()) return false;
-  // The stand-in undone: only the curly quote itself comes back to GBK as A1 AF.
-  std::replace(out.begin(), out.end(), CurlyQuoteUnit(), L'\'');
-  return true;
+  return UnescapeToWideGeneral(text, out);
+}
+
+bool UnescapeToWideGeneral(std::string_view text, std::wstring& out) {
+  DecodeForLiteral(text, out);
+  return ReadStringLiteral(out) && FinishUnescape(out);
 }
 
 std::string UnescapeText(std::string_view text) {

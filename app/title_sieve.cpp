@@ -177,9 +177,10 @@ void TitleSieve::TakeTitles(std::string_view body) {
       wideTitles_ += title;
       wideTitles_ += L'\n';
     }
-    AppendWideToGbk(wideTitles_, titles_);
+    titlesKept_ = AppendWideToGbk(wideTitles_, titles_);
     return;
   }
+  titlesKept_ = false;
   std::string text = UnescapeText(body);  // the fallback's text
   RemoveBoldTags(text);
   ExtractTitles(std::string_view(text), found_);
@@ -191,10 +192,17 @@ void TitleSieve::TakeTitles(std::string_view body) {
 
 void TitleSieve::LowerTitles() {
   // All titles in one conversion and one mapping; LF stays itself and
-  // separates them, and a stray lead byte before it is mended as at a title's end.
-  mended_ = MendStrayLeadBytes(spaceless_);
+  // separates them.
   lowered_.clear();
-  AppendGbkToWide(mended_, lowered_);
+  if (titlesKept_) {
+    // No character became "?" on the way to GBK, so the GBK titles give
+    // back exactly the units they came from: no need to convert them.
+    std::remove_copy(wideTitles_.begin(), wideTitles_.end(), std::back_inserter(lowered_), L' ');
+  } else {
+    // A stray lead byte before an LF is mended as at a title's end.
+    mended_ = MendStrayLeadBytes(spaceless_);
+    AppendGbkToWide(mended_, lowered_);
+  }
   LowerInPlace(lowered_);
 }
 

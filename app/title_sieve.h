@@ -35,7 +35,8 @@ class TitleSieve {
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
 
  private:
-  // Fills titles_ (GBK, each ended by LF) from the body.
+  // Fills titles_ (GBK, each ended by LF) from the body, from wideTitles_
+  // where the body could be read as a literal.
   void TakeTitles(std::string_view body);
   // Fills lowered_ with the spaceless titles in UTF-16, lower case, each ended by LF.
   void LowerTitles();
@@ -47,6 +48,7 @@ class TitleSieve {
   std::vector<std::string_view> found_;
   std::wstring wideTitles_;
   std::string titles_;     // as found
+  bool titlesKept_ = false;  // titles_ holds every character of wideTitles_
   std::string spaceless_;  // the same without blanks: what is filtered, recorded and listed
   std::string mended_;
   std::wstring lowered_;

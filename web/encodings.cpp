@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/text_conversion.h"
 
@@ -61,12 +66,19 @@ void RestoreFromLiteral(std::string& text) {
   text.resize(w);
 }
 
-[[nodiscard]] int HexValue(unsigned c) noexcept {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
+// Each byte's value as a hexadecimal digit, or -1.
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<signed char>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<signed char>(10 + d);
+    values['A' + d] = static_cast<signed char>(10 + d);
+  }
+  return values;
+}();
+
+[[nodiscard]] int HexValue(unsigned c) noexcept { return c < kHexValues.size() ? kHexValues[c] : -1; }
 
 // The number in `count` hexadecimal digits at `p`, or -1.
 template <class Char>
@@ -259,6 +271,33 @@ constexpr std::array<bool, 256> kLiteralMarks = [] {
   return marks;
 }();
 
+// Copies the bytes from `i` on that ReadAsciiLiteral need not look at,
+// widened, to `units`; returns how many. Sixteen at a time where the
+// processor has SSE2: widening them all before the first that counts is
+// harmless, as the output never runs ahead of the input (`units` stands for
+// the output at byte `i` or before it).
+std::size_t CopyPlainBytes(const unsigned char* bytes, std::size_t i, std::size_t n, wchar_t* units) noexcept {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i - k >= 16; k += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                               _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('%'))));
+    // The top bit of each byte marks the bytes beyond ASCII.
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks) | _mm_movemask_epi8(block));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k + 8), _mm_unpackhi_epi8(block, zero));
+    if (mask != 0) return k + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  for (; i + k < n && !kLiteralMarks[bytes[i + k]]; ++k) units[k] = static_cast<wchar_t>(bytes[i + k]);
+  return k;
+}
+
 enum class LiteralRead { kRead, kInvalid, kNotAscii };
 
 // DecodeForLiteral, ReadStringLiteral and the undoing of the quote stand-in
@@ -285,8 +324,9 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
   while (i < n) {
     const unsigned char c = bytes[i];
     if (!kLiteralMarks[c]) {
-      units[w++] = static_cast<wchar_t>(c);
-      ++i;
+      const std::size_t plain = CopyPlainBytes(bytes, i, n, units + w);
+      i += plain;
+      w += plain;
       continue;
     }
     if (c >= 0x80) return LiteralRead::kNotAscii;

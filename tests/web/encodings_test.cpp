@@ -175,7 +175,7 @@ TEST(UnescapeTextTest, TrailBytesAreNeverTakenForMarkers) {
 // every order, must read alike both ways (the same validity, the same units).
 TEST(UnescapeTextTest, OnePassReadingOfAsciiTextsMatchesTheGeneralWay) {
   const std::vector<std::string> pieces = {
-      "a", "u", "0", "7", "41", "'", "%", "%u4e2d", "%41", "%2", "%u", "<b>", "\r\n", "\r", "\n",
+      "a", "u", "0", "7", "41", "<div class=search-item><a href=x>", "'", "%", "%u4e2d", "%41", "%2", "%u", "<b>", "\r\n", "\r", "\n",
       "\\u4e2d", "\\u2019", "\\u0027", "\\u0025", "\\u00", "\\u2028", "\\uD83D", "\\u00e9", "\\uZZ", "\\u",
       "\\\\", "\\\\u4e2d", "\\", "\\x41", "\\x2", "\\x25", "\\x27", "\\101", "\\47", "\\45", "\\3", "\\8",
       "\\'", "\\\"", "\\/", "\\n", "\\r", "\\q", "\\%", "\\\r\n", "\\\r", "\\\n", "\\\\\\u2019",

@@ -86,12 +86,16 @@ std::size_t TitleEnd(std::basic_string_view<Char> text, std::size_t begin) noexc
 }
 
 // The lead ends in '>': only the places of that character are looked at.
-template <class Char>
-void ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_string_view<Char>>& titles) {
+// Gives up, false, at the first '>' that `refuse` turns down.
+template <class Char, class Refuse>
+bool ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_string_view<Char>>& titles,
+                     Refuse&& refuse) {
   constexpr std::size_t leadEnd = kTitleLead.size() - 1;
   titles.clear();
   std::size_t from = 0;  // where the next match may start
-  for (std::size_t gt = FindUnit(text, Char('>'), leadEnd); gt != kNone; gt = FindUnit(text, Char('>'), gt + 1)) {
+  for (std::size_t gt = FindUnit(text, Char('>'), 0); gt != kNone; gt = FindUnit(text, Char('>'), gt + 1)) {
+    if (refuse(text, gt)) return false;
+    if (gt < leadEnd) continue;
     const std::size_t at = gt - leadEnd;
     if (at < from || !LeadAt(text, at) || !StartsCharacter(text, at)) continue;
     // The lazy group ends at the first "</"; a line end before it means no
@@ -104,6 +108,7 @@ void ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_s
     titles.push_back(text.substr(gt + 1, end - gt - 1));
     from = end + 2;
   }
+  return true;
 }
 
 // Removes every occurrence of `what` found from left to right in the text as
@@ -127,13 +132,27 @@ void RemoveAll(std::basic_string<Char>& text, std::basic_string_view<Char> what)
   text.resize(out + text.size() - in);
 }
 
-// The bold tags around the words the search service highlights.
+// For ExtractTitlesOf: every '>' is looked at.
+constexpr auto kRefuseNone = [](auto, std::size_t) noexcept { return false; };
+
+// True when the '>' at `gt` ends a bold tag, "<b>" or "</b>".
 template <class Char>
-void RemoveBoldTags(std::basic_string<Char>& text) {
+bool EndsBoldTag(std::basic_string_view<Char> text, std::size_t gt) noexcept {
+  return gt >= 2 && text[gt - 1] == 'b' && (text[gt - 2] == '<' || (gt >= 3 && text[gt - 2] == '/' && text[gt - 3] == '<'));
+}
+
+// The titles of the text once the bold tags around the words the search
+// service highlights are taken out (as the text is left: the titles point
+// into it). Most pages have none, and the walk for titles tells: only then
+// are they taken out and the titles looked for again.
+template <class Char>
+void ExtractUnboldedTitles(std::basic_string<Char>& text, std::vector<std::basic_string_view<Char>>& titles) {
+  if (ExtractTitlesOf(std::basic_string_view<Char>(text), titles, EndsBoldTag<Char>)) return;
   static constexpr Char open[] = {'<', 'b', '>'};
   static constexpr Char close[] = {'<', '/', 'b', '>'};
   RemoveAll(text, std::basic_string_view<Char>(open, 3));
   RemoveAll(text, std::basic_string_view<Char>(close, 4));
+  ExtractTitlesOf(std::basic_string_view<Char>(text), titles, kRefuseNone);
 }
 
 // The system's lower-case mapping, in place.
@@ -154,9 +173,13 @@ std::basic_string_view<Char> NextLine(std::basic_string_view<Char> text, std::si
 
 }  // namespace
 
-void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) { ExtractTitlesOf(text, titles); }
+void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) {
+  ExtractTitlesOf(text, titles, kRefuseNone);
+}
 
-void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& titles) { ExtractTitlesOf(text, titles); }
+void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& titles) {
+  ExtractTitlesOf(text, titles, kRefuseNone);
+}
 
 void TitleSieve::StartLine(std::string_view keyword) {
   seen_.Clear();
@@ -170,8 +193,7 @@ void TitleSieve::TakeTitles(std::string_view body) {
   if (UnescapeToWide(body, page_)) {
     // Markup is ASCII and reads the same in UTF-16, so only the titles, not
     // the whole page, go back to GBK: all in one piece, each ended by LF.
-    RemoveBoldTags(page_);
-    ExtractTitles(std::wstring_view(page_), wideFound_);
+    ExtractUnboldedTitles(page_, wideFound_);
     wideTitles_.clear();
     for (const std::wstring_view title : wideFound_) {
       wideTitles_ += title;
@@ -182,8 +204,7 @@ void TitleSieve::TakeTitles(std::string_view body) {
   }
   titlesKept_ = false;
   std::string text = UnescapeText(body);  // the fallback's text
-  RemoveBoldTags(text);
-  ExtractTitles(std::string_view(text), found_);
+  ExtractUnboldedTitles(text, found_);
   for (const std::string_view title : found_) {
     titles_ += title;
     titles_ += '\n';

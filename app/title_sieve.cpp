@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
-#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/text_conversion.h"
 #include "web/encodings.h"
@@ -18,28 +19,56 @@ namespace {
 // Nothing found.
 constexpr std::size_t kNone = std::string_view::npos;
 
-// The first `c` in `text` at or after `from`, or kNone. Looks at eight bytes
-// (four UTF-16 units) at a time: pages are long, the units looked for sparse.
+// The places of '>' after '"' or 'b', in order: the only places where a
+// title lead ("...\">") or a bold tag ("<b>", "</b>") can end. Sixteen bytes
+// at a time where the processor has SSE2: pages are long, such places sparse.
 template <class Char>
-std::size_t FindUnit(std::basic_string_view<Char> text, Char c, std::size_t from) noexcept {
-  constexpr int bits = 8 * sizeof(Char);
-  constexpr std::size_t lanes = sizeof(std::uint64_t) / sizeof(Char);
-  constexpr std::uint64_t ones = ~std::uint64_t{0} / ((std::uint64_t{1} << bits) - 1);
-  constexpr std::uint64_t highs = ones << (bits - 1);
-  const std::uint64_t pattern = ones * static_cast<std::make_unsigned_t<Char>>(c);
-  std::size_t i = from;
-  for (; i + lanes <= text.size(); i += lanes) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    const std::uint64_t x = word ^ pattern;
-    // The lowest lane flagged is the first one equal to `c`.
-    if (const std::uint64_t zero = (x - ones) & ~x & highs; zero != 0) return i + std::countr_zero(zero) / bits;
+class TagEndScanner {
+ public:
+  explicit TagEndScanner(std::basic_string_view<Char> text) noexcept : text_(text) {}
+
+  // The next place, or kNone.
+  std::size_t Next() noexcept {
+#if defined(__SSE2__)
+    constexpr std::size_t lanes = 16 / sizeof(Char);
+    while (found_ == 0) {
+      if (next_ + lanes > text_.size()) break;
+      const __m128i here = Load(next_);
+      const __m128i before = Load(next_ - 1);
+      const __m128i ends = _mm_and_si128(Equal(here, '>'), _mm_or_si128(Equal(before, '"'), Equal(before, 'b')));
+      found_ = static_cast<unsigned>(_mm_movemask_epi8(ends));  // sizeof(Char) bits a unit
+      base_ = next_;
+      next_ += lanes;
+    }
+    if (found_ != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(found_));
+      found_ &= ~(((1u << sizeof(Char)) - 1) << bit);
+      return base_ + bit / sizeof(Char);
+    }
+#endif
+    for (; next_ < text_.size(); ++next_) {
+      const Char before = text_[next_ - 1];
+      if (text_[next_] == '>' && (before == '"' || before == 'b')) return next_++;
+    }
+    return kNone;
   }
-  for (; i < text.size(); ++i) {
-    if (text[i] == c) return i;
+
+ private:
+#if defined(__SSE2__)
+  [[nodiscard]] __m128i Load(std::size_t at) const noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
   }
-  return kNone;
-}
+  static __m128i Equal(__m128i units, char c) noexcept {
+    if constexpr (sizeof(Char) == 1) return _mm_cmpeq_epi8(units, _mm_set1_epi8(c));
+    else return _mm_cmpeq_epi16(units, _mm_set1_epi16(c));
+  }
+#endif
+
+  std::basic_string_view<Char> text_;
+  std::size_t next_ = 1;     // the first unit not yet looked at; none ends a tag at 0
+  std::size_t base_ = 0;     // where the block in found_ starts
+  unsigned found_ = 0;       // its places not yet returned
+};
 
 // The fixed text before every title (kTitlePattern without its group and end).
 constexpr std::string_view kTitleLead = "search-line2 g-lineclamp\">";
@@ -93,7 +122,8 @@ bool ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_s
   constexpr std::size_t leadEnd = kTitleLead.size() - 1;
   titles.clear();
   std::size_t from = 0;  // where the next match may start
-  for (std::size_t gt = FindUnit(text, Char('>'), 0); gt != kNone; gt = FindUnit(text, Char('>'), gt + 1)) {
+  TagEndScanner<Char> tagEnds(text);
+  for (std::size_t gt = tagEnds.Next(); gt != kNone; gt = tagEnds.Next()) {
     if (refuse(text, gt)) return false;
     if (gt < leadEnd) continue;
     const std::size_t at = gt - leadEnd;
@@ -112,22 +142,20 @@ bool ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_s
 }
 
 // Removes every occurrence of `what` found from left to right in the text as
-// it was, never one that a removal brings together. An occurrence is found
-// by its last unit.
+// it was, never one that a removal brings together.
 template <class Char>
 void RemoveAll(std::basic_string<Char>& text, std::basic_string_view<Char> what) {
-  const std::basic_string_view<Char> view(text);
-  const std::size_t last = what.size() - 1;
-  std::size_t out = 0;  // the kept text ends here
-  std::size_t in = 0;   // and goes on from here
-  for (std::size_t end = FindUnit(view, what[last], last); end != kNone; end = FindUnit(view, what[last], end + 1)) {
-    const std::size_t at = end - last;
-    if (at < in || view.compare(at, what.size(), what) != 0) continue;
-    std::copy(text.begin() + in, text.begin() + at, text.begin() + out);
-    out += at - in;
-    in = end + 1;
+  constexpr std::size_t npos = std::basic_string<Char>::npos;
+  std::size_t found = text.find(what);
+  if (found == npos) return;
+  std::size_t out = found;
+  std::size_t in = found + what.size();
+  // Occurrences are taken from the text not yet moved, which lies ahead of `out`.
+  while ((found = text.find(what, in)) != npos) {
+    std::copy(text.begin() + in, text.begin() + found, text.begin() + out);
+    out += found - in;
+    in = found + what.size();
   }
-  if (in == 0) return;
   std::copy(text.begin() + in, text.end(), text.begin() + out);
   text.resize(out + text.size() - in);
 }

@@ -84,12 +84,13 @@ constexpr std::array<signed char, 256> kHexValues = [] {
 template <class Char>
 [[nodiscard]] long HexNumber(const Char* p, int count) noexcept {
   long value = 0;
+  int bad = 0;  // negative once any digit is no hex digit; checked once, at the end
   for (int k = 0; k < count; ++k) {
     const int digit = HexValue(static_cast<unsigned>(p[k]));
-    if (digit < 0) return -1;
+    bad |= digit;
     value = value * 16 + digit;
   }
-  return value;
+  return bad < 0 ? -1 : value;
 }
 
 [[nodiscard]] constexpr bool IsLineTerminator(wchar_t c) noexcept {
@@ -329,6 +330,10 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
       w += plain;
       continue;
     }
+    if (c == '\\' && i + 1 < n && bytes[i + 1] == 'u') {  // most marks: every character beyond ASCII
+      i = TakeBackslashU(text, i, put);
+      continue;
+    }
     if (c >= 0x80) return LiteralRead::kNotAscii;
     if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
       put(L'\r');
@@ -340,10 +345,6 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
     if (c != '\\') {  // "'" or "%"
       put(static_cast<wchar_t>(c));
       ++i;
-      continue;
-    }
-    if (i + 1 < n && bytes[i + 1] == 'u') {
-      i = TakeBackslashU(text, i, put);
       continue;
     }
     if (++i == n) return LiteralRead::kInvalid;

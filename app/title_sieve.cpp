@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -193,10 +194,17 @@ void LowerInPlace(std::wstring& text) {
 // The text before the next LF at `at`; `at` moves past that LF.
 template <class Char>
 std::basic_string_view<Char> NextLine(std::basic_string_view<Char> text, std::size_t& at) {
-  const std::size_t end = text.find(Char('\n'), at);
+  const std::size_t end = static_cast<std::size_t>(std::find(text.begin() + at, text.end(), Char('\n')) - text.begin());
   const std::basic_string_view<Char> line = text.substr(at, end - at);
   at = end + 1;
   return line;
+}
+
+// Appends the text and an LF.
+template <class Char>
+void AppendLine(std::basic_string_view<Char> text, std::basic_string<Char>& lines) {
+  lines += text;
+  lines += Char('\n');
 }
 
 }  // namespace
@@ -216,48 +224,53 @@ void TitleSieve::StartLine(std::string_view keyword) {
   LowerInPlace(keywordChars_);
 }
 
-void TitleSieve::TakeTitles(std::string_view body) {
-  titles_.clear();
-  if (UnescapeToWide(body, page_)) {
-    // Markup is ASCII and reads the same in UTF-16, so only the titles, not
-    // the whole page, go back to GBK: all in one piece, each ended by LF.
-    ExtractUnboldedTitles(page_, wideFound_);
-    wideTitles_.clear();
-    for (const std::wstring_view title : wideFound_) {
-      wideTitles_ += title;
-      wideTitles_ += L'\n';
-    }
-    titlesKept_ = AppendWideToGbk(wideTitles_, titles_);
-    return;
+bool TitleSieve::TakeWideTitles() {
+  ExtractUnboldedTitles(page_, wideFound_);
+  wideTitles_.clear();
+  if (keywordChars_.empty()) {
+    for (const std::wstring_view title : wideFound_) AppendLine(title, wideTitles_);
+    return AppendWideToGbk(wideTitles_, titles_);
   }
-  titlesKept_ = false;
-  std::string text = UnescapeText(body);  // the fallback's text
-  ExtractUnboldedTitles(text, found_);
-  for (const std::string_view title : found_) {
-    titles_ += title;
-    titles_ += '\n';
-  }
-}
-
-void TitleSieve::LowerTitles() {
-  // All titles in one conversion and one mapping; LF stays itself and
-  // separates them.
+  // Every title lowered in one mapping, blanks left out as the filter leaves them.
   lowered_.clear();
-  if (titlesKept_) {
-    // No character became "?" on the way to GBK, so the GBK titles give
-    // back exactly the units they came from: no need to convert them.
-    std::remove_copy(wideTitles_.begin(), wideTitles_.end(), std::back_inserter(lowered_), L' ');
-  } else {
-    // A stray lead byte before an LF is mended as at a title's end.
-    mended_ = MendStrayLeadBytes(spaceless_);
-    AppendGbkToWide(mended_, lowered_);
+  for (const std::wstring_view title : wideFound_) {
+    std::remove_copy(title.begin(), title.end(), std::back_inserter(lowered_), L' ');
+    lowered_ += L'\n';
   }
   LowerInPlace(lowered_);
+  // On the way to GBK a character can only become "?", never another one,
+  // so a title that lacks a keyword character other than "?" here lacks it
+  // in GBK too: only the others go on to GBK.
+  std::size_t at = 0;
+  for (const std::wstring_view title : wideFound_) {
+    const std::wstring_view lowered = NextLine(std::wstring_view(lowered_), at);
+    if (!HoldsKeyword(lowered, L'?')) continue;
+    AppendLine(title, wideTitles_);
+    checks_.push_back(lowered);
+  }
+  return AppendWideToGbk(wideTitles_, titles_);
 }
 
-bool TitleSieve::HoldsKeyword(std::wstring_view title) const {
+void TitleSieve::TakeGbkTitles(std::string_view body) {
+  std::string text = UnescapeText(body);  // the fallback's text
+  ExtractUnboldedTitles(text, found_);
+  for (const std::string_view title : found_) AppendLine(title, titles_);
+}
+
+void TitleSieve::CheckGbkTitles() {
+  // All titles in one conversion and one mapping; LF stays itself and
+  // separates them, and a stray lead byte before it is mended as at a title's end.
+  mended_ = MendStrayLeadBytes(spaceless_);
+  lowered_.clear();
+  AppendGbkToWide(mended_, lowered_);
+  LowerInPlace(lowered_);
+  checks_.clear();
+  for (std::size_t at = 0; at < lowered_.size();) checks_.push_back(NextLine(std::wstring_view(lowered_), at));
+}
+
+bool TitleSieve::HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except) const {
   for (const wchar_t c : keywordChars_) {
-    if (title.find(c) == std::wstring_view::npos) return false;
+    if (c != except && std::find(title.begin(), title.end(), c) == title.end()) return false;
   }
   return true;
 }
@@ -266,18 +279,28 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
   // Line ends after the last character change nothing (a lone LF there would
   // make the page no valid literal).
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
-  TakeTitles(body);
+  titles_.clear();
+  checks_.clear();
+  // Markup is ASCII and reads the same in UTF-16, so the titles are found in
+  // the page before its way back to GBK, and only they take it. When none of
+  // their characters became "?", their UTF-16 text is the GBK text's exactly,
+  // and checks_ already holds what the filter reads.
+  bool checked = false;
+  if (UnescapeToWide(body, page_)) {
+    checked = TakeWideTitles();
+  } else {
+    TakeGbkTitles(body);
+  }
   // A trail byte is never 0x20, so blanks go byte by byte.
   spaceless_.clear();
   std::remove_copy(titles_.begin(), titles_.end(), std::back_inserter(spaceless_), ' ');
-  if (!keywordChars_.empty()) LowerTitles();
+  const bool filtered = !keywordChars_.empty();
+  if (filtered && !checked) CheckGbkTitles();
   const std::string_view titles(spaceless_);
-  const std::wstring_view lowered(lowered_);
   std::size_t at = 0;
-  std::size_t loweredAt = 0;
-  while (at < titles.size()) {
+  for (std::size_t n = 0; at < titles.size(); ++n) {
     const std::string_view title = NextLine(titles, at);
-    if (!keywordChars_.empty() && !HoldsKeyword(NextLine(lowered, loweredAt))) continue;
+    if (filtered && !HoldsKeyword(checks_[n])) continue;
     // Recorded even when it is not listed, so it is still searched later.
     if (!seen_.Add(title)) continue;
     if (title.find("...") != std::string_view::npos || title.find("</") != std::string_view::npos) continue;

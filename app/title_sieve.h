@@ -3,6 +3,7 @@
 // All texts are GBK bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,16 @@ class TitleSieve {
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
 
  private:
-  // Fills titles_ (GBK, each ended by LF) from the body, from wideTitles_
-  // where the body could be read as a literal.
-  void TakeTitles(std::string_view body);
-  // Fills lowered_ with the spaceless titles in UTF-16, lower case, each ended by LF.
-  void LowerTitles();
-  [[nodiscard]] bool HoldsKeyword(std::wstring_view title) const;
+  // The titles of the decoded page_: those that may pass the filter go to
+  // titles_ (GBK, each ended by LF) and their lowered UTF-16 text to checks_.
+  // False when a character became "?" on the way to GBK: checks_ is then of no use.
+  bool TakeWideTitles();
+  // The titles of a page that is no valid literal, all of them, to titles_.
+  void TakeGbkTitles(std::string_view body);
+  // checks_ from the GBK titles in spaceless_.
+  void CheckGbkTitles();
+  // Every keyword character but `except` is in the (lowered) title.
+  [[nodiscard]] bool HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except = std::nullopt) const;
 
   std::wstring keywordChars_;  // lower case, repeats kept
   std::wstring page_;
@@ -48,10 +53,10 @@ class TitleSieve {
   std::vector<std::string_view> found_;
   std::wstring wideTitles_;
   std::string titles_;     // as found
-  bool titlesKept_ = false;  // titles_ holds every character of wideTitles_
   std::string spaceless_;  // the same without blanks: what is filtered, recorded and listed
   std::string mended_;
   std::wstring lowered_;
+  std::vector<std::wstring_view> checks_;  // what the filter reads of each title, lowered
   OrderedTextSet seen_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -184,11 +185,28 @@ void ExtractUnboldedTitles(std::basic_string<Char>& text, std::vector<std::basic
   ExtractTitlesOf(std::basic_string_view<Char>(text), titles, kRefuseNone);
 }
 
+// The system's lower-case mapping of every UTF-16 unit, asked for once: a
+// look-up costs far less than a call for every page. It maps unit by unit;
+// surrogates keep their value (only a pair has a case, and no pair is a GBK
+// character). Never freed: a stopped worker may still use it at exit.
+const wchar_t* LowerCaseUnits() {
+  static const wchar_t* const units = [] {
+    constexpr int kSurrogates = 0xD800;
+    constexpr int kAfterSurrogates = 0xE000;
+    auto* table = new wchar_t[0x10000];
+    for (int u = 0; u < 0x10000; ++u) table[u] = static_cast<wchar_t>(u);
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table, kSurrogates, table, kSurrogates);
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table + kAfterSurrogates, 0x10000 - kAfterSurrogates,
+                 table + kAfterSurrogates, 0x10000 - kAfterSurrogates);
+    return table;
+  }();
+  return units;
+}
+
 // The system's lower-case mapping, in place.
 void LowerInPlace(std::wstring& text) {
-  if (text.empty()) return;
-  LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), static_cast<int>(text.size()), text.data(),
-               static_cast<int>(text.size()));
+  const wchar_t* const lower = LowerCaseUnits();
+  for (wchar_t& c : text) c = lower[static_cast<std::uint16_t>(c)];
 }
 
 // The text before the next LF at `at`; `at` moves past that LF.
@@ -231,13 +249,15 @@ bool TitleSieve::TakeWideTitles() {
     for (const std::wstring_view title : wideFound_) AppendLine(title, wideTitles_);
     return AppendWideToGbk(wideTitles_, titles_);
   }
-  // Every title lowered in one mapping, blanks left out as the filter leaves them.
+  // Every title lowered, blanks left out as the filter leaves them.
+  const wchar_t* const lower = LowerCaseUnits();
   lowered_.clear();
   for (const std::wstring_view title : wideFound_) {
-    std::remove_copy(title.begin(), title.end(), std::back_inserter(lowered_), L' ');
+    for (const wchar_t c : title) {
+      if (c != L' ') lowered_ += lower[static_cast<std::uint16_t>(c)];
+    }
     lowered_ += L'\n';
   }
-  LowerInPlace(lowered_);
   // On the way to GBK a character can only become "?", never another one,
   // so a title that lacks a keyword character other than "?" here lacks it
   // in GBK too: only the others go on to GBK.
@@ -258,7 +278,7 @@ void TitleSieve::TakeGbkTitles(std::string_view body) {
 }
 
 void TitleSieve::CheckGbkTitles() {
-  // All titles in one conversion and one mapping; LF stays itself and
+  // All titles in one conversion; LF stays itself and
   // separates them, and a stray lead byte before it is mended as at a title's end.
   mended_ = MendStrayLeadBytes(spaceless_);
   lowered_.clear();

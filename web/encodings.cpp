@@ -272,6 +272,16 @@ constexpr std::array<bool, 256> kLiteralMarks = [] {
   return marks;
 }();
 
+// The ASCII characters that stand for themselves after a backslash and need
+// no more thought: not "%" (unescape() reads it), nor those with a meaning of
+// their own there.
+constexpr std::array<bool, 256> kEscapesItself = [] {
+  std::array<bool, 256> itself{};
+  for (unsigned b = 0; b < 0x80; ++b) itself[b] = true;
+  for (const unsigned char b : std::string_view("%nrtbfvxu01234567\r\n\\")) itself[b] = false;
+  return itself;
+}();
+
 // Copies the bytes from `i` on that ReadAsciiLiteral need not look at,
 // widened, to `units`; returns how many. Sixteen at a time where the
 // processor has SSE2: widening them all before the first that counts is
@@ -330,9 +340,16 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
       w += plain;
       continue;
     }
-    if (c == '\\' && i + 1 < n && bytes[i + 1] == 'u') {  // most marks: every character beyond ASCII
-      i = TakeBackslashU(text, i, put);
-      continue;
+    if (c == '\\' && i + 1 < n) {  // most marks: every character beyond ASCII, quotes and slashes
+      if (bytes[i + 1] == 'u') {
+        i = TakeBackslashU(text, i, put);
+        continue;
+      }
+      if (kEscapesItself[bytes[i + 1]]) {
+        units[w++] = bytes[i + 1];
+        i += 2;
+        continue;
+      }
     }
     if (c >= 0x80) return LiteralRead::kNotAscii;
     if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {

@@ -341,8 +341,10 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
       continue;
     }
     if (c == '\\' && i + 1 < n) {  // most marks: every character beyond ASCII, quotes and slashes
-      if (bytes[i + 1] == 'u') {
-        i = TakeBackslashU(text, i, put);
+      if (bytes[i + 1] == 'u') {  // such characters come in runs
+        do {
+          i = TakeBackslashU(text, i, put);
+        } while (i + 1 < n && bytes[i] == '\\' && bytes[i + 1] == 'u');
         continue;
       }
       if (kEscapesItself[bytes[i + 1]]) {

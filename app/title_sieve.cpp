@@ -116,8 +116,8 @@ std::size_t TitleEnd(std::basic_string_view<Char> text, std::size_t begin) noexc
   return kNone;
 }
 
-// The lead ends in '>': only the places of that character are looked at.
-// Gives up, false, at the first '>' that `refuse` turns down.
+// The lead ends in "\">": only the places TagEndScanner gives are looked at.
+// Gives up, false, at the first of them that `refuse` turns down.
 template <class Char, class Refuse>
 bool ExtractTitlesOf(std::basic_string_view<Char> text, std::vector<std::basic_string_view<Char>>& titles,
                      Refuse&& refuse) {
@@ -162,13 +162,14 @@ void RemoveAll(std::basic_string<Char>& text, std::basic_string_view<Char> what)
   text.resize(out + text.size() - in);
 }
 
-// For ExtractTitlesOf: every '>' is looked at.
+// For ExtractTitlesOf: no place is turned down.
 constexpr auto kRefuseNone = [](auto, std::size_t) noexcept { return false; };
 
 // True when the '>' at `gt` ends a bold tag, "<b>" or "</b>".
 template <class Char>
 bool EndsBoldTag(std::basic_string_view<Char> text, std::size_t gt) noexcept {
-  return gt >= 2 && text[gt - 1] == 'b' && (text[gt - 2] == '<' || (gt >= 3 && text[gt - 2] == '/' && text[gt - 3] == '<'));
+  return gt >= 2 && text[gt - 1] == 'b' &&
+         (text[gt - 2] == '<' || (gt >= 3 && text[gt - 2] == '/' && text[gt - 3] == '<'));
 }
 
 // The titles of the text once the bold tags around the words the search
@@ -278,13 +279,13 @@ void TitleSieve::TakeGbkTitles(std::string_view body) {
 }
 
 void TitleSieve::CheckGbkTitles() {
-  // All titles in one conversion; LF stays itself and
-  // separates them, and a stray lead byte before it is mended as at a title's end.
+  // All titles in one conversion; LF stays itself and separates them, and a
+  // stray lead byte before it is mended as at a title's end.
+  checks_.clear();
   mended_ = MendStrayLeadBytes(spaceless_);
   lowered_.clear();
   AppendGbkToWide(mended_, lowered_);
   LowerInPlace(lowered_);
-  checks_.clear();
   for (std::size_t at = 0; at < lowered_.size();) checks_.push_back(NextLine(std::wstring_view(lowered_), at));
 }
 

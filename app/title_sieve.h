@@ -1,6 +1,6 @@
 // Sifting a result page: its text decoded, the titles taken out with the
 // title pattern, filtered by the keyword's characters and recorded as seen.
-// All texts are GBK bytes.
+// Bodies, keywords and titles are GBK bytes; a page is read in UTF-16 on the way.
 #pragma once
 
 #include <optional>

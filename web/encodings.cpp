@@ -282,17 +282,16 @@ constexpr std::array<bool, 256> kEscapesItself = [] {
   return itself;
 }();
 
-// Copies the bytes from `i` on that ReadAsciiLiteral need not look at,
-// widened, to `units`; returns how many. Sixteen at a time where the
-// processor has SSE2: widening them all before the first that counts is
-// harmless, as the output never runs ahead of the input (`units` stands for
-// the output at byte `i` or before it).
-std::size_t CopyPlainBytes(const unsigned char* bytes, std::size_t i, std::size_t n, wchar_t* units) noexcept {
-  std::size_t k = 0;
+// Copies, widened, the bytes from `i` on that ReadAsciiLiteral need not look
+// at, and the escaped characters among them that stand for themselves (the
+// markup's quotes and slashes); moves `i` and `w` past them. Sixteen bytes at
+// a time where the processor has SSE2: widening them all before the first
+// that counts is harmless, as the output never runs ahead of the input.
+void CopyPlainText(const unsigned char* bytes, std::size_t n, std::size_t& i, wchar_t* units, std::size_t& w) noexcept {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  for (; n - i - k >= 16; k += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
+  while (n - i >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     const __m128i marks =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))),
                      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
@@ -300,13 +299,18 @@ std::size_t CopyPlainBytes(const unsigned char* bytes, std::size_t i, std::size_
                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('%'))));
     // The top bit of each byte marks the bytes beyond ASCII.
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks) | _mm_movemask_epi8(block));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k), _mm_unpacklo_epi8(block, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k + 8), _mm_unpackhi_epi8(block, zero));
-    if (mask != 0) return k + static_cast<std::size_t>(std::countr_zero(mask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + w), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + w + 8), _mm_unpackhi_epi8(block, zero));
+    const auto plain = static_cast<std::size_t>(mask == 0 ? 16 : std::countr_zero(mask));
+    i += plain;
+    w += plain;
+    if (plain == 16) continue;
+    if (bytes[i] != '\\' || i + 1 == n || !kEscapesItself[bytes[i + 1]]) return;
+    units[w++] = bytes[i + 1];
+    i += 2;
   }
 #endif
-  for (; i + k < n && !kLiteralMarks[bytes[i + k]]; ++k) units[k] = static_cast<wchar_t>(bytes[i + k]);
-  return k;
+  for (; i < n && !kLiteralMarks[bytes[i]]; ++i) units[w++] = static_cast<wchar_t>(bytes[i]);
 }
 
 enum class LiteralRead { kRead, kInvalid, kNotAscii };
@@ -335,9 +339,7 @@ LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& per
   while (i < n) {
     const unsigned char c = bytes[i];
     if (!kLiteralMarks[c]) {
-      const std::size_t plain = CopyPlainBytes(bytes, i, n, units + w);
-      i += plain;
-      w += plain;
+      CopyPlainText(bytes, n, i, units, w);
       continue;
     }
     if (c == '\\' && i + 1 < n) {  // most marks: every character beyond ASCII, quotes and slashes

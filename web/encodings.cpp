@@ -126,20 +126,18 @@ void DecodeForLiteral(std::string_view text, std::wstring& out) {
   const wchar_t curlyQuote = CurlyQuoteUnit();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  out.assign(n, L'\0');  // no byte gives more than one unit
-  std::size_t w = 0;
+  // Appended to, never resized: each conversion appends where the text ends.
+  out.clear();
+  out.reserve(n);  // no byte gives more than one unit
   std::size_t i = 0;
   if (n != 0 && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
   while (i < n) {
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (c == '\\' && i + 1 < n && text[i + 1] == 'u') {
-        i = TakeBackslashU(text, i, [&](wchar_t unit) { out[w++] = unit; });
-      } else if (c == '\'') {
-        out[w++] = curlyQuote;
-        ++i;
+        i = TakeBackslashU(text, i, [&](wchar_t unit) { out.push_back(unit); });
       } else {
-        out[w++] = static_cast<wchar_t>(c);
+        out.push_back(c == '\'' ? curlyQuote : static_cast<wchar_t>(c));
         ++i;
       }
       continue;
@@ -147,16 +145,12 @@ void DecodeForLiteral(std::string_view text, std::wstring& out) {
     const std::size_t begin = i;
     std::size_t len = 0;
     while (i < n && bytes[i] >= 0x80 && !((len = GbkCharLength(text, i)) == 1 && IsGbkLeadByte(text[i]))) i += len;
-    out.resize(w);
     AppendGbkToWide(text.substr(begin, i - begin), out);
-    w = out.size();
-    out.resize(n);
     if (i < n && bytes[i] >= 0x80) {  // a stray lead byte
-      out[w++] = L'?';
+      out.push_back(L'?');
       ++i;
     }
   }
-  out.resize(w);
 }
 
 [[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }

@@ -1,107 +1,18 @@
 #include "app/harvest_run.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 
-#include "app/page_prefetch.h"
+#include "app/line_pages.h"
 #include "app/run_control.h"
 #include "app/title_sieve.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
-#include "web/web_request.h"
+#include "web/page_fetcher.h"
 
 namespace tandrel {
-
-// ---- OrderedTextSet ----
-
-namespace {
-
-constexpr std::size_t kTextBlockSize = 64 * 1024;
-
-std::uint32_t TextHash(std::string_view text) noexcept {
-  // Mixed down to 32 bits the same way whatever the width of size_t.
-  const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(text));
-  return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
-}
-
-}  // namespace
-
-std::size_t OrderedTextSet::Find(std::string_view text, std::uint32_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.member == 0) return i;
-    if (slot.hash == hash && members_[slot.member - 1] == text) return i;
-  }
-}
-
-void OrderedTextSet::Rebuild(std::size_t slotCount) {
-  std::vector<Slot> slots(slotCount);
-  const std::size_t mask = slotCount - 1;
-  for (const Slot& slot : slots_) {
-    if (slot.member == 0) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots[i].member != 0) i = (i + 1) & mask;
-    slots[i] = slot;
-  }
-  slots_.swap(slots);
-}
-
-std::string_view OrderedTextSet::Store(std::string_view text) {
-  if (text.empty()) return {};
-  if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
-    blockSize_ = std::max(kTextBlockSize, text.size());
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
-    blockUsed_ = 0;
-  }
-  char* at = blocks_.back().get() + blockUsed_;
-  std::copy(text.begin(), text.end(), at);
-  blockUsed_ += text.size();
-  return {at, text.size()};
-}
-
-bool OrderedTextSet::Add(std::string_view text) {
-  if ((members_.size() + 1) * 2 > slots_.size()) Rebuild(std::max<std::size_t>(16, slots_.size() * 2));
-  const std::uint32_t hash = TextHash(text);
-  const std::size_t at = Find(text, hash);
-  if (slots_[at].member != 0) return false;
-  members_.push_back(Store(text));
-  slots_[at] = Slot{hash, static_cast<std::uint32_t>(members_.size())};
-  return true;
-}
-
-bool OrderedTextSet::Contains(std::string_view text) const {
-  return !slots_.empty() && slots_[Find(text, TextHash(text))].member != 0;
-}
-
-std::vector<std::string> OrderedTextSet::Keys() const { return {members_.begin(), members_.end()}; }
-
-bool OrderedTextSet::Remove(std::string_view text) {
-  if (!Contains(text)) return false;
-  members_.erase(std::find(members_.begin(), members_.end(), text));
-  // Member numbers after it have shifted: index them anew (the bytes stay in their block).
-  std::vector<Slot> slots(slots_.size());
-  slots_.swap(slots);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t m = 0; m < members_.size(); ++m) {
-    const std::uint32_t hash = TextHash(members_[m]);
-    std::size_t i = hash & mask;
-    while (slots_[i].member != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, static_cast<std::uint32_t>(m + 1)};
-  }
-  return true;
-}
-
-void OrderedTextSet::Clear() noexcept {
-  members_.clear();
-  slots_.clear();
-  blocks_.clear();
-  blockUsed_ = 0;
-  blockSize_ = 0;
-}
 
 // ---- texts ----
 
@@ -118,6 +29,8 @@ constexpr std::string_view kSearchFailedHead =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
 constexpr std::string_view kSearchFailedWord = ")\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
 constexpr std::string_view kSearchFailedTail = "\xa1\xbf";
+constexpr std::string_view kSomeFailedMiddle = "\xa3\xac\xc6\xe4\xd6\xd0 ";
+constexpr std::string_view kSomeFailedTail = " \xb4\xce\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
 constexpr std::string_view kEveryFailedHead =
     "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xca\xa7\xb0\xdc\xa3\xac\xcb\xf9\xd3\xd0"
     "\xcb\xd1\xcb\xf7\xbe\xf9\xca\xa7\xb0\xdc (";
@@ -216,6 +129,16 @@ std::string SearchFailedText(std::string_view code, std::string_view word) {
   return text;
 }
 
+std::string SomeSearchesFailedText(std::size_t failed, std::string_view code) {
+  std::string text(kStatusFinished);
+  text += kSomeFailedMiddle;
+  text += std::to_string(failed);
+  text += kSomeFailedTail;
+  text += code;
+  text += ')';
+  return text;
+}
+
 std::string EverySearchFailedText(std::string_view code) {
   std::string text(kEveryFailedHead);
   text += code;
@@ -223,186 +146,15 @@ std::string EverySearchFailedText(std::string_view code) {
   return text;
 }
 
-// ---- output file ----
-
-namespace {
-
-struct OutputPathSetting {
-  std::mutex mutex;
-  std::wstring path;
-};
-
-// Never destroyed: a stopped worker may still be winding down at process exit.
-OutputPathSetting& OutputPathStore() {
-  static auto* store = new OutputPathSetting;
-  return *store;
-}
-
-// An exclusive lock on one byte far past any real end of file, held for one
-// append. Every appender locks the same byte, in this process or another; the
-// file's contents stay open to readers and other writers.
-class AppendLock {
- public:
-  explicit AppendLock(HANDLE file) noexcept : file_(file) {
-    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, Region()) != FALSE;
-  }
-  ~AppendLock() {
-    if (locked_) UnlockFileEx(file_, 0, 1, 0, Region());
-  }
-  AppendLock(const AppendLock&) = delete;
-  AppendLock& operator=(const AppendLock&) = delete;
-  [[nodiscard]] bool Locked() const noexcept { return locked_; }
-
- private:
-  OVERLAPPED* Region() noexcept {
-    region_ = OVERLAPPED{};
-    region_.Offset = 0xFFFFFFFE;
-    region_.OffsetHigh = 0x7FFFFFFF;
-    return &region_;
-  }
-  HANDLE file_;
-  OVERLAPPED region_{};
-  bool locked_ = false;
-};
-
-// True when the file is empty or its last byte is LF.
-bool EndsWithLineEnd(HANDLE file) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return true;
-  OVERLAPPED at{};
-  const auto last = static_cast<ULONGLONG>(size.QuadPart - 1);
-  at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
-  at.OffsetHigh = static_cast<DWORD>(last >> 32);
-  char byte = 0;
-  DWORD read = 0;
-  return !ReadFile(file, &byte, 1, &read, &at) || read != 1 || byte == '\n';
-}
-
-}  // namespace
-
-std::wstring OutputFilePath() {
-  OutputPathSetting& store = OutputPathStore();
-  std::lock_guard lock(store.mutex);
-  return store.path;
-}
-
-void SetOutputFilePath(std::wstring_view path) {
-  OutputPathSetting& store = OutputPathStore();
-  std::lock_guard lock(store.mutex);
-  store.path.assign(path);
-}
-
-bool AppendTitleLine(std::wstring_view path, std::string_view title) {
-  if (path.empty()) return false;
-  const std::wstring name(path);
-  // Append-only writing: another writer between our look at the end and our
-  // write cannot be overwritten. Reading is for the last byte only.
-  KernelHandle file(CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-                    HandleOrigin::kCreateFile);
-  if (!file) return false;
-  const AppendLock lock(file.get());
-  if (!lock.Locked()) return false;
-  std::string line;
-  line.reserve(title.size() + 4);
-  if (!EndsWithLineEnd(file.get())) line += "\r\n";
-  line += title;
-  line += "\r\n";
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  return ok && written == line.size();
+std::string FinalStatusText(const HarvestSummary& summary) {
+  if (summary.EverySearchFailed()) return EverySearchFailedText(summary.lastFailure);
+  if (summary.failedRequests > 0) return SomeSearchesFailedText(summary.failedRequests, summary.lastFailure);
+  return std::string(kStatusFinished);
 }
 
 // ---- the run ----
 
 namespace {
-
-// Balances a successful CoInitializeEx of this thread.
-class ComApartment {
- public:
-  ComApartment() noexcept : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
-
-WebRequestOptions SearchRequestOptions(const CancellationToken& cancel) {
-  WebRequestOptions options;
-  options.extraHeaders = std::string(kSearchUserAgentHeader);
-  options.cancel = &cancel;
-  return options;
-}
-
-// One keyword line's result pages in crawl order: the five pages of each word
-// in the queue, as far as the word cap. With more than one request allowed in
-// flight it sends pages ahead of the one asked for, into later words only when
-// no pause follows a word, so nothing is sent during a pause.
-class LinePages {
- public:
-  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop)
-      : settings_(settings), queue_(queue), stop_(stop) {
-    const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
-    if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
-  }
-
-  // The answer for `page` of the word at `position`; asked for strictly in
-  // crawl order. Nothing once the run is stopped.
-  std::optional<RequestOutcome> Fetch(std::size_t position, int page) {
-    std::optional<RequestOutcome> outcome;
-    if (ahead_) {
-      QueueAhead(position);
-      outcome = ahead_->Take();
-    } else {
-      outcome = SendWebRequest(Url(position, page), SearchRequestOptions(stop_));
-    }
-    if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
-    return outcome;
-  }
-
- private:
-  using Prefetch = PagePrefetch<RequestOutcome>;
-
-  // Made on each fetching thread: its COM apartment and request object
-  // factory live as long as the thread's fetcher.
-  static Prefetch::Fetcher ThreadFetcher() {
-    struct ThreadRequests {
-      ComApartment apartment;
-      RequestObjectCache requestObjects;
-    };
-    auto thread = std::make_shared<ThreadRequests>();
-    return [thread](const std::string& url, const CancellationToken& cancel) {
-      return SendWebRequest(url, SearchRequestOptions(cancel));
-    };
-  }
-
-  void QueueAhead(std::size_t position) {
-    while (next_.position < queue_.Count() && next_.position < settings_.wordCap && ahead_->Room() > 0) {
-      if (settings_.pauseMilliseconds > 0 && next_.position > position) break;
-      if (!ahead_->Queue(Url(next_.position, next_.page))) break;
-      if (++next_.page == kPagesPerWord) next_ = {next_.position + 1, 0};
-    }
-  }
-
-  [[nodiscard]] std::string Url(std::size_t position, int page) const {
-    return SearchPageUrl(settings_.baseUrl, page, queue_.At(position));
-  }
-
-  struct PagePosition {
-    std::size_t position = 0;
-    int page = 0;
-  };
-
-  const HarvestSettings& settings_;
-  const OrderedTextSet& queue_;
-  const CancellationToken& stop_;
-  PagePosition next_;  // the first page not yet sent ahead
-  std::optional<Prefetch> ahead_;
-};
 
 class Run {
  public:
@@ -425,8 +177,7 @@ class Run {
     Act([&] {
       controls_.EnsureVisible(controls_.RowCount());
       controls_.SetStartDisabled(false);
-      controls_.SetStatusText(summary_.EverySearchFailed() ? EverySearchFailedText(summary_.lastFailure)
-                                                           : std::string(kStatusFinished));
+      controls_.SetStatusText(FinalStatusText(summary_));
       controls_.RunEnded(summary_);
     });
   }
@@ -452,7 +203,7 @@ class Run {
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(settings_, queue, cancellation_.Token());
+    LinePages pages(settings_, queue, cancellation_.Token(), fetcher_);
     std::size_t position = 0;
     for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
@@ -507,8 +258,7 @@ class Run {
   HarvestControls& controls_;
   const HarvestSettings& settings_;
   RunCancellation& cancellation_;
-  ComApartment apartment_;  // before the request objects' cache, released after it
-  RequestObjectCache requestObjects_;
+  PageFetcher fetcher_;
   TitleSieve sieve_;
   std::vector<std::string> publish_;
   HarvestSummary summary_;

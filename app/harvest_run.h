@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ordered_text_set.h"
+#include "app/output_file.h"
 #include "web/cancellation.h"
 #include "web/web_request.h"
 
@@ -124,45 +126,6 @@ class RunCancellation {
   std::mutex mutex_;
 };
 
-// GBK texts in insertion order, compared byte for byte. Adding is O(1): a
-// flat hash index over the members, whose bytes sit in large blocks that
-// never move, so a crawl of millions of titles costs no allocation per title.
-class OrderedTextSet {
- public:
-  OrderedTextSet() = default;
-  OrderedTextSet(const OrderedTextSet&) = delete;
-  OrderedTextSet& operator=(const OrderedTextSet&) = delete;
-
-  // Appends the text unless already there; true when it was new.
-  bool Add(std::string_view text);
-  [[nodiscard]] bool Contains(std::string_view text) const;
-  // Copies of all members, oldest first.
-  [[nodiscard]] std::vector<std::string> Keys() const;
-  // Removes the member equal to the text; rare, so it costs O(n).
-  bool Remove(std::string_view text);
-  void Clear() noexcept;
-  [[nodiscard]] std::size_t Count() const noexcept { return members_.size(); }
-  // The member at a 0-based position in insertion order; its bytes stay put
-  // while texts are added, until the set is cleared.
-  [[nodiscard]] std::string_view At(std::size_t index) const { return members_[index]; }
-
- private:
-  struct Slot {
-    std::uint32_t hash = 0;    // also gives the slot, so growing never rereads a text
-    std::uint32_t member = 0;  // index + 1; 0 marks an empty slot
-  };
-  // The slot holding the text, or the empty slot where it would go.
-  [[nodiscard]] std::size_t Find(std::string_view text, std::uint32_t hash) const;
-  void Rebuild(std::size_t slotCount);
-  [[nodiscard]] std::string_view Store(std::string_view text);
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t blockUsed_ = 0;
-  std::size_t blockSize_ = 0;
-  std::deque<std::string_view> members_;  // grows without copying what it holds
-  std::vector<Slot> slots_;               // power-of-two size, at most half full
-};
-
 // The keyword box's text split on CR LF, stepping over two-byte characters.
 [[nodiscard]] std::vector<std::string> SplitKeywordLines(std::string_view text);
 // Blanks removed and A-Z lowered, two-byte characters left alone.
@@ -178,17 +141,12 @@ class OrderedTextSet {
 [[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
 // "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
 [[nodiscard]] std::string EverySearchFailedText(std::string_view code);
+// "运行状态：任务完成，其中 <n> 次搜索失败 (<code>)": a run some of whose searches
+// failed; the code is the last failure's, so it is not lost with its status line.
+[[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view code);
+// The status a finished run ends with.
+[[nodiscard]] std::string FinalStatusText(const HarvestSummary& summary);
 
-// The path of the output file; shared by every run. Kept in UTF-16 all the way
-// to the file system, so any path the system can name works.
-[[nodiscard]] std::wstring OutputFilePath();
-void SetOutputFilePath(std::wstring_view path);
-
-// Appends the title and CR LF in one write, preceded by CR LF when the file's
-// last byte is not LF (so it never joins a line already there). Appends from
-// any thread or process are serialised by a lock on the file, so each title
-// is one whole line. False when the file cannot be written.
-bool AppendTitleLine(std::wstring_view path, std::string_view title);
 
 // The whole run on the calling thread; returns when it has worked through all
 // lines or has been cancelled.

@@ -93,6 +93,13 @@ struct Global {
   static void Close(pointer h) noexcept { ::GlobalFree(h); }
 };
 
+template <class P>
+struct Local {
+  using pointer = P;
+  static pointer Empty() noexcept { return nullptr; }
+  static void Close(pointer h) noexcept { ::LocalFree(h); }
+};
+
 struct Window {
   using pointer = HWND;
   static pointer Empty() noexcept { return nullptr; }
@@ -117,6 +124,8 @@ using MemoryDc = UniqueHandle<handle_traits::CompatibleDc>;
 using IconHandle = UniqueHandle<handle_traits::Icon>;
 // From GlobalAlloc: GlobalFree.
 using GlobalMemory = UniqueHandle<handle_traits::Global>;
+// From CommandLineToArgvW: the whole list is one block for LocalFree.
+using ArgumentList = UniqueHandle<handle_traits::Local<LPWSTR*>>;
 // From CreateWindowEx: DestroyWindow (skipped when the window is already gone).
 using OwnedWindow = UniqueHandle<handle_traits::Window>;
 

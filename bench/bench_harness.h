@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/harvest_run.h"
+#include "base/handles.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel::bench {
@@ -20,14 +21,14 @@ inline LRESULT CALLBACK CarryingWindowProcedure(HWND window, UINT message, WPARA
 }
 
 // A 414 x 326 popup of a class registered once under the given name.
-inline HWND MakeCarryingWindow(const wchar_t* className) {
+inline OwnedWindow MakeCarryingWindow(const wchar_t* className) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = CarryingWindowProcedure;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = className;
   RegisterClassW(&wc);  // a second registration of the same class fails harmlessly
-  return CreateWindowExW(0, className, L"bench", WS_POPUP, 0, 0, 414, 326, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return OwnedWindow(CreateWindowExW(0, className, L"bench", WS_POPUP, 0, 0, 414, 326, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr));
 }
 
 // Counts the rows; everything else a window would show is dropped.

@@ -22,7 +22,7 @@ namespace {
 using namespace tandrel;
 using tandrel::bench::SecondsPerCall;
 
-HWND MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchEdit"); }
+OwnedWindow MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchEdit"); }
 
 // Keyword lines of 50 bytes (48 and CR LF) up to the size.
 std::string Keywords(std::size_t lines) {
@@ -37,7 +37,7 @@ std::string Keywords(std::size_t lines) {
 
 // The main window's keyword box, focused, with the text and the caret at its end.
 struct Box {
-  HWND window = MakeWindow();
+  OwnedWindow window = MakeWindow();
   ExHost host;
   ExEdit edit;
 
@@ -45,12 +45,12 @@ struct Box {
     AttachOptions options;
     options.style = 0;
     options.background = 0x808080;
-    host.AttachWindow(window, options);
-    edit.Create(window, 272, 54, 130, 108, KeywordBoxOptions());
+    host.AttachWindow(window.get(), options);
+    edit.Create(window.get(), 272, 54, 130, 108, KeywordBoxOptions());
     host.FocusControl(&edit, false);
     edit.Text(text, 1);
   }
-  ~Box() { DestroyWindow(window); }
+  ~Box() { window.reset(); }
 
   void Keystroke() {
     DispatchEvent(&edit, WM_CHAR, 'x', 1);

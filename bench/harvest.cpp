@@ -24,6 +24,7 @@
 #include "bench/side_by_side.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
+#include "web/internet_handle.h"
 #include "web/web_request.h"
 
 namespace {
@@ -118,26 +119,30 @@ void RecordTitle() {
 // request per URL, cookies off, the body read whole.
 double BareWinHttp(const tandrel::HttpServer& server, const std::vector<tandrel::RecordedRequest>& requests) {
   const auto start = Clock::now();
-  HINTERNET session = WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, 0);
-  DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-  WinHttpSetOption(session, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
   std::vector<char> buffer(64 * 1024);
   std::size_t bytes = 0;
-  for (const tandrel::RecordedRequest& request : requests) {
-    HINTERNET connection = WinHttpConnect(session, L"127.0.0.1", server.Port(), 0);
-    const std::wstring target(request.target.begin(), request.target.end());
-    HINTERNET handle = WinHttpOpenRequest(connection, L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                          WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
-    if (WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
-        WinHttpReceiveResponse(handle, nullptr)) {
-      DWORD got = 0;
-      while (WinHttpReadData(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got) && got > 0) bytes += got;
+  {
+    const tandrel::InternetHandle session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                      WINHTTP_NO_PROXY_BYPASS, 0),
+                                          tandrel::InternetOrigin::kWinHttpOpen);
+    DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+    WinHttpSetOption(session.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+    for (const tandrel::RecordedRequest& request : requests) {
+      const tandrel::InternetHandle connection(WinHttpConnect(session.get(), L"127.0.0.1", server.Port(), 0),
+                                               tandrel::InternetOrigin::kWinHttpConnect);
+      const std::wstring target(request.target.begin(), request.target.end());
+      const tandrel::InternetHandle handle(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
+                                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0),
+                                           tandrel::InternetOrigin::kWinHttpOpenRequest);
+      if (WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+          WinHttpReceiveResponse(handle.get(), nullptr)) {
+        DWORD got = 0;
+        while (WinHttpReadData(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got) && got > 0) {
+          bytes += got;
+        }
+      }
     }
-    WinHttpCloseHandle(handle);
-    WinHttpCloseHandle(connection);
   }
-  WinHttpCloseHandle(session);
   const double seconds = Seconds(Clock::now() - start);
   return bytes > 0 ? seconds : 1e30;
 }
@@ -156,25 +161,31 @@ void HarvestVsWinHttp() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = server.BaseUrl();
   settings.pauseMilliseconds = 0;
-  // Rounds alternate so that load from elsewhere falls on both; the best of each counts.
+  // Rounds pair a harvest with the bare loop right after it, so that load from
+  // elsewhere falls on both halves of a pair; the median pair counts.
+  std::vector<double> ratios;
   double bestHarvest = 1e30;
   double bestBare = 1e30;
   std::size_t requestCount = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 15; ++round) {
     server.ClearRequests();
     tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::RunCancellation cancellation;
     const auto start = Clock::now();
     tandrel::RunHarvest(controls, settings, cancellation);
-    bestHarvest = std::min(bestHarvest, Seconds(Clock::now() - start));
+    const double harvest = Seconds(Clock::now() - start);
     const std::vector<tandrel::RecordedRequest> requests = server.Requests();
     requestCount = requests.size();
-    bestBare = std::min(bestBare, BareWinHttp(server, requests));
+    const double bare = BareWinHttp(server, requests);
+    bestHarvest = std::min(bestHarvest, harvest);
+    bestBare = std::min(bestBare, bare);
+    ratios.push_back(bare / harvest);  // requests per second, harvest over bare
   }
+  std::sort(ratios.begin(), ratios.end());
   const double n = static_cast<double>(requestCount);
-  std::printf("# %zu requests: harvest %.2f s (%.0f/s), bare WinHTTP %.2f s (%.0f/s)\n", requestCount, bestHarvest,
-              n / bestHarvest, bestBare, n / bestBare);
-  std::printf("harvest_vs_winhttp ratio %.2f\n", (n / bestHarvest) / (n / bestBare));
+  std::printf("# %zu requests: harvest best %.3f s (%.0f/s), bare WinHTTP best %.3f s (%.0f/s); pairs %.2f-%.2f\n",
+              requestCount, bestHarvest, n / bestHarvest, bestBare, n / bestBare, ratios.front(), ratios.back());
+  std::printf("harvest_vs_winhttp ratio %.2f\n", ratios[ratios.size() / 2]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
 #include "dui/core/control.h"
 #include "dui/core/gdiplus_services.h"
@@ -35,52 +36,34 @@ class Block : public ExControl {
   }
 };
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; HandleCarriedCall(window, message, wparam, lparam, result)) return result;
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND MakeWindow(int width, int height) {
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TandrelBenchHost";
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
-  return CreateWindowExW(0, L"TandrelBenchHost", L"bench", WS_POPUP, 0, 0, width, height, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
 using tandrel::bench::SecondsPerCall;
 
 struct Scene {
-  HWND window = nullptr;
+  OwnedWindow window;
   ExHost host;
   std::vector<std::unique_ptr<Block>> blocks;
 
   Scene(int controls, std::optional<int> alpha) {
-    window = MakeWindow(414, 326);
+    window = bench::MakeCarryingWindow(L"TandrelBenchHost");
     AttachOptions options;
     options.style = 0;
     options.background = 0x808080;
     options.alpha = alpha;
-    host.AttachWindow(window, options);
+    host.AttachWindow(window.get(), options);
     // The one control over the dirty rectangle.
     blocks.push_back(std::make_unique<Block>());
-    blocks.back()->Attach(window, {.bounds = Rect{50, 50, 30, 30}, .kind = 2});
+    blocks.back()->Attach(window.get(), {.bounds = Rect{50, 50, 30, 30}, .kind = 2});
     // The others elsewhere, on top of it in drawing order.
     for (int i = 1; i < controls; ++i) {
       blocks.push_back(std::make_unique<Block>());
       const auto x = static_cast<float>(150 + (i % 40) * 6);
       const auto y = static_cast<float>(100 + (i / 40) * 8);
-      blocks.back()->Attach(window, {.bounds = Rect{x, y, 5, 6}, .kind = 2});
+      blocks.back()->Attach(window.get(), {.bounds = Rect{x, y, 5, 6}, .kind = 2});
     }
   }
   ~Scene() {
     blocks.clear();
-    DestroyWindow(window);
+    window.reset();
   }
 };
 
@@ -106,7 +89,7 @@ int main() {
     const SIZE size{layered.host.Width(), layered.host.Height()};
     const auto [present, bare] =
         SecondsPerCall([&] { layered.host.Present(); },
-                       [&] { PushLayered(layered.window, surface.dc(), size); }, 15);
+                       [&] { PushLayered(layered.window.get(), surface.dc(), size); }, 15);
     std::printf("present_window_vs_bare_update_layered ratio %.3f\n", present / bare);
   }
   return 0;

@@ -26,14 +26,14 @@ namespace {
 using namespace tandrel;
 using tandrel::bench::SecondsPerCall;
 
-HWND MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchList"); }
+OwnedWindow MakeWindow() { return bench::MakeCarryingWindow(L"TandrelBenchList"); }
 
 // Short texts like the results list's: a number and a title.
 constexpr char kTitle[] = "title of a question";
 
 // The main window's results list with so many rows.
 struct Scene {
-  HWND window = MakeWindow();
+  OwnedWindow window = MakeWindow();
   ExHost host;
   std::unique_ptr<ExListView> list = std::make_unique<ExListView>();
 
@@ -41,11 +41,11 @@ struct Scene {
     AttachOptions options;
     options.style = 0;
     options.background = 0x808080;
-    host.AttachWindow(window, options);
+    host.AttachWindow(window.get(), options);
     ListViewOptions looks;
     looks.singleSelection = 0;
     looks.selectedBackColor = 0x320088FF;
-    list->Create(window, 12, 30, 255, 257, looks);
+    list->Create(window.get(), 12, 30, 255, 257, looks);
     NewColumn id;
     id.title = "ID";
     id.width = 45;
@@ -69,7 +69,7 @@ struct Scene {
   }
   ~Scene() {
     list.reset();
-    DestroyWindow(window);
+    window.reset();
   }
 
   void AppendOne() {
@@ -81,8 +81,8 @@ struct Scene {
   }
   // A notch towards the user and one back.
   void WheelTwice() {
-    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
-    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    SendMessageW(window.get(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    SendMessageW(window.get(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   }
 };
 

@@ -41,9 +41,8 @@ HRESULT DispatchInvoke(IDispatch* object, DISPID id, WORD kind, std::initializer
   UINT argError = 0;
   const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, out, &info, &argError);
   // A failing member may hand back its error texts; they are not reported.
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
+  const Bstr errorTexts[] = {Bstr::Adopt(info.bstrSource), Bstr::Adopt(info.bstrDescription),
+                             Bstr::Adopt(info.bstrHelpFile)};
   if (FAILED(hr) && result) result->reset();
   return hr;
 }

@@ -2,239 +2,37 @@
 
 #include <windows.h>
 
-#include <emmintrin.h>
-#include <immintrin.h>
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
-
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#if defined(__GNUC__)
-#define TANDREL_TARGET(x) __attribute__((target(x)))
-#else
-#define TANDREL_TARGET(x)
-#endif
+#include "web/simd_text.h"
 
 namespace tandrel {
 
-// ---------------------------------------------------------------------------
-// Text length and byte equality, three widths. Aligned loads never cross a
-// page, so a text that ends just before an unreadable page is safe.
+bool KeyedCollection::PathSupported(VectorPath path) noexcept { return simd::PathSupported(path); }
 
-namespace {
-
-std::size_t TextLengthFour(const char* text) noexcept {
-  const char* p = text;
-  while (reinterpret_cast<std::uintptr_t>(p) & 3u) {
-    if (*p == 0) return static_cast<std::size_t>(p - text);
-    ++p;
-  }
-  for (;;) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    if ((word - 0x01010101u) & ~word & 0x80808080u) break;
-    p += 4;
-  }
-  while (*p) ++p;
-  return static_cast<std::size_t>(p - text);
-}
-
-TANDREL_TARGET("sse2") std::size_t TextLengthSse2(const char* text) noexcept {
-  const auto address = reinterpret_cast<std::uintptr_t>(text);
-  const char* p = reinterpret_cast<const char*>(address & ~std::uintptr_t{15});
-  const __m128i zero = _mm_setzero_si128();
-  unsigned mask = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), zero)));
-  mask >>= (address & 15u);
-  if (mask) return static_cast<std::size_t>(std::countr_zero(mask));
-  for (;;) {
-    p += 16;
-    mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), zero)));
-    if (mask) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-}
-
-TANDREL_TARGET("avx2") std::size_t TextLengthAvx2(const char* text) noexcept {
-  const auto address = reinterpret_cast<std::uintptr_t>(text);
-  const char* p = reinterpret_cast<const char*>(address & ~std::uintptr_t{31});
-  const __m256i zero = _mm256_setzero_si256();
-  unsigned mask = static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)), zero)));
-  mask >>= (address & 31u);
-  if (mask) return static_cast<std::size_t>(std::countr_zero(mask));
-  for (;;) {
-    p += 32;
-    mask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)), zero)));
-    if (mask) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-}
-
-bool BytesEqualFour(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
-  for (; n >= 4; a += 4, b += 4, n -= 4) {
-    std::uint32_t x, y;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
-    if (x != y) return false;
-  }
-  for (; n > 0; ++a, ++b, --n) {
-    if (*a != *b) return false;
-  }
-  return true;
-}
-
-TANDREL_TARGET("sse2") bool Equal16(const std::uint8_t* a, const std::uint8_t* b) noexcept {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
-}
-
-TANDREL_TARGET("sse2") bool BytesEqualSse2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
-  if (n < 16) return BytesEqualFour(a, b, n);
-  for (std::size_t i = 0; i + 16 <= n; i += 16) {
-    if (!Equal16(a + i, b + i)) return false;
-  }
-  // The last block overlaps the one before rather than reading past the end.
-  return Equal16(a + n - 16, b + n - 16);
-}
-
-TANDREL_TARGET("avx2") bool Equal32(const std::uint8_t* a, const std::uint8_t* b) noexcept {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))) == 0xFFFFFFFFu;
-}
-
-TANDREL_TARGET("avx2") bool BytesEqualAvx2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
-  if (n < 32) return BytesEqualSse2(a, b, n);
-  for (std::size_t i = 0; i + 32 <= n; i += 32) {
-    if (!Equal32(a + i, b + i)) return false;
-  }
-  return Equal32(a + n - 32, b + n - 32);
-}
-
-void Cpuid(int leaf, int sub, unsigned regs[4]) noexcept {
-#if defined(_MSC_VER)
-  int r[4];
-  __cpuidex(r, leaf, sub);
-  for (int i = 0; i < 4; ++i) regs[i] = static_cast<unsigned>(r[i]);
-#else
-  if (!__get_cpuid_count(static_cast<unsigned>(leaf), static_cast<unsigned>(sub), &regs[0], &regs[1], &regs[2], &regs[3])) {
-    regs[0] = regs[1] = regs[2] = regs[3] = 0;
-  }
-#endif
-}
-
-std::uint64_t EnabledStateMask() noexcept {
-#if defined(_MSC_VER)
-  return _xgetbv(0);
-#else
-  unsigned lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  return (static_cast<std::uint64_t>(hi) << 32) | lo;
-#endif
-}
-
-struct Support {
-  bool sse2 = false;
-  bool avx2 = false;
-};
-
-Support DetectSupport() noexcept {
-  Support s;
-  unsigned r[4];
-  Cpuid(0, 0, r);
-  const unsigned maxLeaf = r[0];
-  if (maxLeaf < 1) return s;
-  Cpuid(1, 0, r);
-  s.sse2 = (r[3] & (1u << 26)) != 0;
-  const bool osxsave = (r[2] & (1u << 27)) != 0;
-  const bool avx = (r[2] & (1u << 28)) != 0;
-  // AVX registers are usable only when the OS saves the XMM and YMM state.
-  if (!osxsave || !avx || maxLeaf < 7) return s;
-  if ((EnabledStateMask() & 6u) != 6u) return s;
-  Cpuid(7, 0, r);
-  s.avx2 = (r[1] & (1u << 5)) != 0;
-  return s;
-}
-
-const Support& CpuSupport() noexcept {
-  static const Support support = DetectSupport();
-  return support;
-}
-
-}  // namespace
-
-bool KeyedCollection::PathSupported(VectorPath path) noexcept {
-  switch (path) {
-    case VectorPath::kAvx2: return CpuSupport().avx2;
-    case VectorPath::kSse2: return CpuSupport().sse2;
-    case VectorPath::kFourBytes: return true;
-  }
-  return false;
-}
-
-KeyedCollection::VectorPath KeyedCollection::ActiveVectorPath() noexcept {
-  static const VectorPath path = PathSupported(VectorPath::kAvx2)   ? VectorPath::kAvx2
-                                 : PathSupported(VectorPath::kSse2) ? VectorPath::kSse2
-                                                                    : VectorPath::kFourBytes;
-  return path;
-}
+KeyedCollection::VectorPath KeyedCollection::ActiveVectorPath() noexcept { return simd::ActivePath(); }
 
 std::size_t KeyedCollection::TextLengthWith(VectorPath path, const char* text) noexcept {
-  switch (path) {
-    case VectorPath::kAvx2: return TextLengthAvx2(text);
-    case VectorPath::kSse2: return TextLengthSse2(text);
-    case VectorPath::kFourBytes: break;
-  }
-  return TextLengthFour(text);
+  return simd::TextLengthWith(path, text);
 }
 
 bool KeyedCollection::BytesEqualWith(VectorPath path, const void* a, const void* b, std::size_t n) noexcept {
-  const auto* x = static_cast<const std::uint8_t*>(a);
-  const auto* y = static_cast<const std::uint8_t*>(b);
-  switch (path) {
-    case VectorPath::kAvx2: return BytesEqualAvx2(x, y, n);
-    case VectorPath::kSse2: return BytesEqualSse2(x, y, n);
-    case VectorPath::kFourBytes: break;
-  }
-  return BytesEqualFour(x, y, n);
+  return simd::BytesEqualWith(path, a, b, n);
 }
 
-std::size_t KeyedCollection::TextLength(const char* text) noexcept {
-  return TextLengthWith(ActiveVectorPath(), text);
-}
-
-namespace {
-using BytesEqualFn = bool (*)(const std::uint8_t*, const std::uint8_t*, std::size_t) noexcept;
-
-// The byte comparison of the active path, looked up once.
-BytesEqualFn ActiveBytesEqual() noexcept {
-  static const BytesEqualFn fn = [] {
-    switch (KeyedCollection::ActiveVectorPath()) {
-      case KeyedCollection::VectorPath::kAvx2: return &BytesEqualAvx2;
-      case KeyedCollection::VectorPath::kSse2: return &BytesEqualSse2;
-      case KeyedCollection::VectorPath::kFourBytes: break;
-    }
-    return &BytesEqualFour;
-  }();
-  return fn;
-}
-}  // namespace
+std::size_t KeyedCollection::TextLength(const char* text) noexcept { return simd::TextLength(text); }
 
 bool KeyedCollection::BytesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
-  return a.size() == b.size() && ActiveBytesEqual()(a.data(), b.data(), a.size());
+  return a.size() == b.size() && simd::BytesEqual(a.data(), b.data(), a.size());
 }
 
 int KeyedCollection::CompareText(const char* a, const char* b) noexcept {
   const std::size_t la = TextLength(a);
   const std::size_t lb = TextLength(b);
-  if (la == lb && ActiveBytesEqual()(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b), la)) {
+  if (la == lb && simd::ActiveBytesEqual()(reinterpret_cast<const std::uint8_t*>(a),
+                                            reinterpret_cast<const std::uint8_t*>(b), la)) {
     return 0;
   }
   const int c = std::memcmp(a, b, (la < lb ? la : lb) + 1);
@@ -266,37 +64,6 @@ std::uint32_t KeyedCollection::HashBytes(std::span<const std::uint8_t> bytes) no
 std::uint32_t KeyedCollection::Log2(std::uint64_t value) noexcept {
   if (!std::has_single_bit(value)) return 0;
   return static_cast<std::uint32_t>(std::countr_zero(value));
-}
-
-// ---------------------------------------------------------------------------
-
-PrivateHeap::PrivateHeap(PrivateHeap&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-PrivateHeap& PrivateHeap::operator=(PrivateHeap&& other) noexcept {
-  if (this != &other) {
-    Destroy();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
-bool PrivateHeap::Create() noexcept {
-  Destroy();
-  // A first commit of 64 KB spares a small table most of the heap's growth steps.
-  handle_ = HeapCreate(HEAP_NO_SERIALIZE, 64 * 1024, 0);
-  return handle_ != nullptr;
-}
-
-void PrivateHeap::Destroy() noexcept {
-  if (handle_) HeapDestroy(std::exchange(handle_, nullptr));
-}
-
-void* PrivateHeap::Allocate(std::size_t bytes, bool zeroed) const noexcept {
-  return HeapAlloc(handle_, zeroed ? HEAP_ZERO_MEMORY : 0, bytes);
-}
-
-void PrivateHeap::Free(void* block) const noexcept {
-  if (block) HeapFree(handle_, 0, block);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +186,6 @@ void KeyedCollection::MoveFrom(KeyedCollection& other) noexcept {
 
 bool KeyedCollection::Init(std::optional<int> keyType, std::optional<int> valueType,
                            std::optional<std::int64_t> capacity, std::optional<float> loadFactor) {
-  (void)ActiveBytesEqual();  // fixes the routines' width once, at the first table
   Clear();
   if (!heap_.Create()) return false;
   const int kt = keyType.value_or(kInteger);
@@ -522,7 +288,7 @@ KeyedCollection::KeyBytes KeyedCollection::Describe(const KeyRef& key) noexcept 
 bool KeyedCollection::NodeMatches(const Node* node, const KeyBytes& key) const noexcept {
   if (node->hash != key.hash) return false;
   if (keyType_ == kInteger) return true;
-  return node->keyLength == key.length && ActiveBytesEqual()(node->KeyData(), key.data, key.length);
+  return node->keyLength == key.length && bytesEqual_(node->KeyData(), key.data, key.length);
 }
 
 KeyedCollection::Node* KeyedCollection::Find(const KeyBytes& key, Node*** link) const noexcept {

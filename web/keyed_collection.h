@@ -13,6 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "web/private_heap.h"
+#include "web/simd_text.h"
+
 namespace tandrel {
 
 using ByteArray = std::vector<std::uint8_t>;
@@ -30,26 +33,6 @@ struct ObjectClass {
   [[nodiscard]] bool complete() const noexcept { return copy && release; }
 };
 
-// Owns one private heap (HeapCreate) and records that it must be destroyed.
-class PrivateHeap {
- public:
-  PrivateHeap() noexcept = default;
-  ~PrivateHeap() { Destroy(); }
-  PrivateHeap(const PrivateHeap&) = delete;
-  PrivateHeap& operator=(const PrivateHeap&) = delete;
-  PrivateHeap(PrivateHeap&& other) noexcept;
-  PrivateHeap& operator=(PrivateHeap&& other) noexcept;
-
-  bool Create() noexcept;  // unserialised: a table belongs to one thread at a time
-  void Destroy() noexcept;
-  [[nodiscard]] bool valid() const noexcept { return handle_ != nullptr; }
-  [[nodiscard]] void* Allocate(std::size_t bytes, bool zeroed = false) const noexcept;
-  void Free(void* block) const noexcept;
-
- private:
-  void* handle_ = nullptr;
-};
-
 class KeyedCollection {
  public:
   // Key and value types.
@@ -64,8 +47,8 @@ class KeyedCollection {
   using Key = std::variant<std::int32_t, std::string, ByteArray>;
   using Value = std::variant<std::int32_t, std::string, ByteArray, CollectionObject>;
 
-  // Widths of the text-length and byte-equality routines.
-  enum class VectorPath { kFourBytes, kSse2, kAvx2 };
+  // Widths of the text-length and byte-equality routines (web/simd_text.h).
+  using VectorPath = simd::Path;
 
   KeyedCollection() noexcept = default;
   virtual ~KeyedCollection();
@@ -130,7 +113,7 @@ class KeyedCollection {
   [[nodiscard]] float LoadFactor() const noexcept { return loadFactor_; }
 
   // The path in use: the widest the processor and the OS support, fixed at
-  // the first Init (or first use of the routines).
+  // the first table (or first use of the routines).
   [[nodiscard]] static VectorPath ActiveVectorPath() noexcept;
   [[nodiscard]] static bool PathSupported(VectorPath path) noexcept;
   // The routines on a given path, so every path can be checked on one machine.
@@ -169,6 +152,8 @@ class KeyedCollection {
   std::uint32_t cursorBucket_ = 0;  // next bucket to look at
   Node* cursorNode_ = nullptr;      // entry handed out last
   ObjectClass objectClass_;
+  // Looked up with the table, so the chains compare keys without the lookup.
+  simd::BytesEqualFn bytesEqual_ = simd::ActiveBytesEqual();
 };
 
 }  // namespace tandrel

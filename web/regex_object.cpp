@@ -1,5 +1,7 @@
 #include "web/regex_object.h"
 
+#include <utility>
+
 #include "base/com_ptr.h"
 #include "base/text_conversion.h"
 #include "web/dispatch.h"
@@ -26,31 +28,39 @@ constexpr const wchar_t* kMemberNames[kMemberCount] = {
 // gets a fresh object from it. Member names are looked up once as well: the
 // DISPIDs come from the classes' type library, the same for every object.
 struct ThreadFactory {
-  IClassFactory* factory = nullptr;
+  ComPtr<IClassFactory> factory;
   int users = 0;
   DISPID ids[kMemberCount] = {};
   bool known[kMemberCount] = {};
 };
-thread_local ThreadFactory t_factory;
+// Only a plain pointer is thread_local: a thread_local with a destructor
+// crashes this toolchain's thread exit, and would release after CoUninitialize.
+thread_local ThreadFactory* t_factory = nullptr;
 
-void JoinThreadFactory() noexcept { ++t_factory.users; }
-
-// Must run while the instance's COM initialisation is still in force.
-void LeaveThreadFactory() noexcept {
-  if (--t_factory.users > 0) return;
-  IClassFactory* factory = t_factory.factory;
-  t_factory = ThreadFactory{};
-  if (factory) factory->Release();
+ThreadFactory& ThisThread() {
+  if (!t_factory) t_factory = new ThreadFactory;
+  return *t_factory;
 }
 
-[[nodiscard]] DISPID IdOf(IDispatch* object, Member member) noexcept {
-  if (!t_factory.known[member]) {
+void JoinThreadFactory() { ++ThisThread().users; }
+
+// Must run while the instance's COM initialisation is still in force: the
+// last instance out releases the factory.
+void LeaveThreadFactory() {
+  if (--ThisThread().users > 0) return;
+  t_factory->factory.reset();
+  delete std::exchange(t_factory, nullptr);
+}
+
+[[nodiscard]] DISPID IdOf(IDispatch* object, Member member) {
+  ThreadFactory& state = ThisThread();
+  if (!state.known[member]) {
     const DISPID id = DispatchId(object, kMemberNames[member]);
     if (id == DISPID_UNKNOWN) return id;
-    t_factory.ids[member] = id;
-    t_factory.known[member] = true;
+    state.ids[member] = id;
+    state.known[member] = true;
   }
-  return t_factory.ids[member];
+  return state.ids[member];
 }
 
 HRESULT GetMember(IDispatch* object, Member member, Variant& result, std::initializer_list<const Variant*> args = {}) {
@@ -63,16 +73,18 @@ HRESULT PutMember(IDispatch* object, Member member, const Variant& value) {
   return DispatchInvoke(object, IdOf(object, member), DISPATCH_PROPERTYPUT, {&value}, nullptr);
 }
 
-[[nodiscard]] ComPtr<IDispatch> CreateRegExp() noexcept {
-  if (!t_factory.factory) {
+[[nodiscard]] ComPtr<IDispatch> CreateRegExp() {
+  ComPtr<IClassFactory>& factory = ThisThread().factory;
+  if (!factory) {
     CLSID clsid;
     if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid))) return {};
-    void* factory = nullptr;
-    if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory))) return {};
-    t_factory.factory = static_cast<IClassFactory*>(factory);
+    if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                factory.put_void()))) {
+      return {};
+    }
   }
   ComPtr<IDispatch> object;
-  if (FAILED(t_factory.factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
+  if (FAILED(factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
   return object;
 }
 

@@ -129,30 +129,15 @@ std::optional<ByteArray> BytesOf(const Variant& v, std::size_t limit) {
   return out;
 }
 
-// Looking the class up by name costs far more than the request's own work
-// under some systems; a RequestObjectCache keeps its factory per thread.
-struct ThreadRequestFactory {
-  IClassFactory* factory = nullptr;
-  int users = 0;
-};
-thread_local ThreadRequestFactory t_requestFactory;
-
-ComPtr<IClassFactory> RequestFactory() {
-  if (t_requestFactory.factory) return ComPtr<IClassFactory>::Share(t_requestFactory.factory);
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid))) return {};
-  ComPtr<IClassFactory> factory;
-  if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void()))) return {};
-  if (t_requestFactory.users > 0) t_requestFactory.factory = ComPtr<IClassFactory>(factory).release();
-  return factory;
-}
-
 // A new object for every request: a shared one would send the cookies of
 // earlier answers back.
 ComPtr<IDispatch> CreateRequestObject() {
-  const ComPtr<IClassFactory> factory = RequestFactory();
+  CLSID clsid;
   ComPtr<IDispatch> object;
-  if (!factory || FAILED(factory->CreateInstance(nullptr, IID_IDispatch, object.put_void()))) return {};
+  if (FAILED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()))) {
+    return {};
+  }
   return object;
 }
 
@@ -501,13 +486,6 @@ RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& opt
 
 ByteArray WebRequest(std::string_view url, const WebRequestOptions& options) {
   return SendWebRequest(url, options).body;
-}
-
-RequestObjectCache::RequestObjectCache() noexcept { ++t_requestFactory.users; }
-
-RequestObjectCache::~RequestObjectCache() {
-  if (--t_requestFactory.users > 0) return;
-  if (IClassFactory* factory = std::exchange(t_requestFactory.factory, nullptr)) factory->Release();
 }
 
 }  // namespace tandrel

@@ -71,17 +71,6 @@ struct RequestOutcome {
 // The body of any answer (whatever its status); empty when there was none.
 [[nodiscard]] ByteArray WebRequest(std::string_view url, const WebRequestOptions& options = {});
 
-// While it lives, request objects on this thread come from a class factory
-// kept here instead of being looked up by name each time. COM must stay
-// initialised on the thread for its whole life.
-class RequestObjectCache {
- public:
-  RequestObjectCache() noexcept;
-  ~RequestObjectCache();
-  RequestObjectCache(const RequestObjectCache&) = delete;
-  RequestObjectCache& operator=(const RequestObjectCache&) = delete;
-};
-
 // The header text actually sent: the extra headers completed with the default
 // lines (Accept, Referer, Accept-Language, User-Agent, Content-Type) whose
 // names, with their colon, the extra headers do not contain (case-sensitive).

@@ -15,7 +15,6 @@ namespace {
 // NoWrap and MeasureTrailingSpaces; cut with an ellipsis.
 constexpr int kListFormatFlags = 0x1800;
 constexpr int kEllipsisCharacter = 3;
-constexpr int kHorizontalStep = 5;
 
 }  // namespace
 
@@ -118,8 +117,7 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       OnContentSized();
       break;
     case EXM_ALPHACHANGED:
-      horizontal_.Alpha(static_cast<int>(lparam));
-      vertical_.Alpha(static_cast<int>(lparam));
+      bars_.Alpha(static_cast<int>(lparam));
       break;
     case EXM_SNAPSHOT:
       if (behaviour_.singleSelection) {
@@ -133,14 +131,14 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       OnRowsChanged(wparam, static_cast<int>(lparam));
       break;
     case kListRowsCleared:
-      horizontal_.Position(0);
+      bars_.horizontal().Position(0);
       OnContentSized();
       UpdateVisibleRows(false, true);
       Paint();
       break;
     case kListScrollTo:
       SetScrollY(static_cast<int>(lparam));
-      vertical_.Position(static_cast<int>(lparam));
+      bars_.vertical().Position(static_cast<int>(lparam));
       break;
     case kListContentSized:
       OnContentSized();
@@ -201,33 +199,15 @@ void ExListView::Rebuild() {
 
 void ExListView::CreateScrollBars() {
   RunOnWindowThread([this] {
-    const Rect bounds = Bounds();
-    const auto x = static_cast<int>(bounds.x);
-    const auto y = static_cast<int>(bounds.y);
-    ScrollBarOptions options;
-    options.visible = 0;
-    options.orientation = kScrollHorizontal;
-    horizontal_.Create(this, x, y, 10, 10, options);
-    options.orientation = kScrollVertical;
-    vertical_.Create(this, x, y, 10, 10, options);
-    // They scroll the list but never take the keyboard focus from it.
-    horizontal_.Focusable(0);
-    vertical_.Focusable(0);
-    horizontal_.SetScrollHandler([this](int position) { SetScrollX(position); });
-    vertical_.SetScrollHandler([this](int position) { SetScrollY(position); });
-    horizontal_.Step(kHorizontalStep);
+    bars_.Create(
+        this, Bounds(), [this](int position) { SetScrollX(position); },
+        [this](int position) { SetScrollY(position); });
     layout_.firstVisible = layout_.lastVisible = 1;
   });
 }
 
 void ExListView::PlaceScrollBars() {
-  RunOnWindowThread([this] {
-    const Rect bounds = Bounds();
-    const Rect& c = layout_.content;
-    const float tall = layout_.contentHeight > static_cast<int>(c.height) ? 10.0f : 0.0f;
-    horizontal_.Move(bounds.x + c.x + 1, bounds.y + c.y + c.height - 10, c.width - 2 - tall, 10);
-    vertical_.Move(bounds.x + c.x + c.width - 10, bounds.y + c.y + 1, 10, c.height - 2);
-  });
+  RunOnWindowThread([this] { bars_.Place(Bounds(), layout_); });
 }
 
 void ExListView::BuildBackground() {
@@ -240,50 +220,14 @@ void ExListView::BuildBackground() {
 void ExListView::BuildHeader(bool force) {
   RunOnWindowThread([&] {
     if (!painter_.BuildHeader(force) || layout_.view != kListReport) return;
-    const bool wide = static_cast<float>(painter_.HeaderWidth()) > layout_.content.width;
-    layout_.horizontalBar = wide;
-    layout_.FitRows();
-    horizontal_.Visible(wide ? 1 : 0);
-    if (wide) {
-      horizontal_.Maximum(painter_.HeaderWidth() - static_cast<int>(layout_.rows.width) - 2);
-    }
+    bars_.FitHeader(layout_, painter_.HeaderWidth());
   });
 }
 
 void ExListView::OnContentSized() {
   contentSizePending_ = false;
   layout_.UpdateContentHeight(model_.RowCount());
-  const bool tall = layout_.contentHeight > static_cast<int>(layout_.rows.height);
-  vertical_.Visible(tall ? 1 : 0);
-  bool redraw = false;
-  if (tall) {
-    if (!layout_.verticalBar) {
-      layout_.verticalBar = true;
-      layout_.FitRows();
-      redraw = true;
-    }
-    vertical_.Maximum(layout_.MaxScrollY());
-    horizontal_.Width(static_cast<int>(layout_.rows.width) - 2);
-    // Fewer rows than before: no blank space below the last one.
-    if (-layout_.offsetY > layout_.MaxScrollY()) {
-      layout_.offsetY = -layout_.MaxScrollY();
-      vertical_.Position(layout_.MaxScrollY());
-      redraw = true;
-    }
-  } else {
-    if (layout_.offsetY != 0) {
-      layout_.offsetY = 0;
-      vertical_.Position(0);
-      redraw = true;
-    }
-    if (layout_.verticalBar) {
-      layout_.verticalBar = false;
-      layout_.FitRows();
-      redraw = true;
-    }
-    horizontal_.Width(static_cast<int>(layout_.content.width) - 2);
-  }
-  if (redraw) {
+  if (bars_.FitContent(layout_)) {
     UpdateVisibleRows(false, true);
     Paint();
   }
@@ -362,7 +306,7 @@ void ExListView::OnRowsChanged(WPARAM kind, int row) {
   }
   if (RedrawFrom(row) != 0) return;
   // Rows above the view moved every row in it.
-  if (row < layout_.firstVisible && vertical_.Visible() != 0) {
+  if (row < layout_.firstVisible && bars_.vertical().Visible() != 0) {
     if (kind == kRowDeleted && -layout_.offsetY > layout_.MaxScrollY()) {
       layout_.offsetY = -layout_.MaxScrollY();
     }
@@ -395,10 +339,10 @@ void ExListView::SetScrollY(int position) {
 
 void ExListView::ScrollToY(int position) {
   SetScrollY(position);
-  vertical_.Position(-layout_.offsetY);
+  bars_.vertical().Position(-layout_.offsetY);
 }
 
-bool ExListView::VerticalBarShown() { return vertical_.Visible() != 0; }
+bool ExListView::VerticalBarShown() { return bars_.vertical().Visible() != 0; }
 
 bool ExListView::EnsureVisible(int row) {
   return RunOnWindowThread([&] {
@@ -454,339 +398,5 @@ void ExListView::FreeFont() {
     looks_.font = nullptr;
   });
 }
-
-// --- columns -------------------------------------------------------------------------------
-
-int ExListView::InsertColumn(const NewColumn& column) {
-  return RunOnWindowThread([&] {
-    const int index = model_.InsertColumn(column);
-    if (index == 0) return 0;
-    UpdateTotalWidth();
-    SendEvent(kListColumnsChanged, 0, 1);
-    return index;
-  });
-}
-
-bool ExListView::DeleteColumn(int column) {
-  return RunOnWindowThread([&] {
-    if (!model_.DeleteColumn(column)) return false;
-    UpdateTotalWidth();
-    SendEvent(kListColumnsChanged, 0, 1);
-    return true;
-  });
-}
-
-int ExListView::ColumnCount() {
-  return RunOnWindowThread([this] { return model_.ColumnCount(); });
-}
-
-std::string ExListView::ColumnTitle(int column) {
-  return RunOnWindowThread([&] {
-    const ListColumn* c = model_.Column(column);
-    return c != nullptr ? c->title : std::string();
-  });
-}
-
-bool ExListView::SetColumnTitle(int column, std::string title) {
-  return RunOnWindowThread([&] {
-    ListColumn* c = model_.Column(column);
-    if (c == nullptr) return false;
-    c->title = std::move(title);
-    SendEvent(kListColumnsChanged, 0, 0);
-    return true;
-  });
-}
-
-int ExListView::ColumnWidth(int column) {
-  return RunOnWindowThread([&] {
-    const ListColumn* c = model_.Column(column);
-    return c != nullptr ? c->width : 0;
-  });
-}
-
-bool ExListView::SetColumnWidth(int column, int width) {
-  return RunOnWindowThread([&] {
-    ListColumn* c = model_.Column(column);
-    if (c == nullptr) return false;
-    c->width = width;
-    UpdateTotalWidth();
-    PostEvent(kListColumnsChanged, 0, 1);
-    return true;
-  });
-}
-
-int ExListView::ColumnImage(int column) {
-  return RunOnWindowThread([&] {
-    const ListColumn* c = model_.Column(column);
-    return c != nullptr ? c->image : 0;
-  });
-}
-
-bool ExListView::SetColumnImage(int column, int image) {
-  return RunOnWindowThread([&] {
-    ListColumn* c = model_.Column(column);
-    if (c == nullptr) return false;
-    c->image = image;
-    SendEvent(kListColumnsChanged, 0, 0);
-    return true;
-  });
-}
-
-// --- rows ------------------------------------------------------------------------------------
-
-int ExListView::RowCount() {
-  return RunOnWindowThread([this] { return model_.RowCount(); });
-}
-
-int ExListView::InsertRow(const NewRow& row) {
-  return RunOnWindowThread([&] {
-    const int index = model_.InsertRow(row, rowTextColor_);
-    if (index == 0) return 0;
-    layout_.UpdateContentHeight(model_.RowCount());
-    ContentSizeLater();
-    if (row.repaint.value_or(true) && layout_.InView(index)) {
-      SendEvent(kListRowsChanged, kRowsInserted, index);
-    }
-    return index;
-  });
-}
-
-bool ExListView::DeleteRow(int row) {
-  return RunOnWindowThread([&] {
-    if (!model_.DeleteRow(row)) return false;
-    layout_.UpdateContentHeight(model_.RowCount());
-    if (layout_.view == kListIconGrid) layout_.UpdateTotalWidth(0);
-    SendEvent(kListContentSized, 0, 0);
-    SendEvent(kListRowsChanged, kRowDeleted, row);
-    return true;
-  });
-}
-
-void ExListView::DeleteAllRows() {
-  RunOnWindowThread([this] {
-    model_.DeleteAllRows();
-    layout_.firstVisible = layout_.lastVisible = 0;
-    layout_.offsetX = layout_.offsetY = 0;
-    layout_.contentHeight = 0;
-    vertical_.Position(0);
-    SendEvent(kListRowsCleared, 0, 0);
-  });
-}
-
-bool ExListView::SetCellText(int row, int column, std::string text, std::optional<bool> repaint) {
-  return RunOnWindowThread([&] {
-    ListCell* cell = model_.Cell(row, column);
-    if (cell == nullptr) return false;
-    cell->text = std::move(text);
-    if (repaint.value_or(true) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
-    return true;
-  });
-}
-
-std::string ExListView::CellText(int row, int column) {
-  return RunOnWindowThread([&] {
-    const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? cell->text : std::string();
-  });
-}
-
-bool ExListView::SetCellImage(int row, int column, int image, std::optional<bool> repaint) {
-  return RunOnWindowThread([&] {
-    ListCell* cell = model_.Cell(row, column);
-    if (cell == nullptr) return false;
-    cell->image = image;
-    if (repaint.value_or(false) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
-    return true;
-  });
-}
-
-int ExListView::CellImage(int row, int column) {
-  return RunOnWindowThread([&] {
-    const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? cell->image : 0;
-  });
-}
-
-bool ExListView::SetRowTag(int row, std::intptr_t tag) {
-  return RunOnWindowThread([&] {
-    ListRow* r = model_.Row(row);
-    if (r == nullptr) return false;
-    r->tag = tag;
-    return true;
-  });
-}
-
-std::intptr_t ExListView::RowTag(int row) {
-  return RunOnWindowThread([&]() -> std::intptr_t {
-    const ListRow* r = model_.Row(row);
-    return r != nullptr ? r->tag : 0;
-  });
-}
-
-bool ExListView::SetRowColor(int row, Argb colour, std::optional<bool> repaint) {
-  return RunOnWindowThread([&] {
-    ListRow* r = model_.Row(row);
-    if (r == nullptr) return false;
-    r->color = colour;
-    if (repaint.value_or(true) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
-    return true;
-  });
-}
-
-int ExListView::RowState(int row, std::optional<int> state) {
-  return RunOnWindowThread([&] {
-    ListRow* r = model_.Row(row);
-    if (r == nullptr) return 0;
-    if (state) {
-      // The selection and the selected state stay one.
-      if (*state == kRowSelected) {
-        model_.AddToSelection(row);
-      } else {
-        model_.RemoveFromSelection(row);
-        r->state = static_cast<std::uint8_t>(*state);
-      }
-    }
-    return static_cast<int>(r->state);
-  });
-}
-
-bool ExListView::Checked(int row) {
-  return RunOnWindowThread([&] {
-    const ListRow* r = model_.Row(row);
-    return r != nullptr && r->checked;
-  });
-}
-
-bool ExListView::SetChecked(int row, bool flag) {
-  return RunOnWindowThread([&] {
-    ListRow* r = model_.Row(row);
-    if (r == nullptr) return false;
-    if (r->checked != flag) {
-      r->checked = flag;
-      RedrawRow(row);
-    }
-    return r->checked;
-  });
-}
-
-// --- selection -----------------------------------------------------------------------------
-
-int ExListView::CurrentRow(std::optional<int> row) {
-  return RunOnWindowThread([&] {
-    if (!row) return model_.CurrentRow();
-    for (int selected : model_.ClearSelection()) RedrawRow(selected);
-    const int old = model_.CurrentRow();
-    if (model_.SetPlainState(old, kRowNormal)) RedrawRow(old);
-    const int next = model_.ValidIndex(*row, std::nullopt) ? *row : 0;
-    model_.SetCurrentRow(next);
-    model_.SetAnchorRow(next);
-    if (next != 0) {
-      model_.AddToSelection(next);
-      RedrawRow(next);
-    }
-    return next;
-  });
-}
-
-bool ExListView::SingleSelection(std::optional<bool> flag) {
-  return RunOnWindowThread([&] {
-    if (flag) behaviour_.singleSelection = *flag;
-    return behaviour_.singleSelection;
-  });
-}
-
-bool ExListView::HoverSelect(std::optional<bool> flag) {
-  return RunOnWindowThread([&] {
-    if (flag) behaviour_.hoverSelect = *flag;
-    return behaviour_.hoverSelect;
-  });
-}
-
-int ExListView::Select(int row) {
-  return RunOnWindowThread([&] {
-    if (behaviour_.singleSelection || !model_.ValidIndex(row, std::nullopt)) return 0;
-    if (model_.AddToSelection(row)) RedrawRow(row);
-    return 1;
-  });
-}
-
-int ExListView::Deselect(int row) {
-  return RunOnWindowThread([&] {
-    if (!model_.ValidIndex(row, std::nullopt)) return 0;
-    if (model_.RemoveFromSelection(row)) RedrawRow(row);
-    return 1;
-  });
-}
-
-bool ExListView::IsSelected(int row) {
-  return RunOnWindowThread([&] { return model_.IsSelected(row); });
-}
-
-int ExListView::SelectedCount() {
-  return RunOnWindowThread([this] { return static_cast<int>(model_.Selection().size()); });
-}
-
-std::vector<int> ExListView::SelectedRows() {
-  return RunOnWindowThread([this] { return model_.Selection(); });
-}
-
-int ExListView::FindSelected(int row) {
-  return RunOnWindowThread([&] { return model_.FindSelected(row); });
-}
-
-int ExListView::HotRow() {
-  return RunOnWindowThread([this] { return model_.HotRow(); });
-}
-
-// --- search --------------------------------------------------------------------------------
-
-int ExListView::FindText(std::string_view text, std::optional<int> start, std::optional<bool> whole,
-                         std::optional<int> column) {
-  return RunOnWindowThread([&] {
-    int in = column.value_or(1);
-    if (in == -1 && layout_.view != kListReport) in = 1;
-    return model_.FindText(text, start.value_or(1), whole.value_or(true), in);
-  });
-}
-
-int ExListView::FindTag(std::optional<int> start, std::intptr_t tag) {
-  return RunOnWindowThread([&] { return model_.FindTag(start.value_or(1), tag); });
-}
-
-bool ExListView::ValidIndex(std::optional<int> row, std::optional<int> column) {
-  return RunOnWindowThread([&] {
-    if (row && model_.RowCount() == 0) return false;
-    if (column && model_.ColumnCount() == 0) return false;
-    return model_.ValidIndex(row, column);
-  });
-}
-
-// --- callbacks ---------------------------------------------------------------------------
-
-void ExListView::OnLeftClick(Callback routine) {
-  RunOnWindowThread([&] { onLeftClick_ = std::move(routine); });
-}
-void ExListView::OnRightClick(Callback routine) {
-  RunOnWindowThread([&] { onRightClick_ = std::move(routine); });
-}
-void ExListView::OnPress(Callback routine) {
-  RunOnWindowThread([&] { onPress_ = std::move(routine); });
-}
-void ExListView::OnCheck(Callback routine) {
-  RunOnWindowThread([&] { onCheck_ = std::move(routine); });
-}
-
-void ExListView::Invoke(const Callback& routine, int row, int value) {
-  if (!routine) return;
-  Callback call = routine;  // the routine may replace itself
-  call(*this, row, value);
-}
-
-void ExListView::ShowTooltip(const std::string& text) { ApplyTooltip(text); }
-void ExListView::RowPressed(int row) { Invoke(onPress_, row, 0); }
-void ExListView::RowClicked(bool right, int row) {
-  Invoke(right ? onRightClick_ : onLeftClick_, row, 0);
-}
-void ExListView::RowChecked(int row, bool checked) { Invoke(onCheck_, row, checked ? 1 : 0); }
 
 }  // namespace tandrel

@@ -5,11 +5,13 @@
 //
 // The list is a facade over its units: ListModel (columns, rows, selection,
 // search), ListLayout (geometry and scrolling), ListPainter (the cached
-// background, header and rows images) and ListInput (mouse, wheel, keys).
+// background, header and rows images), ListInput (mouse, wheel, keys) and
+// ListScrollBars (its two scrollbars).
 //
 // Threads: every operation may be called from any thread; it runs on the
 // window's thread (carried there by the control base), so a worker that
-// appends rows never changes them under a paint.
+// appends rows never changes them under a paint. The operations on columns,
+// rows, selection and callbacks are in list_view_operations.cpp.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +31,7 @@
 #include "dui/controls/list_layout.h"
 #include "dui/controls/list_model.h"
 #include "dui/controls/list_painter.h"
+#include "dui/controls/list_scroll_bars.h"
 #include "dui/controls/scrollbar.h"
 #include "dui/core/control.h"
 
@@ -182,8 +185,8 @@ class ExListView : public ExControl, private ListInputSink {
   // --- state, for the application and tests ---------------------------------------
   [[nodiscard]] const ListLayout& Geometry() const noexcept { return layout_; }
   [[nodiscard]] const ListPainter& Images() const noexcept { return painter_; }
-  [[nodiscard]] ExScrollBar& HorizontalBar() noexcept { return horizontal_; }
-  [[nodiscard]] ExScrollBar& VerticalBar() noexcept { return vertical_; }
+  [[nodiscard]] ExScrollBar& HorizontalBar() noexcept { return bars_.horizontal(); }
+  [[nodiscard]] ExScrollBar& VerticalBar() noexcept { return bars_.vertical(); }
   [[nodiscard]] int HotRow();
   [[nodiscard]] int View() const noexcept { return layout_.view; }
 
@@ -231,8 +234,7 @@ class ExListView : public ExControl, private ListInputSink {
   bool headerHidden_ = false;
   bool contentSizePending_ = false;
   Callback onLeftClick_, onRightClick_, onPress_, onCheck_;
-  ExScrollBar horizontal_;
-  ExScrollBar vertical_;
+  ListScrollBars bars_;
 };
 
 }  // namespace tandrel

@@ -572,7 +572,7 @@ void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR 
   auto* control = reinterpret_cast<ExControl*>(id - 1);
   ExHost* host = ExHost::FromWindow(window);
   if (host == nullptr || !host->Owns(control)) {
-    KillTimer(window, id);  // the control went away while its transition ran
+    WindowTimer::StopUnowned(window, id);  // the control went away while its transition ran
     return;
   }
   control->currentFrame_ += 1;

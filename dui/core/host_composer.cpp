@@ -469,7 +469,7 @@ void CALLBACK HostComposer::CrossFadeTick(HWND window, UINT /*message*/, UINT_PT
                                           DWORD /*time*/) {
   ExHost* host = ExHost::FromWindow(window);
   if (host == nullptr || reinterpret_cast<UINT_PTR>(host) != id) {
-    KillTimer(window, id);  // the host went away while the fade ran
+    WindowTimer::StopUnowned(window, id);  // the host went away while the fade ran
     return;
   }
   host->composer_.CrossFadeStep();

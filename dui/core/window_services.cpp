@@ -161,29 +161,36 @@ std::intptr_t RemoveWindowProperty(HWND window, const wchar_t* name) noexcept {
 }
 
 WindowTimer::WindowTimer(HWND window, UINT_PTR id, UINT intervalMs, TIMERPROC procedure) noexcept {
-  if (::SetTimer(window, id, intervalMs, procedure)) {
+  if (const UINT_PTR made = ::SetTimer(window, id, intervalMs, procedure)) {
     window_ = window;
-    id_ = id;
+    id_ = window ? id : made;  // a thread timer is known by the identifier the system chose
+    running_ = true;
   }
 }
 
 WindowTimer::WindowTimer(WindowTimer&& other) noexcept
-    : window_(std::exchange(other.window_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+    : window_(std::exchange(other.window_, nullptr)),
+      id_(std::exchange(other.id_, 0)),
+      running_(std::exchange(other.running_, false)) {}
 
 WindowTimer& WindowTimer::operator=(WindowTimer&& other) noexcept {
   if (this != &other) {
     Stop();
     window_ = std::exchange(other.window_, nullptr);
     id_ = std::exchange(other.id_, 0);
+    running_ = std::exchange(other.running_, false);
   }
   return *this;
 }
 
 void WindowTimer::Stop() noexcept {
-  if (window_) ::KillTimer(window_, id_);
+  if (running_) ::KillTimer(window_, id_);
   window_ = nullptr;
   id_ = 0;
+  running_ = false;
 }
+
+void WindowTimer::StopUnowned(HWND window, UINT_PTR id) noexcept { ::KillTimer(window, id); }
 
 bool TrackMouseLeave(HWND window) noexcept {
   TRACKMOUSEEVENT track{};

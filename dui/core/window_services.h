@@ -65,7 +65,9 @@ std::intptr_t RemoveWindowProperty(HWND window, const wchar_t* name) noexcept;
 
 // ---- timers ----
 
-// A timer of one window with its identifier; killed on scope exit.
+// A timer of one window with its identifier; killed on scope exit. With a
+// null window it is a thread timer: the system picks the identifier and the
+// procedure runs from this thread's message loops.
 class WindowTimer {
  public:
   WindowTimer() noexcept = default;
@@ -75,12 +77,18 @@ class WindowTimer {
   WindowTimer(const WindowTimer&) = delete;
   WindowTimer& operator=(const WindowTimer&) = delete;
   ~WindowTimer() { Stop(); }
-  [[nodiscard]] bool running() const noexcept { return window_ != nullptr; }
+  [[nodiscard]] bool running() const noexcept { return running_; }
   void Stop() noexcept;
+
+  // For a timer procedure that finds the owner of its tick gone (its host or
+  // control was destroyed): stops the timer it was called for, which no
+  // WindowTimer is left to stop.
+  static void StopUnowned(HWND window, UINT_PTR id) noexcept;
 
  private:
   HWND window_ = nullptr;
   UINT_PTR id_ = 0;
+  bool running_ = false;
 };
 
 // ---- input ----

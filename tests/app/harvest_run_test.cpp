@@ -259,7 +259,8 @@ TEST_F(HarvestRunTest, FailedSearchesAreShownAndTheirBodiesNeverSifted) {
   EXPECT_THAT(statuses[1], ::testing::MatchesRegex("运行状态：搜索失败 \\(\\d+\\)，搜索词【k】"));
   EXPECT_EQ(statuses[2], "运行状态：搜索失败 (HTTP 404)，搜索词【k】");
   EXPECT_EQ(statuses[3], "运行状态：搜索失败 (HTTP 503)，搜索词【k】");
-  EXPECT_EQ(statuses[4], "运行状态：任务完成");  // some searches worked
+  // Some searches worked; the failures are not lost with their status lines.
+  EXPECT_EQ(statuses[4], "运行状态：任务完成，其中 3 次搜索失败 (HTTP 503)");
 }
 
 TEST_F(HarvestRunTest, RunWhoseEverySearchFailedSaysSo) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "dui/core/window_services.h"
 #include "tests/app/harvest_test_support.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
@@ -34,10 +35,11 @@ void CALLBACK CountTimer(HWND, UINT, UINT_PTR, DWORD) { ++g_timerCalls; }
 TEST(PumpingWait, DispatchesThisThreadsMessagesWhileWaiting) {
   g_timerCalls = 0;
   // A thread timer's callback runs only when its WM_TIMER is dispatched.
-  const UINT_PTR timer = SetTimer(nullptr, 0, 1, &CountTimer);
-  ASSERT_NE(timer, 0u);
-  EXPECT_TRUE(PumpingWait(200));
-  KillTimer(nullptr, timer);
+  {
+    const WindowTimer timer(nullptr, 0, 1, &CountTimer);
+    ASSERT_TRUE(timer.running());
+    EXPECT_TRUE(PumpingWait(200));
+  }
   EXPECT_GE(g_timerCalls.load(), 1);
 }
 

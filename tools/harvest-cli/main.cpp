@@ -3,7 +3,6 @@
 // in UTF-8; Ctrl+C stops the run like the Stop button. The exit status tells
 // how the run ended (see kUsage).
 #include <windows.h>
-#include <shellapi.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +15,7 @@
 
 #include "app/harvest_run.h"
 #include "app/run_control.h"
+#include "base/command_line.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 
@@ -258,16 +258,6 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
   return parsed;
 }
 
-std::vector<std::wstring> CommandLineArguments() {
-  std::vector<std::wstring> args;
-  int count = 0;
-  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (list == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.emplace_back(list[i]);
-  LocalFree(list);  // one block for the whole list, owned by us
-  return args;
-}
-
 std::optional<std::string> ReadAll(HANDLE handle) {
   std::string bytes;
   char buffer[65536];
@@ -314,7 +304,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 int main() {
   const ConsoleStream err(STD_ERROR_HANDLE);
   std::wstring error;
-  const std::optional<Arguments> arguments = ParseArguments(CommandLineArguments(), error);
+  const std::optional<Arguments> arguments = ParseArguments(tandrel::CommandLineArguments(), error);
   if (!arguments) {
     err.Write(L"tandrel-harvest: " + error + L"\n");
     err.WriteAscii(kUsage);

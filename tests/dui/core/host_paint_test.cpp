@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dui/core/drawing.h"
+#include "dui/core/handles.h"
 #include "dui/core/host.h"
 #include "dui/core/scratch_surface.h"
 #include "dui/core/window_effects.h"
@@ -313,9 +314,8 @@ TEST_F(HostPaintTest, ScratchSurfaceOnlyGrows) {
 }
 
 TEST_F(HostPaintTest, OrdinaryWindowGetsNoRegionWithoutFrame) {
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(GetWindowRgn(window.hwnd(), region), ERROR);
-  DeleteObject(region);
+  const GdiRegion region(CreateRectRgn(0, 0, 0, 0));
+  EXPECT_EQ(GetWindowRgn(window.hwnd(), region.get()), ERROR);
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
@@ -345,11 +345,10 @@ class HostFrameTest : public OwnHostTest {
 };
 
 TEST_F(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(GetWindowRgn(window.hwnd(), region), ERROR);
+  const GdiRegion region(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(window.hwnd(), region.get()), ERROR);
   RECT box{};
-  GetRgnBox(region, &box);
-  DeleteObject(region);
+  GetRgnBox(region.get(), &box);
   EXPECT_EQ(box.left, 6);
   EXPECT_EQ(box.top, 6);
   EXPECT_EQ(box.right, 194);  // CreateRoundRectRgn(6, 6, w - 5, h - 5): right and bottom excluded

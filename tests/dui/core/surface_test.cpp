@@ -1,6 +1,8 @@
 // The 32-bit drawing surface: one DIB section, its DC and GDI+ graphics.
 #include "dui/core/surface.h"
 
+#include "dui/core/handles.h"
+
 #include <gtest/gtest.h>
 
 namespace tandrel {
@@ -10,6 +12,7 @@ TEST(SurfaceTest, MakesA32BitSurfaceAndReleasesItInOrder) {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+  const GdiplusToken started(token);
   {
     Surface surface;
     ASSERT_TRUE(MakeSurface(surface, nullptr, 10, 6, true));
@@ -41,7 +44,6 @@ TEST(SurfaceTest, MakesA32BitSurfaceAndReleasesItInOrder) {
     ReleaseSurface(surface);
     EXPECT_FALSE(surface);
   }
-  Gdiplus::GdiplusShutdown(token);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/handles.h"
 #include "tests/support/pixel_canvas.h"
 
 namespace tandrel {
@@ -51,11 +52,10 @@ TEST_F(Toolkit, WindowClassIsRegisteredWithTheIconResource) {
   EXPECT_EQ(wc.lpszMenuName, nullptr);
   EXPECT_NE(::LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource)), nullptr);
 
-  HWND window = ::CreateWindowExW(0, kToolkitClassName, L"probe", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr,
-                                  ToolkitInstance(), nullptr);
-  ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(::IsWindowVisible(window));
-  ::DestroyWindow(window);
+  const OwnedWindow window(::CreateWindowExW(0, kToolkitClassName, L"probe", WS_POPUP, 0, 0, 50, 40, nullptr,
+                                            nullptr, ToolkitInstance(), nullptr));
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(::IsWindowVisible(window.get()));
 }
 
 TEST_F(Toolkit, CaptionButtonImageHoldsEveryCell) {

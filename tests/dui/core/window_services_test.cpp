@@ -128,6 +128,44 @@ TEST_F(HeadlessWindowTest, WindowTimerFiresOnWindowThreadAndStopsWithItsOwner) {
   EXPECT_EQ(ticks, after);
 }
 
+int g_ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_ticks; }
+void CALLBACK StopOnFirstTick(HWND window, UINT, UINT_PTR id, DWORD) {
+  ++g_ticks;
+  WindowTimer::StopUnowned(window, id);
+}
+
+// Pumps a while, long enough for a 1 ms timer to fire many times.
+void PumpAWhile() {
+  HeadlessWindow::PumpUntil([] { return false; }, 100);
+}
+
+// Two at once: each owner must stop its own timer, not the other one.
+TEST(WindowServices, ThreadTimersRunOnThisThreadAndStopWithTheirOwners) {
+  g_ticks = 0;
+  WindowTimer first(nullptr, 0, 1, &CountTick);
+  {
+    WindowTimer second(nullptr, 0, 1, &CountTick);
+    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(second.running());
+    EXPECT_TRUE(HeadlessWindow::PumpUntil([] { return g_ticks >= 4; }, 10000));
+  }
+  first.Stop();
+  EXPECT_FALSE(first.running());
+  const int stopped = g_ticks;
+  PumpAWhile();
+  EXPECT_EQ(g_ticks, stopped);
+}
+
+TEST_F(HeadlessWindowTest, TimerProcedureStopsAnUnownedTimer) {
+  g_ticks = 0;
+  const WindowTimer timer(window_.hwnd(), 78, 1, &StopOnFirstTick);
+  ASSERT_TRUE(timer.running());
+  EXPECT_TRUE(HeadlessWindow::PumpUntil([] { return g_ticks >= 1; }, 10000));
+  PumpAWhile();
+  EXPECT_EQ(g_ticks, 1);
+}
+
 TEST_F(HeadlessWindowTest, WindowPropertiesRoundTripAndRemove) {
   EXPECT_TRUE(SetWindowProperty(window_.hwnd(), L"Ex_Wnd_Control", 0x1234));
   EXPECT_EQ(GetWindowProperty(window_.hwnd(), L"Ex_Wnd_Control"), 0x1234);

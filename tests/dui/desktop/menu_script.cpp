@@ -17,11 +17,11 @@ constexpr UINT kTickMs = 15;
 
 MenuScript::MenuScript(DWORD limitMs) : deadline_(GetTickCount() + limitMs) {
   current = this;
-  timer_ = SetTimer(nullptr, 0, kTickMs, &MenuScript::Tick);
+  timer_ = WindowTimer(nullptr, 0, kTickMs, &MenuScript::Tick);
 }
 
 MenuScript::~MenuScript() {
-  if (timer_ != 0) KillTimer(nullptr, timer_);
+  timer_.Stop();
   current = nullptr;
 }
 

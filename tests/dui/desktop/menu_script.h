@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dui/core/control.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel::testing {
 
@@ -42,7 +43,7 @@ class MenuScript {
 
   std::deque<Step> steps_;
   std::string failure_;
-  UINT_PTR timer_ = 0;
+  WindowTimer timer_;  // a thread timer
   DWORD deadline_;
 };
 

@@ -1,0 +1,68 @@
+#include "app/line_pages.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tandrel {
+
+FetchOptions SearchRequestOptions(const CancellationToken& cancel) {
+  FetchOptions options;
+  options.extraHeaders = std::string(kSearchUserAgentHeader);
+  options.cancel = &cancel;
+  return options;
+}
+
+LinePages::LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
+                     PageFetcher& fetcher)
+    : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher) {
+  const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
+  if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
+}
+
+std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page) {
+  std::optional<RequestOutcome> outcome;
+  if (ahead_) {
+    QueueAhead(position);
+    outcome = ahead_->Take();
+    QueueAhead(position);
+  } else {
+    const PagePosition asked{position, page};
+    if (!fetcher_.Started() || sent_ != asked) fetcher_.Start(Url(asked), SearchRequestOptions(stop_));
+    outcome = fetcher_.Finish();
+    SendFollowing(asked);
+  }
+  if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
+  return outcome;
+}
+
+LinePages::Prefetch::Fetcher LinePages::ThreadFetcher() {
+  auto fetcher = std::make_shared<PageFetcher>();
+  return [fetcher](const std::string& url, const CancellationToken& cancel) {
+    return fetcher->Get(url, SearchRequestOptions(cancel));
+  };
+}
+
+bool LinePages::MaySend(PagePosition page, std::size_t position) const {
+  if (page.position >= queue_.Count() || page.position >= settings_.wordCap) return false;
+  return settings_.pauseMilliseconds == 0 || page.position == position;
+}
+
+void LinePages::QueueAhead(std::size_t position) {
+  while (MaySend(next_, position) && ahead_->Room() > 0) {
+    if (!ahead_->Queue(Url(next_))) break;
+    next_ = next_.Following();
+  }
+}
+
+void LinePages::SendFollowing(PagePosition asked) {
+  const PagePosition following = asked.Following();
+  if (stop_.IsCancelled() || !MaySend(following, asked.position)) return;
+  fetcher_.Start(Url(following), SearchRequestOptions(stop_));
+  sent_ = following;
+}
+
+std::string LinePages::Url(PagePosition page) const {
+  return SearchPageUrl(settings_.baseUrl, page.page, queue_.At(page.position));
+}
+
+}  // namespace tandrel

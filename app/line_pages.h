@@ -1,0 +1,65 @@
+// One keyword line's result pages, fetched in crawl order for the run.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/harvest_run.h"
+#include "app/ordered_text_set.h"
+#include "app/page_prefetch.h"
+#include "web/cancellation.h"
+#include "web/page_fetcher.h"
+
+namespace tandrel {
+
+// The options of every page request: the search's own User-Agent line.
+[[nodiscard]] FetchOptions SearchRequestOptions(const CancellationToken& cancel);
+
+// The five pages of each word in the queue, as far as the word cap. With more
+// than one request allowed in flight it sends pages ahead of the one asked
+// for, into later words only when no pause follows a word, so nothing is sent
+// during a pause. One by one, the following page is sent as soon as an answer
+// is in, so that it travels while that answer is sifted: still one request
+// out at a time, in the same order.
+class LinePages {
+ public:
+  // `fetcher` serves the pages fetched one by one; the queue may grow between calls.
+  LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
+            PageFetcher& fetcher);
+
+  // The answer for `page` of the word at `position`; asked for strictly in
+  // crawl order. Nothing once the run is stopped.
+  [[nodiscard]] std::optional<RequestOutcome> Fetch(std::size_t position, int page);
+
+ private:
+  using Prefetch = PagePrefetch<RequestOutcome>;
+
+  struct PagePosition {
+    std::size_t position = 0;
+    int page = 0;
+    bool operator==(const PagePosition&) const = default;
+    [[nodiscard]] PagePosition Following() const {
+      return page + 1 < kPagesPerWord ? PagePosition{position, page + 1} : PagePosition{position + 1, 0};
+    }
+  };
+
+  // Made on each fetching thread, whose fetcher (and session) lives as long as the thread's.
+  static Prefetch::Fetcher ThreadFetcher();
+  // Whether `page` may be sent while the crawl is at the word at `position`:
+  // its word is known and within the cap, and no pause lies between them.
+  [[nodiscard]] bool MaySend(PagePosition page, std::size_t position) const;
+  void QueueAhead(std::size_t position);
+  void SendFollowing(PagePosition asked);
+  [[nodiscard]] std::string Url(PagePosition page) const;
+
+  const HarvestSettings& settings_;
+  const OrderedTextSet& queue_;
+  const CancellationToken& stop_;
+  PageFetcher& fetcher_;
+  PagePosition next_;                 // the first page not yet sent ahead
+  std::optional<PagePosition> sent_;  // the page this line started on `fetcher_`
+  std::optional<Prefetch> ahead_;
+};
+
+}  // namespace tandrel

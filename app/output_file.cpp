@@ -1,0 +1,99 @@
+#include "app/output_file.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "base/kernel_handle.h"
+
+namespace tandrel {
+
+namespace {
+
+struct OutputPathSetting {
+  std::mutex mutex;
+  std::wstring path;
+};
+
+// Never destroyed: a stopped worker may still be winding down at process exit.
+OutputPathSetting& OutputPathStore() {
+  static auto* store = new OutputPathSetting;
+  return *store;
+}
+
+// An exclusive lock on one byte far past any real end of file, held for one
+// append. Every appender locks the same byte, in this process or another; the
+// file's contents stay open to readers and other writers.
+class AppendLock {
+ public:
+  explicit AppendLock(HANDLE file) noexcept : file_(file) {
+    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, Region()) != FALSE;
+  }
+  ~AppendLock() {
+    if (locked_) UnlockFileEx(file_, 0, 1, 0, Region());
+  }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  [[nodiscard]] bool Locked() const noexcept { return locked_; }
+
+ private:
+  OVERLAPPED* Region() noexcept {
+    region_ = OVERLAPPED{};
+    region_.Offset = 0xFFFFFFFE;
+    region_.OffsetHigh = 0x7FFFFFFF;
+    return &region_;
+  }
+  HANDLE file_;
+  OVERLAPPED region_{};
+  bool locked_ = false;
+};
+
+// True when the file is empty or its last byte is LF.
+bool EndsWithLineEnd(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return true;
+  OVERLAPPED at{};
+  const auto last = static_cast<ULONGLONG>(size.QuadPart - 1);
+  at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(last >> 32);
+  char byte = 0;
+  DWORD read = 0;
+  return !ReadFile(file, &byte, 1, &read, &at) || read != 1 || byte == '\n';
+}
+
+}  // namespace
+
+std::wstring OutputFilePath() {
+  OutputPathSetting& store = OutputPathStore();
+  std::lock_guard lock(store.mutex);
+  return store.path;
+}
+
+void SetOutputFilePath(std::wstring_view path) {
+  OutputPathSetting& store = OutputPathStore();
+  std::lock_guard lock(store.mutex);
+  store.path.assign(path);
+}
+
+bool AppendTitleLine(std::wstring_view path, std::string_view title) {
+  if (path.empty()) return false;
+  const std::wstring name(path);
+  // Append-only writing: another writer between our look at the end and our
+  // write cannot be overwritten. Reading is for the last byte only.
+  KernelHandle file(CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                    HandleOrigin::kCreateFile);
+  if (!file) return false;
+  const AppendLock lock(file.get());
+  if (!lock.Locked()) return false;
+  std::string line;
+  line.reserve(title.size() + 4);
+  if (!EndsWithLineEnd(file.get())) line += "\r\n";
+  line += title;
+  line += "\r\n";
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  return ok && written == line.size();
+}
+
+}  // namespace tandrel

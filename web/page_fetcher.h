@@ -1,0 +1,68 @@
+// GETs through the flat WinHTTP API, for the harvest's result pages. The
+// request object behind SendWebRequest costs a thread and a session per
+// request under some systems; here one session and one worker thread serve
+// every request of a fetcher, and each request still starts clean: cookies
+// are neither kept nor sent, and the header lines are those SendWebRequest
+// would send.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "web/cancellation.h"
+#include "web/internet_handle.h"
+#include "web/web_request.h"
+
+namespace tandrel {
+
+struct FetchOptions {
+  std::string extraHeaders;  // completed with the default lines, as WithDefaultHeaders does
+  // As WebRequestOptions::timeoutSeconds: -1 keeps the system's own timeouts;
+  // otherwise the limit also bounds the whole wait (header and body).
+  std::optional<int> timeoutSeconds;
+  // Raised from another thread: the request is cancelled within milliseconds.
+  const CancellationToken* cancel = nullptr;
+  std::size_t maxBodyBytes = kMaxBodyBytes;
+};
+
+namespace fetch_detail {
+struct Worker;
+}
+
+// Used by one thread at a time. The requests are made on a worker thread, so
+// that the caller can leave a request that is cancelled or late at once; the
+// worker it leaves ends when that request does (its timeout bounds it), and
+// the next request gets a new worker.
+class PageFetcher {
+ public:
+  PageFetcher() noexcept;
+  ~PageFetcher();
+  PageFetcher(const PageFetcher&) = delete;
+  PageFetcher& operator=(const PageFetcher&) = delete;
+
+  // One GET and how it ended (kNoRequestObject when no session or worker could be had).
+  [[nodiscard]] RequestOutcome Get(std::string_view url, const FetchOptions& options = {});
+
+  // Get in two halves, so that the caller can work while the request travels:
+  // Start hands it over and returns at once, Finish waits for its end. A Start
+  // while another request is started finishes that one first, unread.
+  void Start(std::string_view url, const FetchOptions& options = {});
+  [[nodiscard]] RequestOutcome Finish();
+  [[nodiscard]] bool Started() const noexcept;
+
+ private:
+  struct Pending;
+
+  std::shared_ptr<const InternetHandle> session_;
+  unsigned long sessionError_ = 0;
+  std::shared_ptr<fetch_detail::Worker> worker_;
+  std::unique_ptr<Pending> pending_;
+};
+
+// Worker threads of every fetcher that have not yet ended, the left ones included.
+[[nodiscard]] std::size_t LiveFetchWorkers() noexcept;
+
+}  // namespace tandrel

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/harvest_run.h"
+#include "app/ordered_text_set.h"
 
 namespace tandrel {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/harvest_run.h"
 #include "app/title_sieve.h"
 #include "base/text_conversion.h"
 #include "tests/app/harvest_test_support.h"

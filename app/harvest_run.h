@@ -147,7 +147,6 @@ class RunCancellation {
 // The status a finished run ends with.
 [[nodiscard]] std::string FinalStatusText(const HarvestSummary& summary);
 
-
 // The whole run on the calling thread; returns when it has worked through all
 // lines or has been cancelled.
 void RunHarvest(HarvestControls& controls, const HarvestSettings& settings, RunCancellation& cancellation);

@@ -59,11 +59,12 @@ void AppendGbkToWide(std::string_view gbk, std::wstring& out) {
   out.resize(w);
 }
 
-void AppendWideToGbk(std::wstring_view wide, std::string& out) {
-  if (wide.size() > INT_MAX / 2) return;
+bool AppendWideToGbk(std::wstring_view wide, std::string& out) {
+  if (wide.size() > INT_MAX / 2) return false;
   const std::size_t n = wide.size();
   std::size_t w = out.size();
   out.resize(w + 2 * n);  // a unit never gives more than two bytes
+  bool kept = true;
   std::size_t i = 0;
   while (i < n) {
     if (wide[i] < 0x80) {
@@ -73,12 +74,15 @@ void AppendWideToGbk(std::wstring_view wide, std::string& out) {
     // Surrogate pairs stay within one run: the run ends only at ASCII.
     const std::size_t begin = i;
     while (i < n && wide[i] >= 0x80) ++i;
+    BOOL lost = FALSE;
     const int length = ::WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data() + begin,
                                              static_cast<int>(i - begin), out.data() + w,
-                                             static_cast<int>(out.size() - w), "?", nullptr);
+                                             static_cast<int>(out.size() - w), "?", &lost);
     w += static_cast<std::size_t>(length > 0 ? length : 0);
+    kept = kept && length > 0 && !lost;
   }
   out.resize(w);
+  return kept;
 }
 
 std::wstring GbkToWide(std::string_view gbk) {

@@ -29,7 +29,9 @@ inline constexpr unsigned kGbkCodePage = 936;
 // so it is copied here and only the runs between go through the system's
 // conversion, one call each.
 void AppendGbkToWide(std::string_view gbk, std::wstring& out);
-void AppendWideToGbk(std::wstring_view wide, std::string& out);
+// True when every character was kept (none became "?"): then the text
+// converts back to exactly the units it came from.
+bool AppendWideToGbk(std::wstring_view wide, std::string& out);
 // Characters GBK cannot hold become "?".
 [[nodiscard]] std::string WideToGbk(std::wstring_view wide);
 // Nothing when any character would be lost.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/title_sieve.h"
 #include "base/text_conversion.h"
 #include "bench/bench_harness.h"
 #include "bench/side_by_side.h"

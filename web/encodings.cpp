@@ -1,5 +1,13 @@
 #include "web/encodings.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text_conversion.h"
 
 namespace tandrel {
@@ -58,60 +66,78 @@ void RestoreFromLiteral(std::string& text) {
   text.resize(w);
 }
 
-[[nodiscard]] int HexValue(unsigned c) noexcept {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
+// Each byte's value as a hexadecimal digit, or -1.
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<signed char>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<signed char>(10 + d);
+    values['A' + d] = static_cast<signed char>(10 + d);
+  }
+  return values;
+}();
+
+[[nodiscard]] int HexValue(unsigned c) noexcept { return c < kHexValues.size() ? kHexValues[c] : -1; }
 
 // The number in `count` hexadecimal digits at `p`, or -1.
 template <class Char>
 [[nodiscard]] long HexNumber(const Char* p, int count) noexcept {
   long value = 0;
+  int bad = 0;  // negative once any digit is no hex digit; checked once, at the end
   for (int k = 0; k < count; ++k) {
     const int digit = HexValue(static_cast<unsigned>(p[k]));
-    if (digit < 0) return -1;
+    bad |= digit;
     value = value * 16 + digit;
   }
-  return value;
+  return bad < 0 ? -1 : value;
 }
 
 [[nodiscard]] constexpr bool IsLineTerminator(wchar_t c) noexcept {
   return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029;
 }
 
+// The decoder's reading of "\u" at `i` (a backslash, then 'u'): "%u" for
+// unescape(), or when four hex digits give a non-ASCII unit that is no line
+// terminator, that unit at once: the literal and unescape() steps cannot
+// read it differently, as it is neither markup nor a hex digit to them.
+// Returns the index after what it took.
+template <class Put>
+std::size_t TakeBackslashU(std::string_view text, std::size_t i, Put&& put) {
+  const long value = text.size() - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
+  if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
+    put(static_cast<wchar_t>(value));
+    return i + 6;
+  }
+  put(L'%');
+  put(L'u');
+  return i + 2;
+}
+
+// The curly quote in UTF-16: one unit.
+[[nodiscard]] wchar_t CurlyQuoteUnit() {
+  static const wchar_t unit = GbkToWide(kCurlyQuote).at(0);
+  return unit;
+}
+
 // PrepareForLiteral's text decoded to UTF-16, in one pass: ASCII is widened
 // here, and each run of other characters is converted whole.
-[[nodiscard]] std::wstring DecodeForLiteral(std::string_view text) {
-  static const std::wstring curlyQuote = GbkToWide(kCurlyQuote);
+void DecodeForLiteral(std::string_view text, std::wstring& out) {
+  const wchar_t curlyQuote = CurlyQuoteUnit();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::wstring out(n, L'\0');  // no byte gives more than one unit
-  std::size_t w = 0;
+  // Appended to, never resized: each conversion appends where the text ends.
+  out.clear();
+  out.reserve(n);  // no byte gives more than one unit
   std::size_t i = 0;
   if (n != 0 && text[0] == '\r' && text.substr(0, 2) != "\r\n") i = 1;
   while (i < n) {
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (c == '\\' && i + 1 < n && text[i + 1] == 'u') {
-        // What unescape() would make of it, taken now when the literal and
-        // unescape() steps cannot read it differently: a non-ASCII unit, not
-        // a line terminator, is neither markup nor a hex digit to them.
-        const long value = n - i >= 6 ? HexNumber(text.data() + i + 2, 4) : -1;
-        if (value >= 0x80 && !IsLineTerminator(static_cast<wchar_t>(value))) {
-          out[w++] = static_cast<wchar_t>(value);
-          i += 6;
-          continue;
-        }
-        out[w++] = L'%';
-        out[w++] = L'u';
-        i += 2;
-      } else if (c == '\'') {
-        for (const wchar_t unit : curlyQuote) out[w++] = unit;
-        ++i;
+        i = TakeBackslashU(text, i, [&](wchar_t unit) { out.push_back(unit); });
       } else {
-        out[w++] = static_cast<wchar_t>(c);
+        out.push_back(c == '\'' ? curlyQuote : static_cast<wchar_t>(c));
         ++i;
       }
       continue;
@@ -119,17 +145,12 @@ template <class Char>
     const std::size_t begin = i;
     std::size_t len = 0;
     while (i < n && bytes[i] >= 0x80 && !((len = GbkCharLength(text, i)) == 1 && IsGbkLeadByte(text[i]))) i += len;
-    out.resize(w);
     AppendGbkToWide(text.substr(begin, i - begin), out);
-    w = out.size();
-    out.resize(n);
     if (i < n && bytes[i] >= 0x80) {  // a stray lead byte
-      out[w++] = L'?';
+      out.push_back(L'?');
       ++i;
     }
   }
-  out.resize(w);
-  return out;
 }
 
 [[nodiscard]] constexpr bool IsSurrogate(wchar_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
@@ -237,6 +258,176 @@ void UnescapeInPlace(std::wstring& text) {
   text.resize(w);
 }
 
+// Bytes ReadAsciiLiteral must look at; all others are copied as they are.
+constexpr std::array<bool, 256> kLiteralMarks = [] {
+  std::array<bool, 256> marks{};
+  for (unsigned b = 0x80; b < 256; ++b) marks[b] = true;
+  for (const unsigned char b : {'\\', '\'', '\r', '\n', '%'}) marks[b] = true;
+  return marks;
+}();
+
+// The ASCII characters that stand for themselves after a backslash and need
+// no more thought: not "%" (unescape() reads it), nor those with a meaning of
+// their own there.
+constexpr std::array<bool, 256> kEscapesItself = [] {
+  std::array<bool, 256> itself{};
+  for (unsigned b = 0; b < 0x80; ++b) itself[b] = true;
+  for (const unsigned char b : std::string_view("%nrtbfvxu01234567\r\n\\")) itself[b] = false;
+  return itself;
+}();
+
+// Copies, widened, the bytes from `i` on that ReadAsciiLiteral need not look
+// at, and the escaped characters among them that stand for themselves (the
+// markup's quotes and slashes); moves `i` and `w` past them. Sixteen bytes at
+// a time where the processor has SSE2: widening them all before the first
+// that counts is harmless, as the output never runs ahead of the input.
+void CopyPlainText(const unsigned char* bytes, std::size_t n, std::size_t& i, wchar_t* units, std::size_t& w) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                               _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('%'))));
+    // The top bit of each byte marks the bytes beyond ASCII.
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks) | _mm_movemask_epi8(block));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + w), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + w + 8), _mm_unpackhi_epi8(block, zero));
+    const auto plain = static_cast<std::size_t>(mask == 0 ? 16 : std::countr_zero(mask));
+    i += plain;
+    w += plain;
+    if (plain == 16) continue;
+    if (bytes[i] != '\\' || i + 1 == n || !kEscapesItself[bytes[i + 1]]) return;
+    units[w++] = bytes[i + 1];
+    i += 2;
+  }
+#endif
+  for (; i < n && !kLiteralMarks[bytes[i]]; ++i) units[w++] = static_cast<wchar_t>(bytes[i]);
+}
+
+enum class LiteralRead { kRead, kInvalid, kNotAscii };
+
+// DecodeForLiteral, ReadStringLiteral and the undoing of the quote stand-in
+// (the curly quote comes out as "'") in one pass over a text of ASCII bytes,
+// the way result pages come. Each step reads as the separate steps would: a
+// "\u" is the decoder's before the literal sees its backslash, even when
+// that backslash is escaped. kNotAscii at the first byte beyond ASCII: such
+// a text takes the general way. `percent` tells whether unescape() has
+// anything to do.
+LiteralRead ReadAsciiLiteral(std::string_view text, std::wstring& out, bool& percent) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  out.resize(n);  // no byte gives more than one unit
+  wchar_t* const units = out.data();
+  std::size_t w = 0;
+  percent = false;
+  const wchar_t curlyQuote = CurlyQuoteUnit();
+  auto put = [&](wchar_t c) {
+    percent |= c == L'%';
+    units[w++] = c == curlyQuote ? L'\'' : c;
+  };
+  std::size_t i = 0;
+  if (n != 0 && bytes[0] == '\r' && (n == 1 || bytes[1] != '\n')) i = 1;
+  while (i < n) {
+    const unsigned char c = bytes[i];
+    if (!kLiteralMarks[c]) {
+      CopyPlainText(bytes, n, i, units, w);
+      continue;
+    }
+    if (c == '\\' && i + 1 < n) {  // most marks: every character beyond ASCII, quotes and slashes
+      if (bytes[i + 1] == 'u') {  // such characters come in runs
+        do {
+          i = TakeBackslashU(text, i, put);
+        } while (i + 1 < n && bytes[i] == '\\' && bytes[i + 1] == 'u');
+        continue;
+      }
+      if (kEscapesItself[bytes[i + 1]]) {
+        units[w++] = bytes[i + 1];
+        i += 2;
+        continue;
+      }
+    }
+    if (c >= 0x80) return LiteralRead::kNotAscii;
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+      put(L'\r');
+      put(L'\n');
+      i += 2;
+      continue;
+    }
+    if (c == '\r' || c == '\n') return LiteralRead::kInvalid;
+    if (c != '\\') {  // "'" or "%"
+      put(static_cast<wchar_t>(c));
+      ++i;
+      continue;
+    }
+    if (++i == n) return LiteralRead::kInvalid;
+    const unsigned char e = bytes[i];
+    switch (e) {
+      case 'n': put(L'\n'); ++i; break;
+      case 'r': put(L'\r'); ++i; break;
+      case 't': put(L'\t'); ++i; break;
+      case 'b': put(L'\b'); ++i; break;
+      case 'f': put(L'\f'); ++i; break;
+      case 'v': put(L'\v'); ++i; break;
+      case 'x': {
+        const long value = n - i - 1 >= 2 ? HexNumber(text.data() + i + 1, 2) : -1;
+        if (value < 0) return LiteralRead::kInvalid;
+        put(static_cast<wchar_t>(value));
+        i += 3;
+        break;
+      }
+      case '\r':  // a lone CR continues the line; an escaped CR LF pair stays
+        if (i + 1 < n && bytes[i + 1] == '\n') {
+          put(L'\r');
+          put(L'\n');
+          ++i;
+        }
+        ++i;
+        break;
+      case '\n':
+        ++i;
+        break;
+      case '\\':  // escapes what the decoder makes of a "\u" after it: the same unit
+        if (i + 1 < n && bytes[i + 1] == 'u') {
+          i = TakeBackslashU(text, i, put);
+        } else {
+          put(L'\\');
+          ++i;
+        }
+        break;
+      default:
+        if (e >= 0x80) return LiteralRead::kNotAscii;
+        if (e >= '0' && e <= '7') {
+          unsigned value = e - '0';
+          const std::size_t maxDigits = e <= '3' ? 3 : 2;
+          std::size_t digits = 1;
+          while (digits < maxDigits && i + 1 < n && bytes[i + 1] >= '0' && bytes[i + 1] <= '7') {
+            value = value * 8 + (bytes[++i] - '0');
+            ++digits;
+          }
+          put(static_cast<wchar_t>(value));
+        } else {
+          put(static_cast<wchar_t>(e));  // "'" escaped is the stand-in, already undone
+        }
+        ++i;
+        break;
+    }
+  }
+  out.resize(w);
+  return LiteralRead::kRead;
+}
+
+// The last step of both ways: unescape(), then the stand-in undone (only the
+// curly quote itself comes back to GBK as A1 AF).
+bool FinishUnescape(std::wstring& out) {
+  UnescapeInPlace(out);
+  if (out.empty()) return false;
+  std::replace(out.begin(), out.end(), CurlyQuoteUnit(), L'\'');
+  return true;
+}
+
 }  // namespace
 
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
@@ -258,15 +449,29 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
   return out;
 }
 
-std::string UnescapeText(std::string_view text) {
+bool UnescapeToWide(std::string_view text, std::wstring& out) {
   // The text is read as data (a string literal, then unescape()), never run.
-  std::string out;
-  if (std::wstring chars = DecodeForLiteral(text); ReadStringLiteral(chars)) {
-    UnescapeInPlace(chars);
-    AppendWideToGbk(chars, out);
+  bool percent = false;
+  switch (ReadAsciiLiteral(text, out, percent)) {
+    case LiteralRead::kRead: return percent ? FinishUnescape(out) : !out.empty();
+    case LiteralRead::kInvalid: return false;
+    case LiteralRead::kNotAscii: break;
   }
-  if (out.empty()) out = UnescapeFallback(PrepareForLiteral(text));
-  RestoreFromLiteral(out);
+  return UnescapeToWideGeneral(text, out);
+}
+
+bool UnescapeToWideGeneral(std::string_view text, std::wstring& out) {
+  DecodeForLiteral(text, out);
+  return ReadStringLiteral(out) && FinishUnescape(out);
+}
+
+std::string UnescapeText(std::string_view text) {
+  std::string out;
+  if (std::wstring chars; UnescapeToWide(text, chars)) AppendWideToGbk(chars, out);
+  if (out.empty()) {
+    out = UnescapeFallback(PrepareForLiteral(text));
+    RestoreFromLiteral(out);
+  }
   return out;
 }
 

@@ -24,6 +24,13 @@ namespace tandrel {
 // markers are matched at GBK character boundaries only, and a lead byte that
 // pairs with nothing comes out as "?" without taking the byte after it.
 [[nodiscard]] std::string UnescapeText(std::string_view text);
+// UnescapeText's result in UTF-16, before its way back to GBK (characters GBK
+// lacks are still themselves). False when UnescapeText takes the fallback's
+// result; `out` is then of no use.
+bool UnescapeToWide(std::string_view text, std::wstring& out);
+// The same by the general way, which every text can take (pages of ASCII
+// bytes take a quicker one), so that the two can be checked against each other.
+bool UnescapeToWideGeneral(std::string_view text, std::wstring& out);
 
 // %uXXXX and %XX decoding without the string-literal step.
 [[nodiscard]] std::string UnescapeFallback(std::string_view text);

@@ -1,12 +1,19 @@
 // Titles out of a decoded page, natively: the same titles the regular-
 // expression object finds with the title pattern, and the page mends.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/title_sieve.h"
+#include "base/text_conversion.h"
 #include "tests/app/harvest_test_support.h"
 #include "tools/search-demo/search_demo_pages.h"
 #include "web/encodings.h"
@@ -107,6 +114,98 @@ TEST(TitleSieve, PageMendsKeepEveryTitle) {
     sieve.Sift(c.text, listed);
     EXPECT_EQ(listed, c.titles) << c.name;
   }
+}
+
+// The sift as its parts define it on the page's GBK text, one title at a
+// time: the decoded text, the bold tags taken out (each tag as found in the
+// text before), the titles, their blanks removed, the filter and the record.
+class TitleByTitleSift {
+ public:
+  explicit TitleByTitleSift(std::string_view keyword) : keyword_(Lowered(keyword)) { seen_.insert(std::string(keyword)); }
+
+  std::vector<std::string> Sift(std::string_view body) {
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+    const std::string text = WithoutAll(WithoutAll(UnescapeText(body), "<b>"), "</b>");
+    std::vector<std::string_view> found;
+    ExtractTitles(text, found);
+    std::vector<std::string> listed;
+    for (const std::string_view each : found) {
+      const std::string title = RemoveSpaces(each);
+      const std::wstring chars = Lowered(title);
+      if (!std::all_of(keyword_.begin(), keyword_.end(), [&](wchar_t c) { return chars.find(c) != std::wstring::npos; })) continue;
+      if (!seen_.insert(title).second) continue;
+      if (title.find("...") == std::string::npos && title.find("</") == std::string::npos) listed.push_back(title);
+    }
+    return listed;
+  }
+
+ private:
+  static std::string WithoutAll(std::string_view text, std::string_view tag) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t found; (found = text.find(tag, at)) != std::string_view::npos; at = found + tag.size()) {
+      out.append(text.substr(at, found - at));
+    }
+    return out.append(text.substr(at));
+  }
+  static std::wstring Lowered(std::string_view gbk) {
+    std::wstring chars = GbkToWide(MendStrayLeadBytes(gbk));
+    if (!chars.empty()) {
+      LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, chars.data(), static_cast<int>(chars.size()), chars.data(),
+                   static_cast<int>(chars.size()));
+    }
+    return chars;
+  }
+
+  std::wstring keyword_;
+  std::set<std::string> seen_;
+};
+
+// Generated pages, sifted three to a keyword line: the sieve lists exactly
+// what the title-by-title definition lists. Pages of ASCII bytes and pages
+// with raw GBK take different decoding ways; an unescaped line break makes a
+// page fall back to the GBK way.
+TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
+  const std::string lead = "search-line2 g-lineclamp\\\">";
+  const std::vector<std::string> heads = {
+      "<a class=\\\"" + lead, "<a class=\\\"SEARCH-LINE2 G-LINECLAMP\\\">", "search-line2 g-linecl<b>amp\\\">",
+      "<div class=\\\"search-item\\\">", "search-line2 g-lineclamp\\\" >",
+  };
+  const std::vector<std::string> pieces = {
+      "a", "A", "Wi", "Fi", "C++", " ", "...", "\\u6000", "\\u4e2d", "\\uff37\\uff29", "\\u00e9", "\\u00c9",
+      "\\u0e01", "\\ud83d\\ude00", "\\u2019", "'", "%u4e2d", "%3Cb%3E", "<b>", "<\\/b>", "<<b>b>", "<\\/<b>b>",
+      "<span>", "<\\/span>", "\\r\\n", "\\\\", "?",
+  };
+  // Raw GBK, stray lead bytes and single high bytes: rarer, so that many pages stay ASCII.
+  const std::vector<std::string> rawPieces = {Gbk("中"), Gbk("Ａ"), "\x81\x5C", "\x81\x7B", "\xA1\xAF", "\x81", "\x80", "\xFF"};
+  const std::vector<std::string> tails = {"<\\/a>", "<\\/A>", "<\\/", ""};
+  std::mt19937 random(7);
+  auto pick = [&](const std::vector<std::string>& from) -> const std::string& { return from[random() % from.size()]; };
+  int listed = 0;
+  for (const std::string& keyword : {std::string(), std::string("a"), std::string("wifi"), Gbk("ｗｉ中"),
+                                     std::string("c++"), std::string("?"), Gbk("é"), std::string("'")}) {
+    for (int line = 0; line < 200; ++line) {
+      TitleSieve sieve;
+      sieve.StartLine(keyword);
+      TitleByTitleSift definition(keyword);
+      for (int page = 0; page < 3; ++page) {
+        std::string body = "{\"html\":\"";
+        for (std::size_t entry = random() % 6; entry > 0; --entry) {
+          body += pick(heads);
+          for (std::size_t k = random() % 6; k > 0; --k) body += pick(random() % 8 == 0 ? rawPieces : pieces);
+          body += pick(tails);
+          if (random() % 16 == 0) body += "\n";  // no valid literal any more
+        }
+        body += "\"}";
+        std::vector<std::string> sifted;
+        sieve.Sift(body, sifted);
+        const std::vector<std::string> expected = definition.Sift(body);
+        ASSERT_EQ(sifted, expected) << body;
+        listed += static_cast<int>(expected.size());
+      }
+    }
+  }
+  EXPECT_GT(listed, 500);
 }
 
 }  // namespace

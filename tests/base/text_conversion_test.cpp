@@ -55,9 +55,15 @@ TEST(TextConversion, CharactersGbkCannotHoldAreSubstitutedAndReported) {
     EXPECT_EQ(WideToGbk(c.wide), c.lossy);
     EXPECT_FALSE(WideToGbkExact(c.wide).has_value());
     EXPECT_FALSE(GbkCanHold(c.wide));
+    std::string appended = "x";
+    EXPECT_FALSE(AppendWideToGbk(c.wide, appended));
+    EXPECT_EQ(appended, "x" + c.lossy);
   }
   // A real question mark is no loss.
   EXPECT_EQ(WideToGbkExact(L"?"), "?");
+  std::string kept;
+  EXPECT_TRUE(AppendWideToGbk(L"?\u4E2Da\u00E9", kept));
+  EXPECT_EQ(GbkToWide(kept), L"?\u4E2Da\u00E9");
 }
 
 TEST(TextConversion, Utf8BothWaysAndThroughGbk) {

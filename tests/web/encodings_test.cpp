@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,38 @@ TEST(UnescapeTextTest, TrailBytesAreNeverTakenForMarkers) {
     SCOPED_TRACE(text);
     EXPECT_EQ(UnescapeText(text), text);
   }
+}
+
+// Pages of ASCII bytes are read in one pass; every other text the general
+// way. Generated texts of escapes, quotes, line ends and percent signs, in
+// every order, must read alike both ways (the same validity, the same units).
+TEST(UnescapeTextTest, OnePassReadingOfAsciiTextsMatchesTheGeneralWay) {
+  const std::vector<std::string> pieces = {
+      "a", "u", "0", "7", "41", "<div class=search-item><a href=x>", "'", "%", "%u4e2d", "%41", "%2", "%u", "<b>", "\r\n", "\r", "\n",
+      "\\u4e2d", "\\u2019", "\\u0027", "\\u0025", "\\u00", "\\u2028", "\\uD83D", "\\u00e9", "\\uZZ", "\\u",
+      "\\\\", "\\\\u4e2d", "\\", "\\x41", "\\x2", "\\x25", "\\x27", "\\101", "\\47", "\\45", "\\3", "\\8",
+      "\\'", "\\\"", "\\/", "\\n", "\\r", "\\q", "\\%", "\\\r\n", "\\\r", "\\\n", "\\\\\\u2019",
+  };
+  std::mt19937 random(20240611);
+  int valid = 0;
+  int invalid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t count = random() % 9;
+    for (std::size_t k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+    std::wstring quick;
+    std::wstring general;
+    const bool quickRead = UnescapeToWide(text, quick);
+    ASSERT_EQ(quickRead, UnescapeToWideGeneral(text, general)) << text;
+    if (quickRead) {
+      ASSERT_EQ(quick, general) << text;
+      ++valid;
+    } else {
+      ++invalid;
+    }
+  }
+  EXPECT_GT(valid, 5000);
+  EXPECT_GT(invalid, 2000);
 }
 
 TEST(SplitGbkCharsTest, SplitsIntoOneAndTwoByteCharacters) {

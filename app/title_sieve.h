@@ -1,0 +1,63 @@
+// Sifting a result page: its text decoded, the titles taken out with the
+// title pattern, filtered by the keyword's characters and recorded as seen.
+// Bodies, keywords and titles are GBK bytes; a page is read in UTF-16 on the way.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ordered_text_set.h"
+
+namespace tandrel {
+
+// The titles of a decoded page: the first group of every match of the title
+// pattern, exactly as the regular-expression object finds them with the
+// run's flags (the class text in any letter case, the title up to the next
+// "</" and never across CR or LF, matches one after another). The GBK form
+// takes a lead only at a character boundary, so no trail byte is taken for
+// markup; the UTF-16 form reads the same page before its way back to GBK.
+void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles);
+void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& titles);
+
+// One keyword line's sifting of response bodies: decodes a body, extracts the
+// titles, filters them by the keyword's characters and records them as seen.
+// Its buffers are kept from page to page.
+class TitleSieve {
+ public:
+  // Empties the seen words and records the normalised keyword.
+  void StartLine(std::string_view keyword);
+  // Appends to `publish` the titles of the body that are new, pass the filter
+  // and hold neither "..." nor "</"; every title that passes is recorded.
+  // A title passes when it holds every character of the keyword, compared as
+  // characters, letters in either case (the system's lower-case mapping).
+  void Sift(std::string_view body, std::vector<std::string>& publish);
+  [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
+
+ private:
+  // The titles of the decoded page_: those that may pass the filter go to
+  // titles_ (GBK, each ended by LF) and their lowered UTF-16 text to checks_.
+  // False when a character became "?" on the way to GBK: checks_ is then of no use.
+  bool TakeWideTitles();
+  // The titles of a page that is no valid literal, all of them, to titles_.
+  void TakeGbkTitles(std::string_view body);
+  // checks_ from the GBK titles in spaceless_.
+  void CheckGbkTitles();
+  // Every keyword character but `except` is in the (lowered) title.
+  [[nodiscard]] bool HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except = std::nullopt) const;
+
+  std::wstring keywordChars_;  // lower case, repeats kept
+  std::wstring page_;
+  std::vector<std::wstring_view> wideFound_;
+  std::vector<std::string_view> found_;
+  std::wstring wideTitles_;
+  std::string titles_;     // as found
+  std::string spaceless_;  // the same without blanks: what is filtered, recorded and listed
+  std::string mended_;
+  std::wstring lowered_;
+  std::vector<std::wstring_view> checks_;  // what the filter reads of each title, lowered
+  OrderedTextSet seen_;
+};
+
+}  // namespace tandrel

@@ -27,9 +27,20 @@ std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page) {
     QueueAhead(position);
   } else {
     const PagePosition asked{position, page};
-    if (!fetcher_.Started() || sent_ != asked) fetcher_.Start(Url(asked), SearchRequestOptions(stop_));
+    if (started_.empty() || started_.front() != asked) {
+      while (fetcher_.Started() > 0) (void)fetcher_.Finish();
+      started_.clear();
+      Start(asked);
+    }
+    // The page after it waits behind it, so that the worker sends it the
+    // moment this answer is in, while this one is sifted.
+    if (started_.size() == 1) {
+      const PagePosition following = asked.Following();
+      if (MaySend(following, position)) Start(following);
+    }
     outcome = fetcher_.Finish();
-    SendFollowing(asked);
+    started_.pop_front();
+    if (fetcher_.Started() != started_.size()) started_.clear();  // dropped after a request left unfinished
   }
   if (outcome && outcome->end == RequestEnd::kCancelled) return std::nullopt;
   return outcome;
@@ -54,11 +65,9 @@ void LinePages::QueueAhead(std::size_t position) {
   }
 }
 
-void LinePages::SendFollowing(PagePosition asked) {
-  const PagePosition following = asked.Following();
-  if (stop_.IsCancelled() || !MaySend(following, asked.position)) return;
-  fetcher_.Start(Url(following), SearchRequestOptions(stop_));
-  sent_ = following;
+void LinePages::Start(PagePosition page) {
+  fetcher_.Start(Url(page), SearchRequestOptions(stop_));
+  started_.push_back(page);
 }
 
 std::string LinePages::Url(PagePosition page) const {

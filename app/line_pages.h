@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -19,9 +20,9 @@ namespace tandrel {
 // The five pages of each word in the queue, as far as the word cap. With more
 // than one request allowed in flight it sends pages ahead of the one asked
 // for, into later words only when no pause follows a word, so nothing is sent
-// during a pause. One by one, the following page is sent as soon as an answer
-// is in, so that it travels while that answer is sifted: still one request
-// out at a time, in the same order.
+// during a pause. One by one, the following page waits on the fetcher behind
+// the one asked for and goes out the moment that answer is in, travelling
+// while the answer is sifted: still one request out at a time, in order.
 class LinePages {
  public:
   // `fetcher` serves the pages fetched one by one; the queue may grow between calls.
@@ -50,7 +51,7 @@ class LinePages {
   // its word is known and within the cap, and no pause lies between them.
   [[nodiscard]] bool MaySend(PagePosition page, std::size_t position) const;
   void QueueAhead(std::size_t position);
-  void SendFollowing(PagePosition asked);
+  void Start(PagePosition page);
   [[nodiscard]] std::string Url(PagePosition page) const;
 
   const HarvestSettings& settings_;
@@ -58,7 +59,7 @@ class LinePages {
   const CancellationToken& stop_;
   PageFetcher& fetcher_;
   PagePosition next_;                 // the first page not yet sent ahead
-  std::optional<PagePosition> sent_;  // the page this line started on `fetcher_`
+  std::deque<PagePosition> started_;  // the pages this line started on `fetcher_`, in order
   std::optional<Prefetch> ahead_;
 };
 

@@ -90,7 +90,7 @@ class PagePrefetch {
     if (threads_.empty()) return TakeHere(lock);
     changed_.wait(lock, [&] { return abandoned_.IsCancelled() || slots_.front().result.has_value(); });
     if (abandoned_.IsCancelled()) return std::nullopt;
-    std::optional<Result> result = std::move(slots_.front().result);
+    Result result = std::move(*slots_.front().result);
     slots_.pop_front();
     return result;
   }

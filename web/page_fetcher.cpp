@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -161,10 +162,9 @@ namespace fetch_detail {
 struct Worker {
   SRWLOCK lock = SRWLOCK_INIT;
   CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
-  std::optional<Job> job;                // handed over, not yet taken
-  std::optional<RequestOutcome> result;  // of the job taken
-  bool cancelled = false;                // the token of the request under way rose
-  bool left = false;                     // nobody waits any more: end after the request under way
+  std::deque<Job> jobs;                // handed over, not yet taken; made one after another
+  std::deque<RequestOutcome> results;  // of the jobs taken, in their order
+  bool left = false;                   // nobody waits any more: end after the request under way
 
   void Wake() noexcept { WakeAllConditionVariable(&changed); }
   void Sleep(DWORD milliseconds) noexcept { SleepConditionVariableSRW(&changed, &lock, milliseconds, 0); }
@@ -178,15 +178,15 @@ void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<cons
     Job job;
     {
       const ExclusiveLock lock(worker->lock);
-      while (!worker->job && !worker->left) worker->Sleep(INFINITE);
-      if (!worker->job) return;
-      job = std::move(*worker->job);
-      worker->job.reset();
+      while (worker->jobs.empty() && !worker->left) worker->Sleep(INFINITE);
+      if (worker->left) return;
+      job = std::move(worker->jobs.front());
+      worker->jobs.pop_front();
     }
     RequestOutcome outcome = Perform(session->get(), job, scratch);
     const ExclusiveLock lock(worker->lock);
     if (worker->left) return;
-    worker->result = std::move(outcome);
+    worker->results.push_back(std::move(outcome));
     worker->Wake();
   }
 }
@@ -216,33 +216,37 @@ struct PageFetcher::Pending {
   std::optional<RequestOutcome> early;  // how it ended before it reached the worker
   const CancellationToken* token = nullptr;
   std::optional<int> timeoutMs;
-  Clock::time_point deadline{};
+  bool cancelled = false;                                   // its token rose; under the worker's lock
   std::shared_ptr<fetch_detail::Worker> worker;             // outlives the registration
   std::optional<CancellationToken::Registration> onCancel;  // dropped with the worker's lock free
 };
 
 PageFetcher::~PageFetcher() {
-  if (worker_) {
-    const ExclusiveLock lock(worker_->lock);
-    worker_->left = true;  // an idle worker ends at once, a busy one after its request
-    worker_->job.reset();
-    worker_->Wake();
-  }
-  pending_.reset();
+  LeaveWorker();
+  pending_.clear();
 }
 
-bool PageFetcher::Started() const noexcept { return pending_ != nullptr; }
+void PageFetcher::LeaveWorker() noexcept {
+  if (!worker_) return;
+  {
+    const ExclusiveLock lock(worker_->lock);
+    worker_->left = true;  // an idle worker ends at once, a busy one after its request
+    worker_->jobs.clear();
+    worker_->Wake();
+  }
+  worker_.reset();
+}
+
+std::size_t PageFetcher::Started() const noexcept { return pending_.size(); }
 
 RequestOutcome PageFetcher::Get(std::string_view url, const FetchOptions& options) {
+  while (!pending_.empty()) (void)Finish();
   Start(url, options);
   return Finish();
 }
 
 void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
-  if (pending_) (void)Finish();
-  auto pending = std::make_unique<Pending>();
-  pending_ = std::move(pending);
-  Pending& p = *pending_;
+  Pending& p = *pending_.emplace_back(std::make_unique<Pending>());
   p.token = options.cancel;
   if (p.token && p.token->IsCancelled()) {
     p.early = Failure(RequestEnd::kCancelled);
@@ -261,7 +265,6 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   job.timeoutMs = RequestTimeoutMilliseconds(options.timeoutSeconds);
   job.maxBodyBytes = options.maxBodyBytes;
   p.timeoutMs = job.timeoutMs;
-  if (p.timeoutMs) p.deadline = Clock::now() + std::chrono::milliseconds(*p.timeoutMs);
 
   if (!worker_) {
     ++g_liveWorkers;
@@ -281,47 +284,56 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   p.worker = worker_;
   {
     const ExclusiveLock lock(p.worker->lock);
-    p.worker->cancelled = false;
-    p.worker->result.reset();
-    p.worker->job = std::move(job);
+    p.worker->jobs.push_back(std::move(job));
     p.worker->Wake();
   }
   if (p.token) {
     fetch_detail::Worker* shared = p.worker.get();
-    p.onCancel.emplace(p.token->OnCancel([shared] {
+    Pending* self = &p;
+    p.onCancel.emplace(p.token->OnCancel([shared, self] {
       const ExclusiveLock lock(shared->lock);
-      shared->cancelled = true;
+      self->cancelled = true;
       shared->Wake();
     }));
   }
 }
 
 RequestOutcome PageFetcher::Finish() {
-  if (!pending_) return Failure(RequestEnd::kNoRequestObject);
-  const std::unique_ptr<Pending> pending = std::move(pending_);
-  if (pending->early) return std::move(*pending->early);
-  fetch_detail::Worker& worker = *pending->worker;
-  const ExclusiveLock lock(worker.lock);  // released before `pending` drops its registration
+  if (pending_.empty()) return Failure(RequestEnd::kNoRequestObject);
+  // Requests are dropped only once the worker's lock is free again.
+  std::deque<std::unique_ptr<Pending>> dropped;
+  dropped.push_back(std::move(pending_.front()));
+  pending_.pop_front();
+  const Pending& pending = *dropped.front();
+  if (pending.early) return *pending.early;
+  fetch_detail::Worker& worker = *pending.worker;
+  // The wait starts when the request is asked for: the one before it may have held the worker.
+  const Clock::time_point deadline =
+      pending.timeoutMs ? Clock::now() + std::chrono::milliseconds(*pending.timeoutMs) : Clock::time_point::max();
+  const ExclusiveLock lock(worker.lock);
   for (;;) {
-    if (worker.result) {
-      RequestOutcome outcome = std::move(*worker.result);
-      worker.result.reset();
+    if (!worker.results.empty()) {
+      RequestOutcome outcome = std::move(worker.results.front());
+      worker.results.pop_front();
       return outcome;
     }
     std::optional<RequestOutcome> leave;
     DWORD wait = INFINITE;
-    if (worker.cancelled || (pending->token && pending->token->IsCancelled())) {
+    if (pending.cancelled || (pending.token && pending.token->IsCancelled())) {
       leave = Failure(RequestEnd::kCancelled);
-    } else if (pending->timeoutMs) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(pending->deadline - Clock::now()).count();
+    } else if (pending.timeoutMs) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) leave = Failure(RequestEnd::kTimedOut, kErrorTimeout);
       wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
     }
     if (leave) {
-      // The request under way ends on its own; its worker goes with it.
+      // The request under way ends on its own and its worker with it; those
+      // started after it are dropped unsent.
       worker.left = true;
-      worker.job.reset();
+      worker.jobs.clear();
       worker_.reset();
+      for (auto& later : pending_) dropped.push_back(std::move(later));
+      pending_.clear();
       return std::move(*leave);
     }
     worker.Sleep(wait);

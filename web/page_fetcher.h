@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,20 +47,24 @@ class PageFetcher {
   // One GET and how it ended (kNoRequestObject when no session or worker could be had).
   [[nodiscard]] RequestOutcome Get(std::string_view url, const FetchOptions& options = {});
 
-  // Get in two halves, so that the caller can work while the request travels:
-  // Start hands it over and returns at once, Finish waits for its end. A Start
-  // while another request is started finishes that one first, unread.
+  // Get in two halves, so that the caller can work while requests travel:
+  // Start hands a request over and returns at once; the worker makes the
+  // started requests one after another, each as soon as the one before has
+  // ended. Finish waits for the oldest started one. When that one is left
+  // (cancelled or late), the ones started after it are dropped unsent.
   void Start(std::string_view url, const FetchOptions& options = {});
   [[nodiscard]] RequestOutcome Finish();
-  [[nodiscard]] bool Started() const noexcept;
+  // Requests started and not yet finished.
+  [[nodiscard]] std::size_t Started() const noexcept;
 
  private:
   struct Pending;
+  void LeaveWorker() noexcept;
 
   std::shared_ptr<const InternetHandle> session_;
   unsigned long sessionError_ = 0;
   std::shared_ptr<fetch_detail::Worker> worker_;
-  std::unique_ptr<Pending> pending_;
+  std::deque<std::unique_ptr<Pending>> pending_;
 };
 
 // Worker threads of every fetcher that have not yet ended, the left ones included.

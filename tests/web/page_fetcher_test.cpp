@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <chrono>
 #include <string>
@@ -152,24 +153,49 @@ TEST_F(PageFetcherWire, CookiesAndRedirects) {
   for (const auto& request : requests) EXPECT_FALSE(request.Header("Cookie")) << request.target;
 }
 
-TEST_F(PageFetcherWire, StartedRequestTravelsWhileTheCallerWorks) {
-  server_.Enqueue(ScriptedResponse::Text("first"));
-  server_.Enqueue(ScriptedResponse::Text("second"));
+TEST_F(PageFetcherWire, StartedRequestsGoOutOneAfterAnotherWhileTheCallerWorks) {
+  std::atomic<int> inFlight{0};
+  std::atomic<int> mostInFlight{0};
+  server_.SetHandler([&](const RecordedRequest& request) {
+    const int now = ++inFlight;
+    for (int most = mostInFlight; now > most && !mostInFlight.compare_exchange_weak(most, now);) {
+    }
+    std::this_thread::sleep_for(20ms);
+    --inFlight;
+    return ScriptedResponse::Text("for " + request.target);
+  });
   fetcher_.Start(server_.Url("/one"));
-  EXPECT_TRUE(fetcher_.Started());
-  // Sent before anyone waits for it.
-  ASSERT_TRUE(server_.WaitForRequests(1, 60s));
-  EXPECT_EQ(Text(fetcher_.Finish().body), "first");
-  EXPECT_FALSE(fetcher_.Started());
-  // A Start over an unfinished one lets that one end first, unread.
   fetcher_.Start(server_.Url("/two"));
   fetcher_.Start(server_.Url("/three"));
-  EXPECT_EQ(fetcher_.Finish().status, 404);  // the queue is spent: the server's own answer
-  const auto requests = server_.Requests();
-  ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[1].target, "/two");
-  EXPECT_EQ(requests[2].target, "/three");
+  EXPECT_EQ(fetcher_.Started(), 3u);
+  // All three go out before anyone waits for them, one after another.
+  ASSERT_TRUE(server_.WaitForRequests(3, 60s));
+  EXPECT_EQ(Text(fetcher_.Finish().body), "for /one");
+  EXPECT_EQ(Text(fetcher_.Finish().body), "for /two");
+  EXPECT_EQ(Text(fetcher_.Finish().body), "for /three");
+  EXPECT_EQ(fetcher_.Started(), 0u);
+  EXPECT_EQ(mostInFlight, 1);
   EXPECT_EQ(fetcher_.Finish().end, RequestEnd::kNoRequestObject) << "nothing was started";
+}
+
+TEST_F(PageFetcherWire, RequestsStartedBehindALeftOneAreDroppedUnsent) {
+  ScriptedResponse slow = ScriptedResponse::Text("never");
+  slow.delay = 90s;
+  server_.Enqueue(slow);
+  CancellationToken token;
+  FetchOptions o;
+  o.cancel = &token;
+  fetcher_.Start(server_.Url("/slow"), o);
+  fetcher_.Start(server_.Url("/behind"), o);
+  ASSERT_TRUE(server_.WaitForRequests(1, 60s));
+  token.Cancel();
+  EXPECT_EQ(fetcher_.Finish().end, RequestEnd::kCancelled);
+  EXPECT_EQ(fetcher_.Started(), 0u);
+  server_.Enqueue(ScriptedResponse::Text("fresh"));
+  EXPECT_EQ(Text(fetcher_.Get(server_.Url("/next")).body), "fresh") << "the fetcher did not recover";
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/next") << "a request started behind the left one was sent";
 }
 
 TEST_F(PageFetcherWire, CancellingEndsAnInFlightRequestQuickly) {

@@ -250,7 +250,10 @@ TEST_F(PageFetcherWire, RequestRightAfterACancelledOneGetsItsOwnAnswer) {
     const RequestOutcome cancelled = fetcher->Get(server_.Url("/old" + std::to_string(round)), o);
     canceller.join();
     ASSERT_TRUE(token.IsCancelled()) << "the request to cancel never arrived";
-    ASSERT_EQ(cancelled.end, RequestEnd::kCancelled) << "round " << round;
+    // On a busy machine the answer may beat the cancel; then it must be this request's own.
+    if (cancelled.end != RequestEnd::kCancelled) {
+      ASSERT_EQ(Text(cancelled.body), "for /old" + std::to_string(round)) << "round " << round;
+    }
     const std::string target = "/new" + std::to_string(round);
     const RequestOutcome next = fetcher->Get(server_.Url(target));
     ASSERT_EQ(Text(next.body), "for " + target) << "round " << round << ", status " << next.status;

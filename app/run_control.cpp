@@ -117,11 +117,39 @@ void StopHarvest(HarvestControls& controls) {
   });
 }
 
+namespace {
+
+// Dispatches this thread's queued messages; a WM_QUIT is taken out and noted,
+// to be put back once the wait is over.
+void DispatchQueued(bool& quitSeen, WPARAM& quitCode) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quitSeen = true;
+      quitCode = msg.wParam;
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
 bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* cancel) {
   const auto unitIndex = static_cast<std::size_t>(unit);
   const std::int64_t multiplier = unitIndex < std::size(kUnitMilliseconds) ? kUnitMilliseconds[unitIndex] : 1;
   const std::int64_t milliseconds = static_cast<std::int64_t>(amount) * multiplier;
   if (cancel && cancel->IsCancelled()) return false;
+  bool quitSeen = false;
+  WPARAM quitCode = 0;
+  if (milliseconds == 0) {
+    // No timer to wait for: only what is already queued is dispatched (a
+    // crawl without pauses calls this after every word).
+    DispatchQueued(quitSeen, quitCode);
+    if (quitSeen) PostQuitMessage(static_cast<int>(quitCode));
+    return !(cancel && cancel->IsCancelled());
+  }
 
   KernelHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr), HandleOrigin::kCreateWaitableTimer);
   LARGE_INTEGER due;
@@ -129,8 +157,6 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* c
   if (!timer || !SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) return false;
 
   HANDLE handles[] = {timer.get()};
-  bool quitSeen = false;
-  WPARAM quitCode = 0;
   for (;;) {
     if (cancel && cancel->IsCancelled()) break;
     const DWORD slice = cancel ? kCancelPollMilliseconds : INFINITE;
@@ -138,17 +164,7 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* c
                                   : MsgWaitForMultipleObjectsEx(1, handles, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (result == WAIT_OBJECT_0) break;
     if (result == WAIT_OBJECT_0 + 1 && !quitSeen) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          // Left for the thread's own loop once the wait is over.
-          quitSeen = true;
-          quitCode = msg.wParam;
-          break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
+      DispatchQueued(quitSeen, quitCode);
     } else if (result == WAIT_FAILED) {
       break;
     }

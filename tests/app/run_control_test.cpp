@@ -43,6 +43,22 @@ TEST(PumpingWait, DispatchesThisThreadsMessagesWhileWaiting) {
   EXPECT_GE(g_timerCalls.load(), 1);
 }
 
+TEST(PumpingWait, ZeroDispatchesWhatIsQueuedAndKeepsAQuitForLater) {
+  g_timerCalls = 0;
+  {
+    const WindowTimer timer(nullptr, 0, 1, &CountTimer);
+    ASSERT_TRUE(timer.running());
+    std::this_thread::sleep_for(50ms);  // the timer's message is queued by now
+    EXPECT_TRUE(PumpingWait(0));
+  }
+  EXPECT_GE(g_timerCalls.load(), 1);
+  PostQuitMessage(7);
+  EXPECT_TRUE(PumpingWait(0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST(PumpingWait, ZeroReturnsAndCancelCutsTheWaitShort) {
   EXPECT_TRUE(PumpingWait(0));
   CancellationToken cancelled;

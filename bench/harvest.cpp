@@ -161,8 +161,9 @@ void HarvestVsWinHttp() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = server.BaseUrl();
   settings.pauseMilliseconds = 0;
-  // Rounds pair a harvest with the bare loop right after it, so that load from
-  // elsewhere falls on both halves of a pair; the median pair counts.
+  // Rounds alternate so that load from elsewhere falls on both. Load only
+  // ever slows a round down, so the best round of each side counts, as in
+  // SecondsPerCall; the median of the paired rounds is printed beside it.
   std::vector<double> ratios;
   double bestHarvest = 1e30;
   double bestBare = 1e30;
@@ -183,9 +184,11 @@ void HarvestVsWinHttp() {
   }
   std::sort(ratios.begin(), ratios.end());
   const double n = static_cast<double>(requestCount);
-  std::printf("# %zu requests: harvest best %.3f s (%.0f/s), bare WinHTTP best %.3f s (%.0f/s); pairs %.2f-%.2f\n",
-              requestCount, bestHarvest, n / bestHarvest, bestBare, n / bestBare, ratios.front(), ratios.back());
-  std::printf("harvest_vs_winhttp ratio %.2f\n", ratios[ratios.size() / 2]);
+  std::printf("# %zu requests: harvest best %.3f s (%.0f/s), bare WinHTTP best %.3f s (%.0f/s); paired rounds %.2f-%.2f, "
+              "median %.2f\n",
+              requestCount, bestHarvest, n / bestHarvest, bestBare, n / bestBare, ratios.front(), ratios.back(),
+              ratios[ratios.size() / 2]);
+  std::printf("harvest_vs_winhttp ratio %.2f\n", bestBare / bestHarvest);
 }
 
 }  // namespace

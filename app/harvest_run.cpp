@@ -1,14 +1,10 @@
 #include "app/harvest_run.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 #include "app/line_pages.h"
 #include "app/run_control.h"
 #include "app/title_sieve.h"
-#include "base/kernel_handle.h"
-#include "base/text_conversion.h"
 #include "web/encodings.h"
 #include "web/page_fetcher.h"
 

@@ -18,21 +18,9 @@
 namespace tandrel {
 namespace {
 
-constexpr DWORD kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::atomic<std::size_t> g_liveWorkers{0};
-
-RequestOutcome Failure(RequestEnd end, unsigned long errorCode = 0) {
-  RequestOutcome outcome;
-  outcome.end = end;
-  outcome.errorCode = errorCode;
-  return outcome;
-}
-
-RequestOutcome NetworkFailure(unsigned long code) {
-  return Failure(code == kErrorTimeout ? RequestEnd::kTimedOut : RequestEnd::kNetworkError, code);
-}
 
 // The announced body length; nothing without one.
 std::optional<unsigned long long> ContentLength(HINTERNET request) {
@@ -42,15 +30,7 @@ std::optional<unsigned long long> ContentLength(HINTERNET request) {
                            WINHTTP_NO_HEADER_INDEX)) {
     return std::nullopt;
   }
-  unsigned long long length = 0;
-  bool digits = false;
-  for (const wchar_t c : text) {
-    if (c == L'\0') break;
-    if (c < L'0' || c > L'9' || length > (ULLONG_MAX - 9) / 10) return std::nullopt;
-    length = length * 10 + static_cast<unsigned>(c - L'0');
-    digits = true;
-  }
-  return digits ? std::optional(length) : std::nullopt;
+  return ParseContentLength(std::wstring_view(text.data(), text.size()));
 }
 
 int StatusCode(HINTERNET request) {
@@ -96,7 +76,7 @@ std::optional<DWORD> CrackUrl(const std::wstring& url, Job& job) {
 std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyBytes, std::vector<std::uint8_t>& scratch,
                                        ByteArray& body) {
   if (const auto length = ContentLength(request)) {
-    if (*length > maxBodyBytes) return Failure(RequestEnd::kBodyTooLarge);
+    if (*length > maxBodyBytes) return FailedRequest(RequestEnd::kBodyTooLarge);
     body.reserve(static_cast<std::size_t>(*length));
   }
   scratch.resize(kReadChunk);
@@ -104,12 +84,12 @@ std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyByt
     DWORD got = 0;
     if (!WinHttpReadData(request, scratch.data(), static_cast<DWORD>(scratch.size()), &got)) {
       body.clear();
-      return NetworkFailure(GetLastError());
+      return WindowsErrorOutcome(GetLastError());
     }
     if (got == 0) return std::nullopt;
     if (got > maxBodyBytes - body.size()) {
       body.clear();
-      return Failure(RequestEnd::kBodyTooLarge);
+      return FailedRequest(RequestEnd::kBodyTooLarge);
     }
     body.insert(body.end(), scratch.data(), scratch.data() + got);
   }
@@ -117,12 +97,12 @@ std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyByt
 
 RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8_t>& scratch) {
   const InternetHandle connection(WinHttpConnect(session, job.host.c_str(), job.port, 0), InternetOrigin::kWinHttpConnect);
-  if (!connection) return NetworkFailure(GetLastError());
+  if (!connection) return WindowsErrorOutcome(GetLastError());
   const InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", job.target.c_str(), nullptr,
                                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                   job.secure ? WINHTTP_FLAG_SECURE : 0),
                                InternetOrigin::kWinHttpOpenRequest);
-  if (!request) return NetworkFailure(GetLastError());
+  if (!request) return WindowsErrorOutcome(GetLastError());
   // Each request starts clean: nothing an earlier answer set is sent back.
   DWORD noCookies = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
@@ -131,7 +111,7 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
   if (!WinHttpSendRequest(request.get(), job.headers.c_str(), static_cast<DWORD>(job.headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !WinHttpReceiveResponse(request.get(), nullptr)) {
-    return NetworkFailure(GetLastError());
+    return WindowsErrorOutcome(GetLastError());
   }
   RequestOutcome outcome;
   if (auto failure = ReadBody(request.get(), job.maxBodyBytes, scratch, outcome.body)) return std::move(*failure);
@@ -249,16 +229,16 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   Pending& p = *pending_.emplace_back(std::make_unique<Pending>());
   p.token = options.cancel;
   if (p.token && p.token->IsCancelled()) {
-    p.early = Failure(RequestEnd::kCancelled);
+    p.early = FailedRequest(RequestEnd::kCancelled);
     return;
   }
   if (!session_) {
-    p.early = Failure(RequestEnd::kNoRequestObject, sessionError_);
+    p.early = FailedRequest(RequestEnd::kNoRequestObject, sessionError_);
     return;
   }
   Job job;
   if (const auto error = CrackUrl(GbkToWide(url), job)) {
-    p.early = Failure(RequestEnd::kNetworkError, *error);
+    p.early = FailedRequest(RequestEnd::kNetworkError, *error);
     return;
   }
   job.headers = GbkToWide(WithDefaultHeaders(options.extraHeaders, url));
@@ -277,7 +257,7 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
       worker_ = std::move(worker);
     } catch (const std::exception&) {
       --g_liveWorkers;
-      p.early = Failure(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
+      p.early = FailedRequest(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
       return;
     }
   }
@@ -299,7 +279,7 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
 }
 
 RequestOutcome PageFetcher::Finish() {
-  if (pending_.empty()) return Failure(RequestEnd::kNoRequestObject);
+  if (pending_.empty()) return FailedRequest(RequestEnd::kNoRequestObject);
   // Requests are dropped only once the worker's lock is free again.
   std::deque<std::unique_ptr<Pending>> dropped;
   dropped.push_back(std::move(pending_.front()));
@@ -320,10 +300,10 @@ RequestOutcome PageFetcher::Finish() {
     std::optional<RequestOutcome> leave;
     DWORD wait = INFINITE;
     if (pending.cancelled || (pending.token && pending.token->IsCancelled())) {
-      leave = Failure(RequestEnd::kCancelled);
+      leave = FailedRequest(RequestEnd::kCancelled);
     } else if (pending.timeoutMs) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) leave = Failure(RequestEnd::kTimedOut, kErrorTimeout);
+      if (left <= 0) leave = FailedRequest(RequestEnd::kTimedOut, kErrorTimeout);
       wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
     }
     if (leave) {

@@ -197,29 +197,14 @@ std::optional<unsigned long long> ContentLength(WinHttpRequestInterface* typed) 
   if (!typed) return std::nullopt;
   Bstr name(L"Content-Length");
   Bstr value;
-  if (FAILED(typed->GetResponseHeader(name.get(), value.put())) || value.Length() == 0) return std::nullopt;
-  unsigned long long length = 0;
-  for (const wchar_t c : value.View()) {
-    if (c == L'\0') break;  // some implementations count the terminator in the length
-    if (c < L'0' || c > L'9' || length > (ULLONG_MAX - 9) / 10) return std::nullopt;
-    length = length * 10 + static_cast<unsigned>(c - L'0');
-  }
-  return length;
+  if (FAILED(typed->GetResponseHeader(name.get(), value.put()))) return std::nullopt;
+  return ParseContentLength(value.View());
 }
-
-constexpr DWORD kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
 
 // Windows error code carried by a failure HRESULT, or the HRESULT itself.
 unsigned long ErrorCode(HRESULT hr) noexcept {
   return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<unsigned long>(HRESULT_CODE(hr))
                                                 : static_cast<unsigned long>(hr);
-}
-
-RequestOutcome Failure(RequestEnd end, unsigned long errorCode = 0) {
-  RequestOutcome outcome;
-  outcome.end = end;
-  outcome.errorCode = errorCode;
-  return outcome;
 }
 
 // Some request objects (Wine's) keep reading an aborted request in the
@@ -266,10 +251,9 @@ std::optional<RequestOutcome> AwaitResponse(IDispatch* request, WinHttpRequestIn
   for (;;) {
     bool complete = false;
     const HRESULT hr = WaitForResponse(request, typed, seenComplete ? 0 : 1, complete);
-    if (cancel && cancel->IsCancelled()) return Failure(RequestEnd::kCancelled);
+    if (cancel && cancel->IsCancelled()) return FailedRequest(RequestEnd::kCancelled);
     if (FAILED(hr)) {
-      const unsigned long code = ErrorCode(hr);
-      return Failure(code == kErrorTimeout ? RequestEnd::kTimedOut : RequestEnd::kNetworkError, code);
+      return WindowsErrorOutcome(ErrorCode(hr));
     }
     // A reused object may report the completion of its previous request
     // once; only a report that holds on the next look counts.
@@ -278,11 +262,11 @@ std::optional<RequestOutcome> AwaitResponse(IDispatch* request, WinHttpRequestIn
     if (complete) continue;
     if (const auto length = ContentLength(typed); length && *length > maxBodyBytes) {
       Abort(request, typed);
-      return Failure(RequestEnd::kBodyTooLarge);
+      return FailedRequest(RequestEnd::kBodyTooLarge);
     }
     if (timeoutMs && Clock::now() - start >= std::chrono::milliseconds(*timeoutMs)) {
       Abort(request, typed);
-      return Failure(RequestEnd::kTimedOut, kErrorTimeout);
+      return FailedRequest(RequestEnd::kTimedOut, kErrorTimeout);
     }
   }
   return std::nullopt;
@@ -292,14 +276,14 @@ std::optional<RequestOutcome> AwaitResponse(IDispatch* request, WinHttpRequestIn
 RequestOutcome ReadResponse(IDispatch* request, WinHttpRequestInterface* typed, std::size_t maxBodyBytes,
                             std::string& headerText) {
   if (const auto length = ContentLength(typed); length && *length > maxBodyBytes) {
-    return Failure(RequestEnd::kBodyTooLarge);
+    return FailedRequest(RequestEnd::kBodyTooLarge);
   }
   RequestOutcome outcome;
   outcome.end = RequestEnd::kResponse;
   Variant value;
   if (SUCCEEDED(DispatchInvoke(request, L"ResponseBody", DISPATCH_PROPERTYGET, {}, &value))) {
     std::optional<ByteArray> body = BytesOf(value, maxBodyBytes);
-    if (!body) return Failure(RequestEnd::kBodyTooLarge);
+    if (!body) return FailedRequest(RequestEnd::kBodyTooLarge);
     outcome.body = std::move(*body);
   }
   if (SUCCEEDED(CallMethod(request, L"GetAllResponseHeaders", {}, &value))) headerText = WideToGbk(value.TextView());
@@ -311,6 +295,29 @@ RequestOutcome ReadResponse(IDispatch* request, WinHttpRequestInterface* typed, 
 }
 
 }  // namespace
+
+RequestOutcome FailedRequest(RequestEnd end, unsigned long errorCode) {
+  RequestOutcome outcome;
+  outcome.end = end;
+  outcome.errorCode = errorCode;
+  return outcome;
+}
+
+RequestOutcome WindowsErrorOutcome(unsigned long code) {
+  return FailedRequest(code == kErrorTimeout ? RequestEnd::kTimedOut : RequestEnd::kNetworkError, code);
+}
+
+std::optional<unsigned long long> ParseContentLength(std::wstring_view value) {
+  unsigned long long length = 0;
+  bool digits = false;
+  for (const wchar_t c : value) {
+    if (c == L'\0') break;  // some implementations count the terminator in the length
+    if (c < L'0' || c > L'9' || length > (ULLONG_MAX - 9) / 10) return std::nullopt;
+    length = length * 10 + static_cast<unsigned>(c - L'0');
+    digits = true;
+  }
+  return digits ? std::optional(length) : std::nullopt;
+}
 
 std::optional<int> RequestTimeoutMilliseconds(std::optional<int> seconds) noexcept {
   const int s = seconds.value_or(0);
@@ -409,7 +416,7 @@ RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& opt
 
   ComPtr<IDispatch> request =
       options.sharedRequest ? ComPtr<IDispatch>::Share(options.sharedRequest) : CreateRequestObject();
-  if (!request) return Failure(RequestEnd::kNoRequestObject);
+  if (!request) return FailedRequest(RequestEnd::kNoRequestObject);
   IDispatch* r = request.get();
   const ComPtr<WinHttpRequestInterface> typed = PublishedInterface(r);
 
@@ -456,13 +463,13 @@ RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& opt
   }
   SendHeaderLines(r, headers);
 
-  RequestOutcome outcome = Failure(RequestEnd::kCancelled);
+  RequestOutcome outcome = FailedRequest(RequestEnd::kCancelled);
   std::string headerText;
   if (!(options.cancel && options.cancel->IsCancelled())) {
     const Variant payload = options.postBytes.empty() ? Text(options.postText) : ByteArrayVariant(options.postBytes);
     const HRESULT sent = CallMethod(r, L"Send", {&payload});
     if (FAILED(sent)) {
-      outcome = Failure(RequestEnd::kNetworkError, ErrorCode(sent));
+      outcome = FailedRequest(RequestEnd::kNetworkError, ErrorCode(sent));
     } else if (auto failure = AwaitResponse(r, typed.get(), timeoutMs, options.maxBodyBytes, options.cancel)) {
       outcome = std::move(*failure);
     } else {

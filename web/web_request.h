@@ -18,6 +18,7 @@ namespace tandrel {
 using ByteArray = std::vector<std::uint8_t>;
 
 inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+inline constexpr unsigned long kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
 
 // Parameters 2 to 16 of a request; an omitted one keeps its default.
 struct WebRequestOptions {
@@ -65,6 +66,13 @@ struct RequestOutcome {
   // An answer with status 200, body read whole.
   [[nodiscard]] bool Ok() const noexcept { return end == RequestEnd::kResponse && status == 200; }
 };
+
+// An outcome without an answer.
+[[nodiscard]] RequestOutcome FailedRequest(RequestEnd end, unsigned long errorCode = 0);
+// A Windows error code as an outcome: 12002 is a timeout, any other a network error.
+[[nodiscard]] RequestOutcome WindowsErrorOutcome(unsigned long code);
+// A Content-Length value; nothing unless it starts with digits (a terminator ends it).
+[[nodiscard]] std::optional<unsigned long long> ParseContentLength(std::wstring_view value);
 
 // The request and how it ended.
 [[nodiscard]] RequestOutcome SendWebRequest(std::string_view url, const WebRequestOptions& options = {});

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/web/own_header_lines.h"
 #include "tools/httpserver/http_server.h"
 
 namespace tandrel {
@@ -22,14 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string Text(const ByteArray& body) { return std::string(body.begin(), body.end()); }
 
-// The header lines the caller chose, without those the system adds on its own.
+// The caller's header lines in any order: the two senders order them differently.
 std::vector<std::string> OwnLines(const RecordedRequest& request) {
-  std::vector<std::string> out;
-  for (const auto& line : request.headerLines) {
-    const std::string name = HeaderName(line);
-    if (name == "Host" || name == "Connection" || name == "Content-Length" || name == "Cache-Control") continue;
-    out.push_back(line);
-  }
+  std::vector<std::string> out = testing::OwnHeaderLines(request);
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -18,6 +18,7 @@
 
 #include "base/com_ptr.h"
 #include "base/text_conversion.h"
+#include "tests/web/own_header_lines.h"
 #include "tools/httpserver/http_server.h"
 
 namespace tandrel {
@@ -29,16 +30,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kUserAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 const std::string kContentType = "Content-Type: application/x-www-form-urlencoded";
 
-// The request's header lines without those the request object adds on its own.
-std::vector<std::string> OwnLines(const RecordedRequest& request) {
-  std::vector<std::string> out;
-  for (const auto& line : request.headerLines) {
-    const std::string name = HeaderName(line);
-    if (name == "Host" || name == "Connection" || name == "Content-Length" || name == "Cache-Control") continue;
-    out.push_back(line);
-  }
-  return out;
-}
+using testing::OwnHeaderLines;
 
 class WebRequestWire : public ::testing::Test {
  protected:
@@ -94,7 +86,7 @@ TEST_F(WebRequestWire, HeaderLinesGoOutInOrderAfterTheCookie) {
     (void)WebRequest(url, o);
     const auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(OwnLines(requests[0]), c.lines) << c.extra;
+    EXPECT_EQ(OwnHeaderLines(requests[0]), c.lines) << c.extra;
   }
 }
 
@@ -105,7 +97,7 @@ TEST_F(WebRequestWire, LowerCaseNameDoesNotCountAndTheDefaultLineFollows) {
   (void)WebRequest(server_.Url("/"), o);
   ASSERT_EQ(server_.RequestCount(), 1u);
   // The request object keeps one line per name: the default, sent last, wins.
-  const auto lines = OwnLines(server_.Requests()[0]);
+  const auto lines = OwnHeaderLines(server_.Requests()[0]);
   EXPECT_NE(std::find(lines.begin(), lines.end(), kUserAgent), lines.end());
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return HeaderName(l) == "user-agent"; }), 0);
 }

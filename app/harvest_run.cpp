@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/line_pages.h"
+#include "app/output_survey.h"
 #include "app/run_control.h"
 #include "app/title_sieve.h"
 #include "web/encodings.h"
@@ -33,6 +34,15 @@ constexpr std::string_view kEveryFailedHead =
 // "正文超过8MB", "无法创建请求对象"
 constexpr std::string_view kBodyTooLarge = "\xd5\xfd\xce\xc4\xb3\xac\xb9\xfd" "8MB";
 constexpr std::string_view kNoRequestObject = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\xc7\xeb\xc7\xf3\xb6\xd4\xcf\xf3";
+
+// "运行状态：无法读取输出文件，任务未开始 ", "运行状态：输出文件已是 ", " 编码，标题按此编码写入"
+constexpr std::string_view kOutputUnreadable =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xca\xe4\xb3\xf6\xce\xc4\xbc\xfe"
+    "\xa3\xac\xc8\xce\xce\xf1\xce\xb4\xbf\xaa\xca\xbc ";
+constexpr std::string_view kEncodingKeptHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xca\xe4\xb3\xf6\xce\xc4\xbc\xfe\xd2\xd1\xca\xc7 ";
+constexpr std::string_view kEncodingKeptTail =
+    " \xb1\xe0\xc2\xeb\xa3\xac\xb1\xea\xcc\xe2\xb0\xb4\xb4\xcb\xb1\xe0\xc2\xeb\xd0\xb4\xc8\xeb";
 
 constexpr std::string_view kListTemplate = "ajax%2Fsearch%2Fajax_search_list";
 
@@ -85,11 +95,16 @@ std::string RemoveSpaces(std::string_view text) {
 }
 
 std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word) {
+  return SearchPageUrl(baseUrl, page, word, OutputEncoding::kGbk);
+}
+
+std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word, OutputEncoding wordEncoding) {
   std::string url(baseUrl);
   url += "/search/get?pn=";
   url += std::to_string(page);
   url += "&q=";
-  url += UrlEncode(word, true, true);
+  // The query is UTF-8 either way: a UTF-8 word is escaped byte for byte.
+  url += UrlEncode(word, true, wordEncoding == OutputEncoding::kGbk);
   url += "&tpl=";
   url += kListTemplate;
   return url;
@@ -101,6 +116,17 @@ std::string LineStatusText(std::size_t lineNumber, std::string_view line) {
   text += kLineStatusMiddle;
   text += line;
   text += kLineStatusTail;
+  return text;
+}
+
+std::string OutputUnreadableText(std::wstring_view path) {
+  return std::string(kOutputUnreadable) + WideToGbk(path);
+}
+
+std::string OutputEncodingKeptText(OutputEncoding encoding) {
+  std::string text(kEncodingKeptHead);
+  text += encoding == OutputEncoding::kUtf8 ? "UTF-8" : "GBK";
+  text += kEncodingKeptTail;
   return text;
 }
 
@@ -164,9 +190,11 @@ class Run {
       Act([&] { controls_.SetStartDisabled(false); });
       return;
     }
+    if (!SettleOutput()) return;
     if (!Act([&] { controls_.DeleteAllRows(); })) return;
 
     const std::vector<std::string> lines = SplitKeywordLines(keywordText);
+    progress_.lines = lines.size();
     for (std::size_t n = 0; n < lines.size(); ++n) {
       if (!HarvestLine(n + 1, lines[n])) return;
     }
@@ -193,20 +221,48 @@ class Run {
     return done;
   }
 
+  // The output file's encoding, and the titles already in it for a run that
+  // lists only new ones; false when the run must not start.
+  bool SettleOutput() {
+    path_ = OutputFilePath();
+    const OutputEncoding wanted = settings_.outputEncoding;
+    const OutputSurvey survey =
+        settings_.newOnly ? LoadKnownTitles(path_, wanted, known_) : SurveyOutputFile(path_, wanted);
+    if (!survey.readable && settings_.newOnly) {
+      // Taking it for empty would append every title it holds again.
+      const std::string status = OutputUnreadableText(path_);
+      Act([&] {
+        controls_.SetStartDisabled(false);
+        controls_.SetStatusText(status);
+        controls_.OutputUnreadable(path_);
+      });
+      return false;
+    }
+    encoding_ = survey.readable ? survey.encoding : wanted;
+    lineSettings_.outputEncoding = encoding_;
+    sieve_.SetTitleEncoding(encoding_);
+    if (!survey.Overrides(wanted)) return true;
+    const std::string status = OutputEncodingKeptText(encoding_);
+    return Act([&] { controls_.SetStatusText(status); });
+  }
+
   bool HarvestLine(std::size_t lineNumber, const std::string& line) {
     const std::string status = LineStatusText(lineNumber, line);
     if (!Act([&] { controls_.SetStatusText(status); })) return false;
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(settings_, queue, cancellation_.Token(), fetcher_);
+    LinePages pages(lineSettings_, queue, cancellation_.Token(), fetcher_);
     std::size_t position = 0;
+    progress_.line = lineNumber;
+    ReportProgress(position, queue.Count());
     for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
       for (int page = 0; page < kPagesPerWord; ++page) {
         if (cancellation_.IsCancelled()) return false;
         const std::optional<RequestOutcome> outcome = pages.Fetch(position, page);
         if (!outcome || !HarvestPage(*outcome, word)) return false;
+        ReportProgress(page + 1 == kPagesPerWord ? position + 1 : position, queue.Count());
       }
       if (!Act([&] { controls_.EnsureVisible(controls_.RowCount()); })) return false;
       if (!PumpingWait(settings_.pauseMilliseconds, WaitUnit::kMilliseconds, &cancellation_.Token())) return false;
@@ -221,7 +277,7 @@ class Run {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
       summary_.lastFailure = FailureCode(outcome);
-      const std::string status = SearchFailedText(summary_.lastFailure, word);
+      const std::string status = SearchFailedText(summary_.lastFailure, AsGbk(word));
       return Act([&] { controls_.SetStatusText(status); });
     }
 
@@ -230,34 +286,57 @@ class Run {
     const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
     const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
     publish_.clear();
-    sieve_.Sift(text, publish_);
-    for (const std::string& title : publish_) {
-      if (!Publish(title)) return false;
+    shown_.clear();
+    sieve_.Sift(text, publish_, shown_);
+    for (std::size_t i = 0; i < publish_.size(); ++i) {
+      if (!Publish(publish_[i], shown_[i])) return false;
     }
     return Act([&] { controls_.EnsureVisible(controls_.RowCount()); });
   }
 
-  bool Publish(const std::string& title) {
+  // The title in the run's encoding; `shown` is its UTF-8 text for the list.
+  bool Publish(const std::string& title, const std::string& shown) {
+    // A title written once is known from then on, under every keyword line.
+    if (settings_.newOnly && !known_.Add(title)) return true;
     const bool listed = Act([&] {
       const int row = controls_.InsertRow();
       controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
-      controls_.SetCellText(row, 2, title);
+      controls_.SetCellUtf8Text(row, 2, shown);
     });
     if (!listed) return false;
-    const std::wstring path = OutputFilePath();
+    ++progress_.titles;
     bool written = false;
-    if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
-    if (!written) Act([&] { controls_.OutputWriteFailed(path); });
+    if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) return false;
+    if (!written) Act([&] { controls_.OutputWriteFailed(path_); });
     return true;
+  }
+
+  void ReportProgress(std::size_t searched, std::size_t queued) {
+    progress_.wordsSearched = searched;
+    progress_.wordsWaiting = queued - searched;
+    progress_.pages = summary_.requests;
+    progress_.failed = summary_.failedRequests;
+    controls_.Progress(progress_);
+  }
+
+  // A search word as the status line shows it.
+  [[nodiscard]] std::string AsGbk(const std::string& word) const {
+    return encoding_ == OutputEncoding::kUtf8 ? Utf8ToGbk(word) : word;
   }
 
   HarvestControls& controls_;
   const HarvestSettings& settings_;
+  HarvestSettings lineSettings_{settings_};  // with the encoding the words are in
   RunCancellation& cancellation_;
   PageFetcher fetcher_;
   TitleSieve sieve_;
+  std::wstring path_;
+  OutputEncoding encoding_ = OutputEncoding::kGbk;
+  OrderedTextSet known_;  // with newOnly: the output file's lines and what the run wrote
   std::vector<std::string> publish_;
+  std::vector<std::string> shown_;
   HarvestSummary summary_;
+  HarvestProgress progress_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/ordered_text_set.h"
 #include "app/output_file.h"
+#include "base/text_conversion.h"
 #include "web/cancellation.h"
 #include "web/web_request.h"
 
@@ -47,6 +48,19 @@ struct HarvestSummary {
   [[nodiscard]] bool EverySearchFailed() const noexcept { return requests > 0 && failedRequests == requests; }
 };
 
+// Where a run stands, for a front end that shows progress.
+struct HarvestProgress {
+  std::size_t line = 0;           // the keyword line worked on, 1-based
+  std::size_t lines = 0;
+  std::size_t wordsSearched = 0;  // of this line
+  std::size_t wordsWaiting = 0;   // queued for this line, not yet searched
+  std::size_t pages = 0;          // the whole run's
+  std::size_t titles = 0;         // listed
+  std::size_t failed = 0;         // failed searches
+
+  friend bool operator==(const HarvestProgress&, const HarvestProgress&) = default;
+};
+
 // The window as the run sees it: the keyword box, the results list, the
 // status label and the Start button. The main window, the console harvester
 // and the tests each implement it.
@@ -58,6 +72,11 @@ class HarvestControls {
   virtual void DeleteAllRows() = 0;
   virtual int InsertRow() = 0;                                   // appends; 1-based index
   virtual void SetCellText(int row, int column, std::string_view text) = 0;
+  // A cell from UTF-8 text, which may hold characters GBK lacks; a list that
+  // can show them overrides this.
+  virtual void SetCellUtf8Text(int row, int column, std::string_view utf8) {
+    SetCellText(row, column, Utf8ToGbk(utf8));
+  }
   [[nodiscard]] virtual int RowCount() = 0;
   virtual void EnsureVisible(int row) = 0;
   virtual void SetStatusText(std::string_view text) = 0;        // no transition
@@ -73,6 +92,12 @@ class HarvestControls {
 
   // A title could not be appended to the output file; the run goes on.
   virtual void OutputWriteFailed(std::wstring_view path) { static_cast<void>(path); }
+  // Where the run stands, after every page and at a line's start. Called on
+  // the run's thread outside any batch: it must be cheap and touch no control.
+  virtual void Progress(const HarvestProgress& progress) { static_cast<void>(progress); }
+  // The output file could not be read for a run that lists only new titles:
+  // the run has shown why and does not start.
+  virtual void OutputUnreadable(std::wstring_view path) { static_cast<void>(path); }
   // The run has worked through all lines (not called for a stopped run).
   virtual void RunEnded(const HarvestSummary& summary) { static_cast<void>(summary); }
 };
@@ -98,6 +123,13 @@ struct HarvestSettings {
   // fetches pages ahead in its own order (across words only without a pause)
   // and works through them in that order, so only the timing changes.
   std::uint32_t parallel = 1;
+  // Titles are written in this encoding to a new output file; a file
+  // already there keeps its own. UTF-8 keeps characters GBK lacks in titles
+  // and search words.
+  OutputEncoding outputEncoding = OutputEncoding::kGbk;
+  // Titles already in the output file are neither listed nor written (they
+  // are still searched).
+  bool newOnly = false;
 };
 
 // The stop signal of one run. Cancel() never returns while a file line of
@@ -133,6 +165,13 @@ class RunCancellation {
 // Every ASCII space removed.
 [[nodiscard]] std::string RemoveSpaces(std::string_view text);
 [[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word);
+// The same for a word in the given encoding.
+[[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word,
+                                        OutputEncoding wordEncoding);
+// "运行状态：无法读取输出文件，任务未开始 <path>"
+[[nodiscard]] std::string OutputUnreadableText(std::wstring_view path);
+// "运行状态：输出文件已是 <UTF-8|GBK> 编码，标题按此编码写入"
+[[nodiscard]] std::string OutputEncodingKeptText(OutputEncoding encoding);
 [[nodiscard]] std::string LineStatusText(std::size_t lineNumber, std::string_view line);
 // Why a search failed, as the status texts show it: the Windows error code of a
 // network error or timeout ("12029"), "HTTP 404", or a word for the rest.

@@ -71,7 +71,7 @@ void LinePages::Start(PagePosition page) {
 }
 
 std::string LinePages::Url(PagePosition page) const {
-  return SearchPageUrl(settings_.baseUrl, page.page, queue_.At(page.position));
+  return SearchPageUrl(settings_.baseUrl, page.page, queue_.At(page.position), settings_.outputEncoding);
 }
 
 }  // namespace tandrel

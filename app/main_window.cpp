@@ -10,6 +10,7 @@
 #include "app/keyword_file.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
+#include "app/main_window_results.h"
 #include "app/run_control.h"
 #include "app/window_options.h"
 #include "dui/controls/button.h"
@@ -119,6 +120,7 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExLabel statusLabel;
   WindowOptions options;
   std::shared_ptr<MainWindowControls> harvest;
+  std::unique_ptr<ResultsListMenu> resultsMenu;
 
   // WindowMenuSink: the window menu's items.
   void ClearItems() override { windowMenu.ClearItems(); }
@@ -231,10 +233,15 @@ void MainWindow::Parts::Bind() {
     run.baseUrl = settings.searchAddress;
     run.pauseMilliseconds = settings.pauseMilliseconds;
     run.parallel = settings.parallelWords;
+    run.outputEncoding = settings.outputEncoding;
+    run.newOnly = settings.newOnly;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });
   stopButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) { StopHarvest(*harvest); });
+  resultsList.CopyColumn(2);
+  resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
+  resultsList.Bind(WM_CONTEXTMENU, [this](ExControl*, UINT, WPARAM, LPARAM where) { resultsMenu->Show(window, where); });
   DragAcceptFiles(window, TRUE);
 }
 

@@ -27,6 +27,9 @@ int MainWindowControls::InsertRow() { return results_.InsertRow(); }
 void MainWindowControls::SetCellText(int row, int column, std::string_view text) {
   results_.SetCellText(row, column, std::string(text));
 }
+void MainWindowControls::SetCellUtf8Text(int row, int column, std::string_view utf8) {
+  results_.SetCellWideText(row, column, Utf8ToWide(utf8));
+}
 int MainWindowControls::RowCount() { return results_.RowCount(); }
 void MainWindowControls::EnsureVisible(int row) { results_.EnsureVisible(row); }
 void MainWindowControls::SetStatusText(std::string_view text) { status_.Text(std::string(text)); }

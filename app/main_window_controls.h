@@ -26,6 +26,7 @@ class MainWindowControls final : public HarvestControls {
   void DeleteAllRows() override;
   int InsertRow() override;
   void SetCellText(int row, int column, std::string_view text) override;
+  void SetCellUtf8Text(int row, int column, std::string_view utf8) override;
   int RowCount() override;
   void EnsureVisible(int row) override;
   void SetStatusText(std::string_view text) override;

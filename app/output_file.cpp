@@ -49,9 +49,8 @@ class AppendLock {
 };
 
 // True when the file is empty or its last byte is LF.
-bool EndsWithLineEnd(HANDLE file) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return true;
+bool EndsWithLineEnd(HANDLE file, const LARGE_INTEGER& size) {
+  if (size.QuadPart == 0) return true;
   OVERLAPPED at{};
   const auto last = static_cast<ULONGLONG>(size.QuadPart - 1);
   at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
@@ -76,6 +75,10 @@ void SetOutputFilePath(std::wstring_view path) {
 }
 
 bool AppendTitleLine(std::wstring_view path, std::string_view title) {
+  return AppendTitleLine(path, title, OutputEncoding::kGbk);
+}
+
+bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncoding encoding) {
   if (path.empty()) return false;
   const std::wstring name(path);
   // Append-only writing: another writer between our look at the end and our
@@ -86,9 +89,15 @@ bool AppendTitleLine(std::wstring_view path, std::string_view title) {
   if (!file) return false;
   const AppendLock lock(file.get());
   if (!lock.Locked()) return false;
+  LARGE_INTEGER size{};
+  const bool sized = GetFileSizeEx(file.get(), &size) != FALSE;
+  const bool utf8 = encoding == OutputEncoding::kUtf8 && sized;
   std::string line;
-  line.reserve(title.size() + 4);
-  if (!EndsWithLineEnd(file.get())) line += "\r\n";
+  line.reserve(title.size() + 7);
+  if (utf8 && size.QuadPart == 0) line += kUtf8ByteOrderMark;
+  // A file that is only the mark has no line to end.
+  const bool onlyMark = utf8 && size.QuadPart == static_cast<LONGLONG>(kUtf8ByteOrderMark.size());
+  if (sized && !onlyMark && !EndsWithLineEnd(file.get(), size)) line += "\r\n";
   line += title;
   line += "\r\n";
   DWORD written = 0;

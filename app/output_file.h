@@ -1,10 +1,17 @@
-// The output file every listed title is appended to, one GBK line each.
+// The output file every listed title is appended to, one line each, in GBK
+// or (opted in) UTF-8.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace tandrel {
+
+// How titles are written. A UTF-8 file starts with a byte-order mark; an
+// existing file keeps its own encoding whatever the setting.
+enum class OutputEncoding { kGbk, kUtf8 };
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The path of the output file; shared by every run. Kept in UTF-16 all the way
 // to the file system, so any path the system can name works.
@@ -16,5 +23,8 @@ void SetOutputFilePath(std::wstring_view path);
 // any thread or process are serialised by a lock on the file, so each title
 // is one whole line. False when the file cannot be written.
 bool AppendTitleLine(std::wstring_view path, std::string_view title);
+// The same in the given encoding (the title's bytes are already in it): an
+// empty UTF-8 file gets the byte-order mark first.
+bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncoding encoding);
 
 }  // namespace tandrel

@@ -100,6 +100,13 @@ std::optional<std::wstring> OutputPath(std::wstring_view text, const std::wstrin
 
 }  // namespace
 
+std::optional<OutputEncoding> ParseOutputEncoding(std::wstring_view text) {
+  text = Trim(text);
+  if (EqualsAsciiNoCase(text, L"gbk")) return OutputEncoding::kGbk;
+  if (EqualsAsciiNoCase(text, L"utf-8") || EqualsAsciiNoCase(text, L"utf8")) return OutputEncoding::kUtf8;
+  return std::nullopt;
+}
+
 std::string NormaliseSearchAddress(std::wstring_view text) {
   text = Trim(text);
   std::size_t hostStart = 0;
@@ -164,6 +171,12 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
   }
   if (auto file = Find(entries, L"output", L"file")) {
     if (auto path = OutputPath(*file, programDirectory)) settings.outputFile = *path;
+  }
+  if (auto encoding = Find(entries, L"output", L"encoding")) {
+    if (auto value = ParseOutputEncoding(*encoding)) settings.outputEncoding = *value;
+  }
+  if (auto newOnly = Find(entries, L"output", L"new_only")) {
+    if (auto value = ParseBounded(*newOnly, 0, 1)) settings.newOnly = *value == 1;
   }
   static constexpr std::wstring_view kContactKeys[kContactCount] = {L"qq", L"wangwang", L"site"};
   for (std::size_t i = 0; i < kContactCount; ++i) {

@@ -6,6 +6,8 @@
 //   parallel=1                       search requests in flight at once
 //   [output]
 //   file=C:\Users\me\titles.txt      relative paths lie beside the program
+//   encoding=gbk                     gbk or utf-8 for a new file; a file keeps its own
+//   new_only=0                       1: titles already in the file are not listed again
 //   [contact]
 //   qq=  wangwang=  site=            web or messenger links; empty does nothing
 //
@@ -17,9 +19,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "app/output_file.h"
 
 namespace tandrel {
 
@@ -38,6 +43,8 @@ struct AppSettings {
   std::uint32_t pauseMilliseconds = 200;
   std::uint32_t parallelWords = 1;
   std::wstring outputFile;  // absolute; default: titles.txt beside the program
+  OutputEncoding outputEncoding = OutputEncoding::kGbk;
+  bool newOnly = false;
   // Openable links, or empty when not configured (the item then does nothing).
   std::array<std::wstring, kContactCount> contacts;
 };
@@ -52,6 +59,9 @@ struct AppSettings {
 
 // The directory of the running program, without a trailing backslash.
 [[nodiscard]] std::wstring ProgramDirectory();
+
+// "gbk", "utf-8" (or "utf8"), in any letter case; nothing for anything else.
+[[nodiscard]] std::optional<OutputEncoding> ParseOutputEncoding(std::wstring_view text);
 
 // "scheme://host[:port]" with scheme http or https, trailing slash dropped;
 // empty when the text is no such address.

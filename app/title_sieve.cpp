@@ -238,7 +238,7 @@ void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& title
 
 void TitleSieve::StartLine(std::string_view keyword) {
   seen_.Clear();
-  seen_.Add(keyword);
+  seen_.Add(encoding_ == OutputEncoding::kUtf8 ? GbkToUtf8(keyword) : std::string(keyword));
   keywordChars_ = GbkToWide(MendStrayLeadBytes(keyword));
   LowerInPlace(keywordChars_);
 }
@@ -248,7 +248,8 @@ bool TitleSieve::TakeWideTitles() {
   wideTitles_.clear();
   if (keywordChars_.empty()) {
     for (const std::wstring_view title : wideFound_) AppendLine(title, wideTitles_);
-    return AppendWideToGbk(wideTitles_, titles_);
+    keptWide_ = wideFound_;
+    return AppendTitles(wideTitles_);
   }
   // Every title lowered, blanks left out as the filter leaves them.
   const wchar_t* const lower = LowerCaseUnits();
@@ -267,24 +268,44 @@ bool TitleSieve::TakeWideTitles() {
     const std::wstring_view lowered = NextLine(std::wstring_view(lowered_), at);
     if (!HoldsKeyword(lowered, L'?')) continue;
     AppendLine(title, wideTitles_);
+    keptWide_.push_back(title);
     checks_.push_back(lowered);
   }
-  return AppendWideToGbk(wideTitles_, titles_);
+  return AppendTitles(wideTitles_);
+}
+
+bool TitleSieve::AppendTitles(std::wstring_view wide) {
+  if (encoding_ == OutputEncoding::kGbk) return AppendWideToGbk(wide, titles_);
+  titles_ += WideToUtf8(wide);
+  return true;
+}
+
+std::string TitleSieve::ShownText(std::size_t n, std::string_view title) const {
+  if (encoding_ == OutputEncoding::kUtf8) return std::string(title);
+  if (n >= keptWide_.size()) return GbkToUtf8(title);
+  std::wstring wide(keptWide_[n]);
+  std::erase(wide, L' ');
+  return WideToUtf8(wide);
 }
 
 void TitleSieve::TakeGbkTitles(std::string_view body) {
   std::string text = UnescapeText(body);  // the fallback's text
   ExtractUnboldedTitles(text, found_);
   for (const std::string_view title : found_) AppendLine(title, titles_);
+  if (encoding_ == OutputEncoding::kUtf8) titles_ = GbkToUtf8(titles_);
 }
 
 void TitleSieve::CheckGbkTitles() {
   // All titles in one conversion; LF stays itself and separates them, and a
   // stray lead byte before it is mended as at a title's end.
   checks_.clear();
-  mended_ = MendStrayLeadBytes(spaceless_);
   lowered_.clear();
-  AppendGbkToWide(mended_, lowered_);
+  if (encoding_ == OutputEncoding::kUtf8) {
+    lowered_ = Utf8ToWide(spaceless_);
+  } else {
+    mended_ = MendStrayLeadBytes(spaceless_);
+    AppendGbkToWide(mended_, lowered_);
+  }
   LowerInPlace(lowered_);
   for (std::size_t at = 0; at < lowered_.size();) checks_.push_back(NextLine(std::wstring_view(lowered_), at));
 }
@@ -297,11 +318,17 @@ bool TitleSieve::HoldsKeyword(std::wstring_view title, std::optional<wchar_t> ex
 }
 
 void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) {
+  std::vector<std::string> shown;
+  Sift(body, publish, shown);
+}
+
+void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>& shown) {
   // Line ends after the last character change nothing (a lone LF there would
   // make the page no valid literal).
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
   titles_.clear();
   checks_.clear();
+  keptWide_.clear();
   // Markup is ASCII and reads the same in UTF-16, so the titles are found in
   // the page before its way back to GBK, and only they take it. When none of
   // their characters became "?", their UTF-16 text is the GBK text's exactly,
@@ -326,6 +353,7 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) 
     if (!seen_.Add(title)) continue;
     if (title.find("...") != std::string_view::npos || title.find("</") != std::string_view::npos) continue;
     publish.emplace_back(title);
+    shown.push_back(ShownText(n, title));
   }
 }
 

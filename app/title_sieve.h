@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ordered_text_set.h"
+#include "app/output_file.h"
 
 namespace tandrel {
 
@@ -26,13 +27,19 @@ void ExtractTitles(std::wstring_view text, std::vector<std::wstring_view>& title
 // Its buffers are kept from page to page.
 class TitleSieve {
  public:
-  // Empties the seen words and records the normalised keyword.
+  // Titles, and so the seen words, are GBK unless set to UTF-8 here, which
+  // keeps every character of the page. Set before StartLine.
+  void SetTitleEncoding(OutputEncoding encoding) noexcept { encoding_ = encoding; }
+  // Empties the seen words and records the normalised keyword (GBK).
   void StartLine(std::string_view keyword);
   // Appends to `publish` the titles of the body that are new, pass the filter
   // and hold neither "..." nor "</"; every title that passes is recorded.
   // A title passes when it holds every character of the keyword, compared as
   // characters, letters in either case (the system's lower-case mapping).
   void Sift(std::string_view body, std::vector<std::string>& publish);
+  // The same, and beside each published title its UTF-8 text with every
+  // character the page had (what the list shows), into `shown`.
+  void Sift(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>& shown);
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
 
  private:
@@ -47,7 +54,14 @@ class TitleSieve {
   // Every keyword character but `except` is in the (lowered) title.
   [[nodiscard]] bool HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except = std::nullopt) const;
 
+  // The UTF-8 text of the title on line n of titles_.
+  [[nodiscard]] std::string ShownText(std::size_t n, std::string_view title) const;
+  // titles_ gets the wide titles in the title encoding; false when a character became "?".
+  bool AppendTitles(std::wstring_view wide);
+
+  OutputEncoding encoding_ = OutputEncoding::kGbk;
   std::wstring keywordChars_;  // lower case, repeats kept
+  std::vector<std::wstring_view> keptWide_;  // the wide titles behind titles_' lines; empty on the GBK path
   std::wstring page_;
   std::vector<std::wstring_view> wideFound_;
   std::vector<std::string_view> found_;

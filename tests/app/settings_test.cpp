@@ -22,7 +22,28 @@ TEST(Settings, DefaultsWithoutFile) {
   EXPECT_EQ(s.pauseMilliseconds, 200u);
   EXPECT_EQ(s.parallelWords, 1u);
   EXPECT_EQ(s.outputFile, L"C:\\Programs\\Tandrel\\titles.txt");
+  EXPECT_EQ(s.outputEncoding, OutputEncoding::kGbk);
+  EXPECT_FALSE(s.newOnly);
   for (const std::wstring& contact : s.contacts) EXPECT_TRUE(contact.empty());
+}
+
+TEST(Settings, OutputEncodingAndNewOnly) {
+  const struct {
+    const char* file;
+    OutputEncoding encoding;
+    bool newOnly;
+  } cases[] = {
+      {"[output]\nencoding=utf-8\nnew_only=1", OutputEncoding::kUtf8, true},
+      {"[output]\nEncoding = UTF8\nnew_only=0", OutputEncoding::kUtf8, false},
+      {"[output]\nencoding=gbk\nnew_only=1", OutputEncoding::kGbk, true},
+      {"[output]\nencoding=latin1\nnew_only=yes", OutputEncoding::kGbk, false},
+      {"[search]\nencoding=utf-8\nnew_only=1", OutputEncoding::kGbk, false},
+  };
+  for (const auto& c : cases) {
+    const AppSettings s = ParseSettings(BytesOf(c.file), kDir);
+    EXPECT_EQ(s.outputEncoding, c.encoding) << c.file;
+    EXPECT_EQ(s.newOnly, c.newOnly) << c.file;
+  }
 }
 
 constexpr char kFullFile[] =

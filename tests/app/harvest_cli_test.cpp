@@ -164,6 +164,8 @@ TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {
       {{L"--base-url", url, L"--output", out, L"--parallel=17"}, "--parallel must be a whole number from 1 to 16"},
       {{L"--base-url", url, L"--output", out, L"--bogus"}, "unknown argument --bogus"},
       {{L"--base-url", url, L"--output", out, L"--utf8=yes"}, "--utf8 takes no value"},
+      {{L"--base-url", url, L"--output", out, L"--new-only=1"}, "--new-only takes no value"},
+      {{L"--base-url", url, L"--output", out, L"--output-encoding", L"latin1"}, "--output-encoding must be gbk or utf-8"},
       {{L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"}, "cannot read the keywords"},
   };
   for (const auto& c : cases) {
@@ -187,6 +189,34 @@ TEST_F(HarvestCliTest, DeadServiceIsReportedWithItsOwnExitStatus) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_NE(outcome.err.find("运行状态：搜索失败 (12029)，搜索词【手机】\n"), std::string::npos) << outcome.err;
   EXPECT_TRUE(outcome.err.ends_with("运行状态：任务失败，所有搜索均失败 (12029)\n")) << outcome.err;
+}
+
+TEST_F(HarvestCliTest, NewOnlyInUtf8ListsAndAppendsOnlyNewTitlesWithoutAProgressLine) {
+  output_.Write("\xEF\xBB\xBF" "手机没电了\r\n");
+  const Outcome outcome = RunHarvester(Base({L"--new-only", L"--output-encoding", L"utf-8"}), Gbk("x"));
+  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
+  EXPECT_EQ(outcome.out, "1\tx1\n");
+  EXPECT_EQ(output_.Bytes(), "\xEF\xBB\xBF" "手机没电了\r\nx1\r\n");
+  // Standard error is a file: the status lines only, as always.
+  EXPECT_EQ(outcome.err, "运行状态：正在采集第【1】个关键词【x】，请稍后......\n运行状态：任务完成\n");
+
+  const Outcome again = RunHarvester(Base({L"--new-only"}), Gbk("x"));
+  EXPECT_EQ(again.exitCode, 0u) << again.err;
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(output_.Bytes(), "\xEF\xBB\xBF" "手机没电了\r\nx1\r\n");
+}
+
+TEST_F(HarvestCliTest, NewOnlyWithAnUnreadableOutputDoesNotStart) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);  // a folder cannot be read as a file
+  std::wstring path(folder);
+  if (!path.empty() && path.back() == L'\\') path.pop_back();  // a backslash before the closing quote escapes it
+  const Outcome outcome =
+      RunHarvester({L"--base-url", Wide(server_.BaseUrl()), L"--output", path, L"--new-only"}, Gbk("手机"));
+  EXPECT_EQ(outcome.exitCode, 4u) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err.rfind("运行状态：无法读取输出文件，任务未开始 ", 0), 0u) << outcome.err;
+  EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 TEST_F(HarvestCliTest, OutputPathOutsideGbkIsWritten) {

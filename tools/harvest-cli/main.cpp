@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/progress_line.h"
+#include "app/settings.h"
 #include "app/run_control.h"
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
@@ -32,15 +34,18 @@ constexpr int kExitStopped = 130;
 
 constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
-    "                      [--keywords FILE] [--utf8]\n"
+    "                      [--keywords FILE] [--utf8] [--new-only] [--output-encoding gbk|utf-8]\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
-    "  --output FILE    titles are appended to FILE in GBK, one per line\n"
+    "  --output FILE    titles are appended to FILE, one per line\n"
+    "  --new-only       titles already in FILE are neither listed nor written again\n"
+    "  --output-encoding gbk|utf-8  for a new FILE (default gbk); FILE keeps its own\n"
     "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
     "  --parallel N     requests in flight at once, 1 to 16 (default 1); same results\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
     "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
-    "  3 every search failed, 4 the run could not start, 130 stopped\n";
+    "  3 every search failed, 4 the run could not start (or FILE unreadable with\n"
+    "  --new-only), 130 stopped\n";
 
 // ---- text ----
 
@@ -76,6 +81,16 @@ class ConsoleStream {
     }
   }
   void WriteAscii(std::string_view text) const { Write(std::wstring(text.begin(), text.end())); }
+  // UTF-8 bytes, as they are to a file or pipe.
+  void WriteUtf8(std::string_view utf8) const {
+    if (console_) {
+      Write(tandrel::Utf8ToWide(utf8));
+    } else if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && !utf8.empty()) {
+      DWORD done = 0;
+      WriteFile(handle_, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
+    }
+  }
+  [[nodiscard]] bool IsConsole() const noexcept { return console_; }
 
  private:
   HANDLE handle_;  // standard handles belong to the process, never closed here
@@ -101,21 +116,60 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
     if (column == 1) {
       rowNumbers_[static_cast<std::size_t>(row - 1)] = std::string(text);
     } else if (column == 2) {
-      std::wstring line = tandrel::GbkToWide(rowNumbers_[static_cast<std::size_t>(row - 1)]);
-      line += L'\t';
-      line += tandrel::GbkToWide(text);
-      line += L'\n';
-      out_.Write(line);
+      SetCellUtf8Text(row, column, tandrel::GbkToUtf8(text));
     }
+  }
+  void SetCellUtf8Text(int row, int column, std::string_view utf8) override {
+    if (row < 1 || row > rows_ || column != 2) return SetCellText(row, column, tandrel::Utf8ToGbk(utf8));
+    std::string line = rowNumbers_[static_cast<std::size_t>(row - 1)];  // digits: the same in UTF-8
+    line += '\t';
+    line += utf8;
+    line += '\n';
+    // Rows on the same console must not run into the progress line.
+    std::lock_guard lock(errMutex_);
+    ClearProgress();
+    out_.WriteUtf8(line);
+    if (!progressText_.empty()) DrawProgress();
   }
   int RowCount() override { return rows_; }
   void EnsureVisible(int) override {}
-  void SetStatusText(std::string_view text) override { err_.Write(tandrel::GbkToWide(text) + L'\n'); }
+  void SetStatusText(std::string_view text) override {
+    std::lock_guard lock(errMutex_);
+    ClearProgress();
+    err_.Write(tandrel::GbkToWide(text) + L'\n');
+    if (!progressText_.empty()) DrawProgress();
+  }
+  void Progress(const tandrel::HarvestProgress& progress) override {
+    if (!err_.IsConsole()) return;
+    std::lock_guard lock(errMutex_);
+    latest_ = progress;
+    ShowLatest();
+  }
+  void OutputUnreadable(std::wstring_view) override {
+    std::lock_guard lock(failureMutex_);
+    outputUnreadable_ = true;
+  }
+  // Brings the progress line up to date; from the main thread while it waits.
+  void RefreshProgress() {
+    if (!err_.IsConsole()) return;
+    std::lock_guard lock(errMutex_);
+    if (latest_) ShowLatest();
+  }
+  // The run is over: the line goes, so the shell's prompt starts clean.
+  void EndProgress() {
+    std::lock_guard lock(errMutex_);
+    ClearProgress();
+    progressText_.clear();
+    latest_.reset();
+    ended_ = true;
+  }
   void SetStartDisabled(bool) override {}
   void OutputWriteFailed(std::wstring_view path) override {
     std::lock_guard lock(failureMutex_);
     if (outputFailed_) return;
     outputFailed_ = true;
+    std::lock_guard errLock(errMutex_);
+    ClearProgress();
     err_.Write(L"tandrel-harvest: cannot write to the output file " + std::wstring(path) + L"\n");
   }
   void RunEnded(const tandrel::HarvestSummary& summary) override {
@@ -131,16 +185,46 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
     std::lock_guard lock(failureMutex_);
     return everySearchFailed_;
   }
+  [[nodiscard]] bool OutputUnreadableSeen() {
+    std::lock_guard lock(failureMutex_);
+    return outputUnreadable_;
+  }
 
  private:
+  // The progress line is written over in place: CR, the text, blanks over
+  // what a longer text left. Only ever on a console; errMutex_ held.
+  void ShowLatest() {
+    if (ended_ || !latest_) return;
+    if (auto text = progressLine_.Update(*latest_, tandrel::ProgressLine::Clock::now())) {
+      const std::size_t before = progressText_.size();
+      progressText_ = std::move(*text);
+      DrawProgress(before);
+    }
+  }
+  void DrawProgress(std::size_t covering = 0) {
+    std::wstring line = L"\r" + progressText_;
+    if (covering > progressText_.size()) line.append(covering - progressText_.size(), L' ');
+    err_.Write(line);
+  }
+  void ClearProgress() {
+    if (progressText_.empty()) return;
+    // Wide characters take two cells: blank twice the units.
+    err_.Write(L"\r" + std::wstring(progressText_.size() * 2, L' ') + L"\r");
+  }
   std::string keywordText_;
   int rows_ = 0;
   std::vector<std::string> rowNumbers_;
   ConsoleStream out_{STD_OUTPUT_HANDLE};
   ConsoleStream err_{STD_ERROR_HANDLE};
+  std::mutex errMutex_;  // the progress line and what is written under it
+  tandrel::ProgressLine progressLine_;
+  std::optional<tandrel::HarvestProgress> latest_;
+  std::wstring progressText_;  // on screen now; empty when none
+  bool ended_ = false;
   std::mutex failureMutex_;
   bool outputFailed_ = false;
   bool everySearchFailed_ = false;
+  bool outputUnreadable_ = false;
 };
 
 // ---- arguments ----
@@ -152,6 +236,8 @@ struct Arguments {
   std::uint32_t parallel = 1;
   std::optional<std::wstring> keywords;
   bool utf8 = false;
+  bool newOnly = false;
+  tandrel::OutputEncoding outputEncoding = tandrel::OutputEncoding::kGbk;
 };
 
 std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
@@ -191,16 +277,16 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       inlineValue = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == L"--utf8") {
+    if (name == L"--utf8" || name == L"--new-only") {
       if (inlineValue) {
-        error = L"--utf8 takes no value";
+        error = name + L" takes no value";
         return std::nullopt;
       }
-      parsed.utf8 = true;
+      (name == L"--utf8" ? parsed.utf8 : parsed.newOnly) = true;
       continue;
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
-        name != L"--keywords") {
+        name != L"--keywords" && name != L"--output-encoding") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -243,6 +329,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.parallel = *count;
+    } else if (name == L"--output-encoding") {
+      const std::optional<tandrel::OutputEncoding> encoding = tandrel::ParseOutputEncoding(v);
+      if (!encoding) {
+        error = L"--output-encoding must be gbk or utf-8: " + v;
+        return std::nullopt;
+      }
+      parsed.outputEncoding = *encoding;
     } else {
       if (v.empty()) {
         error = L"--keywords needs a file name";
@@ -334,16 +427,23 @@ int main() {
   settings.baseUrl = arguments->baseUrl;
   settings.pauseMilliseconds = arguments->waitMilliseconds;
   settings.parallel = arguments->parallel;
+  settings.outputEncoding = arguments->outputEncoding;
+  settings.newOnly = arguments->newOnly;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
   HANDLE waits[] = {tandrel::WorkerThread(), g_stop->stopped.get()};
-  const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  // On a console the progress line catches up while requests are out.
+  const DWORD tick = err.IsConsole() ? static_cast<DWORD>(tandrel::ProgressLine::kInterval / 1ms) : INFINITE;
+  DWORD which = WAIT_TIMEOUT;
+  while ((which = WaitForMultipleObjects(2, waits, FALSE, tick)) == WAIT_TIMEOUT) controls->RefreshProgress();
+  controls->EndProgress();
   if (which != WAIT_OBJECT_0) {
     // Stopped: the worker ends on its own soon; give it a moment to release what it holds.
     tandrel::WaitForHarvestWorkers(5s);
     return kExitStopped;
   }
+  if (controls->OutputUnreadableSeen()) return kExitNoWorker;
   if (controls->EverySearchFailed()) return kExitEverySearchFailed;
   return controls->OutputFailed() ? kExitOutputFailed : kExitFinished;
 }

@@ -1,0 +1,19 @@
+#include "app/progress_line.h"
+
+namespace tandrel {
+
+std::wstring ProgressLine::Text(const HarvestProgress& p) {
+  const auto n = [](std::size_t value) { return std::to_wstring(value); };
+  return L"\u5173\u952e\u8bcd " + n(p.line) + L"/" + n(p.lines) + L"  \u641c\u7d22\u8bcd \u5df2\u641c " +
+         n(p.wordsSearched) + L" \u5f85\u641c " + n(p.wordsWaiting) + L"  \u9875\u9762 " + n(p.pages) +
+         L"  \u6807\u9898 " + n(p.titles) + L"  \u5931\u8d25 " + n(p.failed);
+}
+
+std::optional<std::wstring> ProgressLine::Update(const HarvestProgress& progress, Clock::time_point now) {
+  if (shownAt_ && (now - *shownAt_ < kInterval || progress == shown_)) return std::nullopt;
+  shownAt_ = now;
+  shown_ = progress;
+  return Text(progress);
+}
+
+}  // namespace tandrel

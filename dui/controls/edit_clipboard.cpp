@@ -83,6 +83,16 @@ bool EditClipboard::WriteText(HWND owner, std::string_view gbk) {
   return ansi || unicode;
 }
 
+bool EditClipboard::WriteWideText(HWND owner, std::wstring_view wide) {
+  OpenedClipboard clipboard(owner);
+  if (!clipboard || !::EmptyClipboard()) return false;
+  const std::string bytes = WideToGbk(wide);
+  const std::wstring units(wide);
+  const bool ansi = Put(CF_TEXT, BlockOf(bytes.c_str(), bytes.size() + 1));
+  const bool unicode = Put(CF_UNICODETEXT, BlockOf(units.c_str(), (units.size() + 1) * sizeof(wchar_t)));
+  return ansi || unicode;
+}
+
 std::optional<std::string> EditClipboard::ReadText(HWND owner, bool* dropped) {
   if (dropped != nullptr) *dropped = false;
   const bool unicode = ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;

@@ -24,6 +24,9 @@ class EditClipboard {
  public:
   // Replaces the clipboard's contents; false when it could not be opened.
   static bool WriteText(HWND owner, std::string_view gbk);
+  // The same from UTF-16, every character kept in CF_UNICODETEXT; CF_TEXT
+  // holds the GBK form ("?" for a character GBK lacks).
+  static bool WriteWideText(HWND owner, std::wstring_view wide);
   // The clipboard's text as GBK; empty when it holds none. Characters GBK
   // cannot hold are left out (dropped reports whether any were).
   [[nodiscard]] static std::optional<std::string> ReadText(HWND owner, bool* dropped = nullptr);

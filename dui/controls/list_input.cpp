@@ -25,7 +25,7 @@ void ListInput::Cool(int row) {
 
 void ListInput::CellTooltip(int row, int column) {
   const ListCell* cell = model_.Cell(row, column);
-  sink_.ShowTooltip(cell != nullptr ? cell->text : std::string());
+  sink_.ShowTooltip(cell != nullptr ? CellGbk(*cell) : std::string());
 }
 
 // --- the mouse ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text_conversion.h"
+
 namespace tandrel {
 
 namespace {
@@ -179,6 +181,15 @@ bool ListModel::AddToSelection(int row) {
   return true;
 }
 
+void ListModel::SelectAll() {
+  // The state tells a selected row at once; the selection is never searched.
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].state == kRowSelected) continue;
+    rows_[i].state = kRowSelected;
+    selection_.push_back(static_cast<int>(i) + 1);
+  }
+}
+
 bool ListModel::RemoveFromSelection(int row) {
   const int place = FindSelected(row);
   if (place == 0) return false;
@@ -230,5 +241,9 @@ int ListModel::FindTag(int start, std::intptr_t tag) const noexcept {
   }
   return 0;
 }
+
+std::wstring CellWide(const ListCell& cell) { return cell.utf8 ? Utf8ToWide(cell.text) : GbkToWide(cell.text); }
+
+std::string CellGbk(const ListCell& cell) { return cell.utf8 ? Utf8ToGbk(cell.text) : cell.text; }
 
 }  // namespace tandrel

@@ -31,9 +31,14 @@ struct ListColumn {
 };
 
 struct ListCell {
-  std::string text;  // GBK
+  std::string text;  // GBK, or UTF-8 when utf8 is set
   int image = -1;    // into the row image list; -1 none
+  bool utf8 = false;  // set from UTF-16 text, which may hold characters GBK lacks
 };
+
+// The cell's text in UTF-16 and in GBK (characters GBK lacks become "?").
+[[nodiscard]] std::wstring CellWide(const ListCell& cell);
+[[nodiscard]] std::string CellGbk(const ListCell& cell);
 
 struct ListRow {
   std::vector<ListCell> cells;
@@ -99,6 +104,8 @@ class ListModel {
   bool AddToSelection(int row);
   // Leaves the selection with the normal state; false when it was not in.
   bool RemoveFromSelection(int row);
+  // Every row not yet selected joins the selection, in row order.
+  void SelectAll();
   // Every selected row back to normal; the selection empty. Returns the rows.
   std::vector<int> ClearSelection();
   [[nodiscard]] int CurrentRow() const noexcept { return current_; }

@@ -106,7 +106,7 @@ bool ListPainter::BuildHeader(bool force) {
   for (const ListColumn& column : model_.Columns()) {
     if (column.width <= 0) continue;
     const Rect cell = MakeRect(x + 1, 1, column.width - 1, height - 3);
-    DrawCell(g, cell, column.title, headerIcons_.Bitmap(column.image), column.alignment,
+    DrawCell(g, cell, GbkToWide(column.title), headerIcons_.Bitmap(column.image), column.alignment,
              textColour);
     const auto edge = static_cast<float>(x + column.width - 1);
     Line(g, edge, 3, edge, static_cast<float>(height - 5));
@@ -137,9 +137,8 @@ void ListPainter::Release() noexcept {
 
 // --- rows -------------------------------------------------------------------
 
-void ListPainter::DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::string& text,
+void ListPainter::DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::wstring& wide,
                            Gdiplus::GpBitmap* icon, int alignment, Argb colour) {
-  const std::wstring wide = GbkToWide(text);
   const Gdiplus::SizeF size = MeasureWhole(graphics, wide, looks_, box);
   const ImageTextPlacement place = PlaceImageAndText(icon, kImageAtLeftEdge, box, size, 1, 0, 0);
   if (icon != nullptr) DrawImageAt(graphics, icon, place.image, false);
@@ -195,7 +194,7 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
         cell.width -= ListLayout::kCheckBoxRoom;
       }
     }
-    DrawCell(g, cell, row.cells[c].text, rowIcons_.Bitmap(row.cells[c].image), column.alignment,
+    DrawCell(g, cell, CellWide(row.cells[c]), rowIcons_.Bitmap(row.cells[c].image), column.alignment,
              colours.text);
     x += column.width;
     if ((looks_.gridLines & kGridColumns) != 0) {
@@ -212,7 +211,7 @@ void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const ListRow& row, const Rec
   if (grid) InflateRect(item, 1, 1, -2, -2);
   Fill(g, item, colours.fill);
   if (row.cells.empty()) return;
-  const std::wstring text = GbkToWide(row.cells[0].text);
+  const std::wstring text = CellWide(row.cells[0]);
   Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(row.cells[0].image);
   const Gdiplus::SizeF size = MeasureWhole(g, text, looks_, item);
   ImageTextPlacement place = PlaceImageAndText(icon, looks_.iconPlacement, item, size,

@@ -89,7 +89,7 @@ class ListPainter {
   void DrawItem(Gdiplus::GpGraphics* graphics, const ListRow& row, const Rect& rect,
                 const RowColours& colours);
   // Icon and text of one cell placed in the box (kind 4, x offset 1).
-  void DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::string& text,
+  void DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::wstring& wide,
                 Gdiplus::GpBitmap* icon, int alignment, Argb colour);
 
   const ListLayout& layout_;

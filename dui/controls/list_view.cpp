@@ -96,12 +96,14 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
     case WM_RBUTTONUP: {
       const Gdiplus::PointF at = LocalPoint(lparam);
       input_.Release(at.X, at.Y, code == WM_RBUTTONUP);
+      if (code == WM_RBUTTONUP) AskForContextMenu(lparam);
       break;
     }
     case EXM_MOUSELEAVE:
       input_.MouseLeave();
       break;
     case WM_KEYDOWN:
+      if (EditingKey(static_cast<int>(wparam))) break;
       (void)KeyFilter(static_cast<int>(wparam));
       input_.Key(static_cast<int>(wparam), KeyIsDown(VK_SHIFT));
       break;

@@ -142,6 +142,9 @@ class ExListView : public ExControl, private ListInputSink {
   bool SetCellText(int row, int column, std::string text, std::optional<bool> repaint = {});
   bool SetCellText(int row, std::string text) { return SetCellText(row, 1, std::move(text)); }
   [[nodiscard]] std::string CellText(int row, int column = 1);
+  // UTF-16 text, every character kept (GBK lacks some).
+  bool SetCellWideText(int row, int column, std::wstring_view text, std::optional<bool> repaint = {});
+  [[nodiscard]] std::wstring CellWideText(int row, int column = 1);
   // Redraws only when repaint is given as true.
   bool SetCellImage(int row, int column, int image, std::optional<bool> repaint = {});
   [[nodiscard]] int CellImage(int row, int column);
@@ -167,6 +170,15 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] std::vector<int> SelectedRows();
   // The 1-based place of the row in the selection; 0 when not selected.
   [[nodiscard]] int FindSelected(int row);
+  // Every row selected (Ctrl+A); 0 in single-selection mode.
+  int SelectAll();
+  // The copy column's text of the selected rows in row order, CR LF between.
+  [[nodiscard]] std::wstring SelectedText();
+  // Puts SelectedText on the clipboard as Unicode and GBK text (Ctrl+C);
+  // false when nothing is selected or the clipboard is busy.
+  bool CopySelection();
+  // The column Ctrl+C copies; 1 until set.
+  int CopyColumn(std::optional<int> column = {});
 
   // --- search ---------------------------------------------------------------------
   // From start (1), exact (whole, the default) or inside ignoring case; column
@@ -208,6 +220,10 @@ class ExListView : public ExControl, private ListInputSink {
   void RowChecked(int row, bool checked) override;
 
   void Invoke(const Callback& routine, int row, int value);
+  // Ctrl+A, Ctrl+C and the menu key; true when the key was one of them.
+  bool EditingKey(int key);
+  // Posts WM_CONTEXTMENU; `mouse` is a release's client point, or nothing from the keyboard.
+  void AskForContextMenu(std::optional<LPARAM> mouse = {});
   // The content size changed: the vertical scrollbar shown or hidden.
   void OnContentSized();
   // Posts one content-size notification at a time.
@@ -235,6 +251,11 @@ class ExListView : public ExControl, private ListInputSink {
   bool contentSizePending_ = false;
   Callback onLeftClick_, onRightClick_, onPress_, onCheck_;
   ListScrollBars bars_;
+  int copyColumn_ = 1;
 };
+
+// A list asks for its context menu by posting itself WM_CONTEXTMENU (bind a
+// routine to it): lparam the screen point of a right-button release, or -1
+// from the keyboard's menu key.
 
 }  // namespace tandrel

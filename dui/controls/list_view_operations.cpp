@@ -130,6 +130,7 @@ bool ExListView::SetCellText(int row, int column, std::string text, std::optiona
     ListCell* cell = model_.Cell(row, column);
     if (cell == nullptr) return false;
     cell->text = std::move(text);
+    cell->utf8 = false;
     if (repaint.value_or(true) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
     return true;
   });
@@ -138,7 +139,7 @@ bool ExListView::SetCellText(int row, int column, std::string text, std::optiona
 std::string ExListView::CellText(int row, int column) {
   return RunOnWindowThread([&] {
     const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? cell->text : std::string();
+    return cell != nullptr ? CellGbk(*cell) : std::string();
   });
 }
 

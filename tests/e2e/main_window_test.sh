@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real Tandrel.exe as a person would, with xdotool on the test
 # display, against the demo search service: types a keyword, harvests,
-# stops a second run, empties the keyword box, pins the window from its
+# stops a second run, copies titles from the list with the keys and its
+# context menu, clears it, empties the keyword box, pins the window from its
 # menu and closes it. Screenshots stay in <build>/e2e for a person to see.
 #   main_window_test.sh <build dir>
 # Needs what scripts/test.sh sets up: DISPLAY, WINEPREFIX, a wineserver.
@@ -109,14 +110,54 @@ stopped_status=$(status_of 05-stopped)
 [ "$stopped_status" != "$finished_status" ] && [ "$stopped_status" != "$idle_status" ] ||
   fail "the status line does not tell a stopped run"
 
+# ---- copying from the list: Ctrl+A, Ctrl+C, then the list's context menu
+# The stopped run listed the harvester's first titles, in its order.
+listed=$((stopped_at - expected))
+clipboard() { tandrel_wine "$BUILD_DIR/tests/clipboard_text.exe" "$@" </dev/null 2>/dev/null; }
+# The first n titles in UTF-8, CR LF between them and none after the last.
+first_titles() { iconv -f GBK -t UTF-8 "$out/expected.txt" | head -n "$1" | head -c -2; }
+first_row=(120 64)
+tandrel_click "${first_row[@]}"
+xdotool key ctrl+a
+xdotool key ctrl+c
+shot 06-all-selected
+clipboard >"$out/clip-all.txt" || fail "Ctrl+C put no text on the clipboard"
+first_titles "$listed" >"$out/clip-all-expected.txt"
+cmp -s "$out/clip-all.txt" "$out/clip-all-expected.txt" || fail "Ctrl+A, Ctrl+C copied other titles"
+clipboard --ansi >"$out/clip-all-gbk.txt" || fail "Ctrl+C put no GBK text on the clipboard"
+iconv -f UTF-8 -t GBK "$out/clip-all-expected.txt" | cmp -s - "$out/clip-all-gbk.txt" ||
+  fail "the clipboard's GBK text differs"
+list_menu() {
+  tandrel_click "${first_row[@]}"  # only this row selected
+  xdotool mousemove $((WINDOW_X + first_row[0])) $((WINDOW_Y + first_row[1])) click 3
+  wait_for 100 menu_open || fail "no context menu on the list"
+  sleep 0.5  # drawn
+  import -window root "$out/$1.png"
+}
+list_menu 07-list-menu
+xdotool key c  # the copy item's access key
+wait_for 50 menu_closed || fail "the context menu stayed open"
+clipboard >"$out/clip-one.txt" || true
+first_titles 1 >"$out/clip-one-expected.txt"
+cmp -s "$out/clip-one.txt" "$out/clip-one-expected.txt" || fail "the menu's copy item copied other titles"
+list_menu 08-list-menu
+xdotool key l  # clear the list
+wait_for 50 menu_closed || fail "the context menu stayed open"
+xdotool mousemove $((WINDOW_X + 140)) $((WINDOW_Y + 200))
+sleep 0.5
+shot 09-cleared
+list_of() { crop "$1" 230x230+14+56; }
+[ "$(list_of 09-cleared)" = "$(list_of 01-started)" ] || fail "the menu's clear item left rows in the list"
+[ "$(lines "$titles")" -eq "$stopped_at" ] || fail "clearing the list touched the output file"
+
 # ---- a double click empties the keyword box: Start then harvests nothing
 tandrel_click "${TANDREL_KEYWORD_BOX[@]}" 2
-shot 06-emptied
+shot 10-emptied
 press_start
 sleep 1  # an empty run ends at once
-shot 07-start-empty
+shot 11-start-empty
 [ "$(lines "$titles")" -eq "$stopped_at" ] || fail "an empty keyword box still harvested"
-[ "$(status_of 07-start-empty)" = "$stopped_status" ] || fail "an empty run changed the status line"
+[ "$(status_of 11-start-empty)" = "$stopped_status" ] || fail "an empty run changed the status line"
 
 # ---- pin the window from its menu; the menu then offers to unpin
 open_menu() {
@@ -131,12 +172,12 @@ open_menu() {
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/$1.png"
   first_item="$((WIDTH - 50))x16+36+11"
 }
-open_menu 08-menu
-unpinned_item=$(crop 08-menu "$first_item")
+open_menu 12-menu
+unpinned_item=$(crop 12-menu "$first_item")
 xdotool mousemove $((menu_x + 40)) $((menu_y + 19)) click 1  # the first item
 wait_for 50 menu_closed || fail "the menu stayed open"
-open_menu 09-menu-pinned
-[ "$(crop 09-menu-pinned "$first_item")" != "$unpinned_item" ] || fail "the menu does not offer to unpin"
+open_menu 13-menu-pinned
+[ "$(crop 13-menu-pinned "$first_item")" != "$unpinned_item" ] || fail "the menu does not offer to unpin"
 xdotool key Escape
 wait_for 50 menu_closed || fail "Escape left the menu open"
 

@@ -2,7 +2,6 @@
 // (new_only) against its floor, reading and decoding the same file once;
 // measured side by side. Also prints what the loaded set occupies.
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <fstream>
@@ -37,12 +36,16 @@ std::wstring WriteTitles(std::size_t count) {
   return path;
 }
 
+// The process's committed private memory, region by region (the process
+// counters are not kept under every Windows emulation).
 std::size_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                          sizeof counters);
-  return counters.PrivateUsage;
+  std::size_t total = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  for (auto* at = static_cast<char*>(nullptr); VirtualQuery(at, &region, sizeof region) == sizeof region;
+       at = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+  }
+  return total;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // standard output, or its GBK text's bytes as they are with --ansi. Exit 1
 // when the clipboard holds no such text.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     }
   }
   CloseClipboard();
+  _setmode(_fileno(stdout), _O_BINARY);  // the text's own CR LF, not one more CR
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   return found ? 0 : 1;
 }

@@ -317,12 +317,13 @@ bool TitleSieve::HoldsKeyword(std::wstring_view title, std::optional<wchar_t> ex
   return true;
 }
 
-void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) {
-  std::vector<std::string> shown;
-  Sift(body, publish, shown);
-}
+void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) { SiftInto(body, publish, nullptr); }
 
 void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>& shown) {
+  SiftInto(body, publish, &shown);
+}
+
+void TitleSieve::SiftInto(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>* shown) {
   // Line ends after the last character change nothing (a lone LF there would
   // make the page no valid literal).
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
@@ -353,7 +354,7 @@ void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish, 
     if (!seen_.Add(title)) continue;
     if (title.find("...") != std::string_view::npos || title.find("</") != std::string_view::npos) continue;
     publish.emplace_back(title);
-    shown.push_back(ShownText(n, title));
+    if (shown != nullptr) shown->push_back(ShownText(n, title));
   }
 }
 

@@ -54,6 +54,8 @@ class TitleSieve {
   // Every keyword character but `except` is in the (lowered) title.
   [[nodiscard]] bool HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except = std::nullopt) const;
 
+  // Both Sifts; `shown` may be null.
+  void SiftInto(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>* shown);
   // The UTF-8 text of the title on line n of titles_.
   [[nodiscard]] std::string ShownText(std::size_t n, std::string_view title) const;
   // titles_ gets the wide titles in the title encoding; false when a character became "?".

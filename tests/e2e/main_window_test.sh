@@ -128,7 +128,8 @@ clipboard --ansi >"$out/clip-all-gbk.txt" || fail "Ctrl+C put no GBK text on the
 iconv -f UTF-8 -t GBK "$out/clip-all-expected.txt" | cmp -s - "$out/clip-all-gbk.txt" ||
   fail "the clipboard's GBK text differs"
 list_menu() {
-  tandrel_click "${first_row[@]}"  # only this row selected
+  tandrel_click "${first_row[@]}"  # the list takes the keys
+  xdotool key Home                 # only the first row selected, and in view
   xdotool mousemove $((WINDOW_X + first_row[0])) $((WINDOW_Y + first_row[1])) click 3
   wait_for 100 menu_open || fail "no context menu on the list"
   sleep 0.5  # drawn

@@ -231,6 +231,7 @@ void MainWindow::Parts::Bind() {
     run.baseUrl = settings.searchAddress;
     run.pauseMilliseconds = settings.pauseMilliseconds;
     run.parallel = settings.parallelWords;
+    run.retries = settings.retries;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });

@@ -129,6 +129,12 @@ SendGate::Clock::time_point SendGate::HeldUntil() const noexcept {
   return Clock::time_point(Clock::duration(until_.load()));
 }
 
+SendGate::Clock::time_point SendGate::SendableAt(bool retry) const noexcept {
+  const Clock::time_point until = HeldUntil();
+  if (retry || retrying_.load() == 0) return until;
+  return std::max(until, Clock::now() + kRetryPoll);
+}
+
 namespace {
 
 // Where the authority of a URL ends (its path, query or fragment begins); npos without a scheme.

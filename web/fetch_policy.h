@@ -38,17 +38,27 @@ inline constexpr unsigned long kErrorRedirectFailed = 12156;
                                                   std::chrono::system_clock::time_point now);
 
 // Shared by every fetcher of one crawl: while one of them waits to try a
-// request again, none of them sends another.
+// request again, and until that retry is answered, none of them sends another.
 class SendGate {
  public:
   using Clock = std::chrono::steady_clock;
+  // How often a request held back by a retry on its way looks again.
+  static constexpr std::chrono::milliseconds kRetryPoll{2};
 
   // Holds sends back until `until` at least; an earlier time never shortens a hold.
   void HoldUntil(Clock::time_point until) noexcept;
   [[nodiscard]] Clock::time_point HeldUntil() const noexcept;
 
+  // A retry is on its way from its wait until its answer; retries themselves
+  // are held back only by the time.
+  void RetryStarted() noexcept { ++retrying_; }
+  void RetryAnswered() noexcept { --retrying_; }
+  // The earliest time a request may be sent, as far as is known now.
+  [[nodiscard]] Clock::time_point SendableAt(bool retry) const noexcept;
+
  private:
   std::atomic<Clock::rep> until_{0};  // the clock's epoch: long past
+  std::atomic<int> retrying_{0};
 };
 
 // A redirect's Location made absolute against the URL that answered with it.

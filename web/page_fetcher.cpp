@@ -62,6 +62,7 @@ struct Job {
   std::size_t maxBodyBytes = kMaxBodyBytes;
   bool redirectsKeepPath = false;
   std::uint32_t triesLeft = 0;     // retries still allowed: a transient failure holds the worker back
+  bool retry = false;              // a retry: only the gate's time holds it back
   std::shared_ptr<SendGate> gate;  // nothing is sent while it holds
 };
 
@@ -233,7 +234,7 @@ void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<cons
       job = std::move(worker->jobs.front());
       worker->jobs.pop_front();
       // A retry elsewhere in the crawl holds this request back too.
-      while (job.gate && !worker->left && worker->SleepUntil(job.gate->HeldUntil())) {
+      while (job.gate && !worker->left && worker->SleepUntil(job.gate->SendableAt(job.retry))) {
       }
       if (worker->left) return;
     }
@@ -282,7 +283,7 @@ struct PageFetcher::Pending {
   [[nodiscard]] bool Cancelled() const noexcept { return cancelled || (token && token->IsCancelled()); }
   // Until when the request is held back by a retry, its own or another's.
   [[nodiscard]] Clock::time_point HoldEnd() const noexcept {
-    return job.gate ? std::max(holdUntil, job.gate->HeldUntil()) : holdUntil;
+    return job.gate ? std::max(holdUntil, job.gate->SendableAt(job.retry)) : holdUntil;
   }
 };
 
@@ -445,16 +446,34 @@ RequestOutcome PageFetcher::Finish(const RetryReport& report) {
   pending_.pop_front();
   Pending& pending = *dropped.front();
   if (pending.early) return *pending.early;
+  // Counts this request's retry on the gate from its wait to its answer.
+  struct RetryOnItsWay {
+    SendGate* gate = nullptr;
+    void Start() noexcept {
+      if (gate) gate->RetryStarted();
+    }
+    void Answered() noexcept {
+      if (gate) gate->RetryAnswered();
+      gate = nullptr;
+    }
+    ~RetryOnItsWay() { Answered(); }
+  } onItsWay;
   for (std::uint32_t retry = 1;; ++retry) {
     RequestOutcome outcome = Await(pending, dropped);
+    onItsWay.Answered();
     if (pending.job.triesLeft == 0 || !IsTransientFailure(outcome)) return outcome;
     if (pending.Cancelled()) {
       Leave(dropped);
       return FailedRequest(RequestEnd::kCancelled);
     }
     const std::chrono::milliseconds asked = RetryWait(outcome, retry, std::chrono::system_clock::now());
+    pending.job.retry = true;  // held back by the time alone, not by its own being on its way
     pending.holdUntil = Clock::now() + (pending.pace ? pending.pace(asked) : asked);
-    if (pending.job.gate) pending.job.gate->HoldUntil(pending.holdUntil);
+    if (pending.job.gate) {
+      pending.job.gate->HoldUntil(pending.holdUntil);
+      onItsWay.gate = pending.job.gate.get();
+      onItsWay.Start();
+    }
     if (report) {
       outcome.body.clear();
       report(RetryNotice{std::move(outcome), asked, retry});

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   std::printf("tandrel-search-demo: listening on %s\n", server.BaseUrl().c_str());
   if (options.failRate > 0) std::printf("  failing %g of searches with 503 (seed %u)\n", options.failRate, options.seed);
   if (options.rateLimit > 0) std::printf("  throttling beyond %u searches a second with 429\n", options.rateLimit);
-  if (options.verifyAfter) std::printf("  redirecting every search after the %llu-th to /verify\n", *options.verifyAfter);
+  if (options.verifyAfter) std::printf("  redirecting every search after the first %llu to /verify\n", *options.verifyAfter);
   std::fflush(stdout);
   WaitForSingleObject(g_quit->get(), INFINITE);
   server.Stop();

@@ -7,6 +7,7 @@
 #include "app/run_control.h"
 #include "app/title_sieve.h"
 #include "web/encodings.h"
+#include "web/fetch_policy.h"
 #include "web/page_fetcher.h"
 
 namespace tandrel {
@@ -34,6 +35,14 @@ constexpr std::string_view kEveryFailedHead =
 // "正文超过8MB", "无法创建请求对象"
 constexpr std::string_view kBodyTooLarge = "\xd5\xfd\xce\xc4\xb3\xac\xb9\xfd" "8MB";
 constexpr std::string_view kNoRequestObject = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\xc7\xeb\xc7\xf3\xb6\xd4\xcf\xf3";
+// " 秒后重试，搜索词【", "运行状态：搜索被重定向 (", "运行状态：任务中止，网站要求验证 (", "重定向 "
+constexpr std::string_view kRetryWord = " \xc3\xeb\xba\xf3\xd6\xd8\xca\xd4\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
+constexpr std::string_view kRedirectedHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xb1\xbb\xd6\xd8\xb6\xa8\xcf\xf2 (";
+constexpr std::string_view kRefusedHead =
+    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xd6\xd0\xd6\xb9\xa3\xac\xcd\xf8\xd5\xbe"
+    "\xd2\xaa\xc7\xf3\xd1\xe9\xd6\xa4 (";
+constexpr std::string_view kRedirectedCode = "\xd6\xd8\xb6\xa8\xcf\xf2 ";
 
 // "运行状态：无法读取输出文件，任务未开始 ", "运行状态：输出文件已是 ", " 编码，标题按此编码写入"
 constexpr std::string_view kOutputUnreadable =
@@ -137,6 +146,7 @@ std::string FailureCode(const RequestOutcome& outcome) {
     case RequestEnd::kTimedOut: return std::to_string(outcome.errorCode);
     case RequestEnd::kBodyTooLarge: return std::string(kBodyTooLarge);
     case RequestEnd::kNoRequestObject: return std::string(kNoRequestObject);
+    case RequestEnd::kRedirected: return std::string(kRedirectedCode) + UrlHostAndPath(outcome.location);
     case RequestEnd::kCancelled: break;
   }
   return {};
@@ -148,6 +158,33 @@ std::string SearchFailedText(std::string_view code, std::string_view word) {
   text += kSearchFailedWord;
   text += word;
   text += kSearchFailedTail;
+  return text;
+}
+
+std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word) {
+  std::string text(kSearchFailedHead);
+  text += code;
+  text += kSearchFailedWord.substr(0, 3);  // ")，"
+  text += std::to_string((wait.count() + 999) / 1000);
+  text += kRetryWord;
+  text += word;
+  text += kSearchFailedTail;
+  return text;
+}
+
+std::string SearchRedirectedText(std::string_view where, std::string_view word) {
+  std::string text(kRedirectedHead);
+  text += where;
+  text += kSearchFailedWord;
+  text += word;
+  text += kSearchFailedTail;
+  return text;
+}
+
+std::string SiteRefusedText(std::string_view where) {
+  std::string text(kRefusedHead);
+  text += where;
+  text += ')';
   return text;
 }
 
@@ -252,7 +289,7 @@ class Run {
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(lineSettings_, queue, cancellation_.Token(), fetcher_);
+    LinePages pages(lineSettings_, queue, cancellation_.Token(), fetcher_, retry_);
     std::size_t position = 0;
     progress_.line = lineNumber;
     ReportProgress(position, queue.Count());
@@ -260,7 +297,8 @@ class Run {
       const std::string word(queue.At(position));
       for (int page = 0; page < kPagesPerWord; ++page) {
         if (cancellation_.IsCancelled()) return false;
-        const std::optional<RequestOutcome> outcome = pages.Fetch(position, page);
+        const std::optional<RequestOutcome> outcome =
+            pages.Fetch(position, page, [&](const RetryNotice& notice) { ShowRetry(notice, word); });
         if (!outcome || !HarvestPage(*outcome, word)) return false;
         ReportProgress(page + 1 == kPagesPerWord ? position + 1 : position, queue.Count());
       }
@@ -273,6 +311,8 @@ class Run {
   bool HarvestPage(const RequestOutcome& outcome, const std::string& word) {
     if (cancellation_.IsCancelled()) return false;
     ++summary_.requests;
+    if (outcome.end == RequestEnd::kRedirected) return Redirected(outcome, word);
+    redirectsInRow_ = 0;
     if (!outcome.Ok()) {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
@@ -292,6 +332,32 @@ class Run {
       if (!Publish(publish_[i], shown_[i])) return false;
     }
     return Act([&] { controls_.EnsureVisible(controls_.RowCount()); });
+  }
+
+  // The status line says why nothing happens while a page waits for its retry.
+  void ShowRetry(const RetryNotice& notice, const std::string& word) {
+    const std::string status = SearchRetryText(FailureCode(notice.failure), notice.wait, AsGbk(word));
+    Act([&] { controls_.SetStatusText(status); });
+  }
+
+  // A search sent off the search path (a verification or login page) failed;
+  // several in a row mean the site refuses this client, and the run gives up.
+  bool Redirected(const RequestOutcome& outcome, const std::string& word) {
+    const std::string where = UrlHostAndPath(outcome.location);
+    ++summary_.failedRequests;
+    summary_.lastFailure = FailureCode(outcome);
+    if (++redirectsInRow_ < kRedirectsToGiveUp) {
+      const std::string status = SearchRedirectedText(where, AsGbk(word));
+      return Act([&] { controls_.SetStatusText(status); });
+    }
+    summary_.refusedAt = where;
+    Act([&] {
+      controls_.EnsureVisible(controls_.RowCount());
+      controls_.SetStartDisabled(false);
+      controls_.SetStatusText(SiteRefusedText(where));
+      controls_.RunEnded(summary_);
+    });
+    return false;
   }
 
   // The title in the run's encoding; `shown` is its UTF-8 text for the list.
@@ -328,11 +394,15 @@ class Run {
   const HarvestSettings& settings_;
   HarvestSettings lineSettings_{settings_};  // with the encoding the words are in
   RunCancellation& cancellation_;
+  // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
+  const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
+                            settings_.retryPace};
   PageFetcher fetcher_;
   TitleSieve sieve_;
   std::wstring path_;
   OutputEncoding encoding_ = OutputEncoding::kGbk;
   OrderedTextSet known_;  // with newOnly: the output file's lines and what the run wrote
+  int redirectsInRow_ = 0;
   std::vector<std::string> publish_;
   std::vector<std::string> shown_;
   HarvestSummary summary_;

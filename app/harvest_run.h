@@ -4,6 +4,7 @@
 // All texts are GBK bytes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,8 @@ inline constexpr std::uint32_t kSearchWordCap = 999999;
 inline constexpr std::uint32_t kDefaultPauseMilliseconds = 200;
 inline constexpr int kPagesPerWord = 5;
 inline constexpr std::uint32_t kMaxParallelRequests = 16;
+// Searches sent off the search path this many times in a row: the site refuses the client.
+inline constexpr int kRedirectsToGiveUp = 3;
 
 // The one extra header line of every page request (no blank after the colon).
 inline constexpr std::string_view kSearchUserAgentHeader =
@@ -44,8 +47,11 @@ struct HarvestSummary {
   std::size_t requests = 0;
   std::size_t failedRequests = 0;
   std::string lastFailure;  // the code of the last failed search, as the status text shows it
+  // Where the site kept sending the run (host and path) when the run gave up; empty otherwise.
+  std::string refusedAt;
 
   [[nodiscard]] bool EverySearchFailed() const noexcept { return requests > 0 && failedRequests == requests; }
+  [[nodiscard]] bool Refused() const noexcept { return !refusedAt.empty(); }
 };
 
 // Where a run stands, for a front end that shows progress.
@@ -98,7 +104,8 @@ class HarvestControls {
   // The output file could not be read for a run that lists only new titles:
   // the run has shown why and does not start.
   virtual void OutputUnreadable(std::wstring_view path) { static_cast<void>(path); }
-  // The run has worked through all lines (not called for a stopped run).
+  // The run has worked through all lines, or given up because the site refuses
+  // it (not called for a stopped run).
   virtual void RunEnded(const HarvestSummary& summary) { static_cast<void>(summary); }
 };
 
@@ -130,6 +137,12 @@ struct HarvestSettings {
   // Titles already in the output file are neither listed nor written (they
   // are still searched).
   bool newOnly = false;
+  // Further tries of a page that failed transiently, 0 to kMaxRetries (0:
+  // none). The window and the console harvester default to kDefaultRetries.
+  std::uint32_t retries = 0;
+  // How long a retry's wait really lasts for the time asked; empty: as asked.
+  // Tests shorten it.
+  std::function<std::chrono::milliseconds(std::chrono::milliseconds asked)> retryPace;
 };
 
 // The stop signal of one run. Cancel() never returns while a file line of
@@ -178,6 +191,12 @@ class RunCancellation {
 [[nodiscard]] std::string FailureCode(const RequestOutcome& outcome);
 // "运行状态：搜索失败 (<code>)，搜索词【<word>】"
 [[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
+// "运行状态：搜索失败 (<code>)，<n> 秒后重试，搜索词【<word>】"
+[[nodiscard]] std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word);
+// "运行状态：搜索被重定向 (<host and path>)，搜索词【<word>】"
+[[nodiscard]] std::string SearchRedirectedText(std::string_view where, std::string_view word);
+// "运行状态：任务中止，网站要求验证 (<host and path>)"
+[[nodiscard]] std::string SiteRefusedText(std::string_view where);
 // "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
 [[nodiscard]] std::string EverySearchFailedText(std::string_view code);
 // "运行状态：任务完成，其中 <n> 次搜索失败 (<code>)": a run some of whose searches

@@ -5,25 +5,27 @@
 
 namespace tandrel {
 
-FetchOptions SearchRequestOptions(const CancellationToken& cancel) {
+FetchOptions SearchRequestOptions(const CancellationToken& cancel, const RetryOptions& retry) {
   FetchOptions options;
   options.extraHeaders = std::string(kSearchUserAgentHeader);
   options.cancel = &cancel;
+  options.redirectsKeepPath = true;
+  options.retry = retry;
   return options;
 }
 
 LinePages::LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
-                     PageFetcher& fetcher)
-    : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher) {
+                     PageFetcher& fetcher, RetryOptions retry)
+    : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher), retry_(std::move(retry)) {
   const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
-  if (parallel > 1) ahead_.emplace(parallel, &ThreadFetcher, &stop);
+  if (parallel > 1) ahead_.emplace(parallel, ThreadFetcher(), &stop);
 }
 
-std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page) {
+std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page, const RetryReport& report) {
   std::optional<RequestOutcome> outcome;
   if (ahead_) {
     QueueAhead(position);
-    outcome = ahead_->Take();
+    outcome = ahead_->Take(report);
     QueueAhead(position);
   } else {
     const PagePosition asked{position, page};
@@ -38,7 +40,7 @@ std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page) {
       const PagePosition following = asked.Following();
       if (MaySend(following, position)) Start(following);
     }
-    outcome = fetcher_.Finish();
+    outcome = fetcher_.Finish(report);
     started_.pop_front();
     if (fetcher_.Started() != started_.size()) started_.clear();  // dropped after a request left unfinished
   }
@@ -46,10 +48,13 @@ std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page) {
   return outcome;
 }
 
-LinePages::Prefetch::Fetcher LinePages::ThreadFetcher() {
-  auto fetcher = std::make_shared<PageFetcher>();
-  return [fetcher](const std::string& url, const CancellationToken& cancel) {
-    return fetcher->Get(url, SearchRequestOptions(cancel));
+LinePages::Prefetch::FetcherFactory LinePages::ThreadFetcher() const {
+  return [retry = retry_] {
+    auto fetcher = std::make_shared<PageFetcher>();
+    return Prefetch::Fetcher([fetcher, retry](const std::string& url, const CancellationToken& cancel,
+                                              const Prefetch::Report& report) {
+      return fetcher->Get(url, SearchRequestOptions(cancel, retry), report);
+    });
   };
 }
 
@@ -66,7 +71,7 @@ void LinePages::QueueAhead(std::size_t position) {
 }
 
 void LinePages::Start(PagePosition page) {
-  fetcher_.Start(Url(page), SearchRequestOptions(stop_));
+  fetcher_.Start(Url(page), SearchRequestOptions(stop_, retry_));
   started_.push_back(page);
 }
 

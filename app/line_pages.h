@@ -14,8 +14,9 @@
 
 namespace tandrel {
 
-// The options of every page request: the search's own User-Agent line.
-[[nodiscard]] FetchOptions SearchRequestOptions(const CancellationToken& cancel);
+// The options of every page request: the search's own User-Agent line,
+// redirects followed only along the search path, and the run's retries.
+[[nodiscard]] FetchOptions SearchRequestOptions(const CancellationToken& cancel, const RetryOptions& retry = {});
 
 // The five pages of each word in the queue, as far as the word cap. With more
 // than one request allowed in flight it sends pages ahead of the one asked
@@ -27,14 +28,15 @@ class LinePages {
  public:
   // `fetcher` serves the pages fetched one by one; the queue may grow between calls.
   LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
-            PageFetcher& fetcher);
+            PageFetcher& fetcher, RetryOptions retry = {});
 
   // The answer for `page` of the word at `position`; asked for strictly in
-  // crawl order. Nothing once the run is stopped.
-  [[nodiscard]] std::optional<RequestOutcome> Fetch(std::size_t position, int page);
+  // crawl order. Nothing once the run is stopped. `report` hears, on this
+  // thread, of every retry of that page before its wait.
+  [[nodiscard]] std::optional<RequestOutcome> Fetch(std::size_t position, int page, const RetryReport& report = {});
 
  private:
-  using Prefetch = PagePrefetch<RequestOutcome>;
+  using Prefetch = PagePrefetch<RequestOutcome, RetryNotice>;
 
   struct PagePosition {
     std::size_t position = 0;
@@ -46,7 +48,7 @@ class LinePages {
   };
 
   // Made on each fetching thread, whose fetcher (and session) lives as long as the thread's.
-  static Prefetch::Fetcher ThreadFetcher();
+  [[nodiscard]] Prefetch::FetcherFactory ThreadFetcher() const;
   // Whether `page` may be sent while the crawl is at the word at `position`:
   // its word is known and within the cap, and no pause lies between them.
   [[nodiscard]] bool MaySend(PagePosition page, std::size_t position) const;
@@ -58,6 +60,7 @@ class LinePages {
   const OrderedTextSet& queue_;
   const CancellationToken& stop_;
   PageFetcher& fetcher_;
+  const RetryOptions retry_;
   PagePosition next_;                 // the first page not yet sent ahead
   std::deque<PagePosition> started_;  // the pages this line started on `fetcher_`, in order
   std::optional<Prefetch> ahead_;

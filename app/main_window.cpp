@@ -235,6 +235,7 @@ void MainWindow::Parts::Bind() {
     run.parallel = settings.parallelWords;
     run.outputEncoding = settings.outputEncoding;
     run.newOnly = settings.newOnly;
+    run.retries = settings.retries;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });

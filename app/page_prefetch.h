@@ -34,12 +34,18 @@ class ThreadCount {
 };
 }  // namespace prefetch_detail
 
-template <class Result>
+// What a fetch may tell while it lasts, when it tells nothing.
+struct NoProgress {};
+
+template <class Result, class Progress = NoProgress>
 class PagePrefetch {
  public:
+  // Tells the taker of a fetch's result something while the fetch lasts.
+  using Report = std::function<void(const Progress&)>;
   // Fetches one URL; returns early (with whatever result means "cancelled")
-  // once `cancel` is raised.
-  using Fetcher = std::function<Result(const std::string& url, const CancellationToken& cancel)>;
+  // once `cancel` is raised. What it reports reaches the taker of its result,
+  // in order and before the result.
+  using Fetcher = std::function<Result(const std::string& url, const CancellationToken& cancel, const Report& report)>;
   // Makes a fetcher on the thread that will use it and only there, so per-thread
   // state (a COM apartment, cached request objects) lives and dies with it.
   using FetcherFactory = std::function<Fetcher()>;
@@ -75,24 +81,37 @@ class PagePrefetch {
   bool Queue(std::string url) {
     std::lock_guard lock(mutex_);
     if (abandoned_.IsCancelled() || slots_.size() >= width_) return false;
-    slots_.push_back(Slot{std::move(url), false, std::nullopt});
+    slots_.push_back(Slot{std::move(url), false, std::nullopt, {}});
     ++pending_;
     if (idle_ < pending_ && threads_.size() < width_) StartThread();
     changed_.notify_all();
     return true;
   }
 
-  // Waits for the oldest queued URL's result and removes it from the order.
+  // Waits for the oldest queued URL's result and removes it from the order;
+  // meanwhile hands what its fetch reports to `onProgress`, on this thread.
   // Nothing when the order is empty or the prefetch was abandoned meanwhile.
-  std::optional<Result> Take() {
+  std::optional<Result> Take(const Report& onProgress = {}) {
     std::unique_lock lock(mutex_);
     if (abandoned_.IsCancelled() || slots_.empty()) return std::nullopt;
-    if (threads_.empty()) return TakeHere(lock);
-    changed_.wait(lock, [&] { return abandoned_.IsCancelled() || slots_.front().result.has_value(); });
-    if (abandoned_.IsCancelled()) return std::nullopt;
-    Result result = std::move(*slots_.front().result);
-    slots_.pop_front();
-    return result;
+    if (threads_.empty()) return TakeHere(lock, onProgress);
+    Slot& front = slots_.front();  // only Take removes slots, and one thread takes
+    for (std::size_t told = 0;;) {
+      changed_.wait(lock, [&] {
+        return abandoned_.IsCancelled() || front.result.has_value() || front.progress.size() > told;
+      });
+      if (abandoned_.IsCancelled()) return std::nullopt;
+      if (front.progress.size() > told) {
+        const Progress progress = front.progress[told++];
+        lock.unlock();
+        if (onProgress) onProgress(progress);
+        lock.lock();
+        continue;
+      }
+      Result result = std::move(*front.result);
+      slots_.pop_front();
+      return result;
+    }
   }
 
   // Cancels every request out, drops every result not taken and waits for the
@@ -119,6 +138,7 @@ class PagePrefetch {
     std::string url;
     bool claimed = false;
     std::optional<Result> result;
+    std::vector<Progress> progress;  // reported by its fetch so far
   };
 
   // Cancels what is out and wakes every waiter. The token is raised outside
@@ -151,7 +171,11 @@ class PagePrefetch {
       slot->claimed = true;
       --pending_;
       lock.unlock();
-      Result result = fetch(slot->url, abandoned_);
+      Result result = fetch(slot->url, abandoned_, [this, slot](const Progress& progress) {
+        std::lock_guard reportLock(mutex_);
+        slot->progress.push_back(progress);
+        changed_.notify_all();
+      });
       lock.lock();
       // Slots leave the list only through Take (once they hold a result) or
       // Abandon (after this thread has ended), so `slot` is still there.
@@ -169,13 +193,13 @@ class PagePrefetch {
 
   // No fetching thread could be started: the oldest URL is fetched on the
   // calling thread, as a crawl without prefetching would.
-  std::optional<Result> TakeHere(std::unique_lock<std::mutex>& lock) {
+  std::optional<Result> TakeHere(std::unique_lock<std::mutex>& lock, const Report& onProgress) {
     Slot slot = std::move(slots_.front());
     slots_.pop_front();
     --pending_;
     lock.unlock();
     if (!here_) here_ = factory_();
-    Result result = here_(slot.url, abandoned_);
+    Result result = here_(slot.url, abandoned_, onProgress ? onProgress : Report([](const Progress&) {}));
     if (abandoned_.IsCancelled()) return std::nullopt;
     return result;
   }

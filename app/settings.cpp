@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/text_file.h"
+#include "web/fetch_policy.h"
 
 namespace tandrel {
 namespace {
@@ -168,6 +169,9 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
   }
   if (auto parallel = Find(entries, L"search", L"parallel")) {
     if (auto value = ParseBounded(*parallel, 1, kMaxParallelWords)) settings.parallelWords = *value;
+  }
+  if (auto retries = Find(entries, L"search", L"retries")) {
+    if (auto value = ParseBounded(*retries, 0, kMaxRetries)) settings.retries = *value;
   }
   if (auto file = Find(entries, L"output", L"file")) {
     if (auto path = OutputPath(*file, programDirectory)) settings.outputFile = *path;

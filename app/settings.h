@@ -4,6 +4,7 @@
 //   address=http://127.0.0.1:8765   scheme, host and optional port
 //   pause=200                        milliseconds after each search word
 //   parallel=1                       search requests in flight at once
+//   retries=2                        further tries of a page that failed transiently, 0 to 5
 //   [output]
 //   file=C:\Users\me\titles.txt      relative paths lie beside the program
 //   encoding=gbk                     gbk or utf-8 for a new file; a file keeps its own
@@ -42,6 +43,7 @@ struct AppSettings {
   std::string searchAddress = kDefaultSearchAddress;  // ASCII, no trailing slash
   std::uint32_t pauseMilliseconds = 200;
   std::uint32_t parallelWords = 1;
+  std::uint32_t retries = 2;  // kDefaultRetries
   std::wstring outputFile;  // absolute; default: titles.txt beside the program
   OutputEncoding outputEncoding = OutputEncoding::kGbk;
   bool newOnly = false;

@@ -6,18 +6,40 @@
 // would send.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "web/cancellation.h"
+#include "web/fetch_policy.h"
 #include "web/internet_handle.h"
 #include "web/web_request.h"
 
 namespace tandrel {
+
+// Another try of a request that failed transiently (IsTransientFailure), after the wait RetryWait asks.
+struct RetryOptions {
+  std::uint32_t retries = 0;  // tries after the first, 0 to kMaxRetries; 0: none
+  // Shared by the fetchers of one crawl, so that a wait holds all of them back;
+  // without one only this fetcher holds back.
+  std::shared_ptr<SendGate> gate;
+  // How long a wait really lasts for the time asked; empty: as asked. Tests shorten it.
+  std::function<std::chrono::milliseconds(std::chrono::milliseconds asked)> pace;
+};
+
+// A failed try about to be made again.
+struct RetryNotice {
+  RequestOutcome failure;           // how the try ended, without its body
+  std::chrono::milliseconds wait{};  // as asked, before any pace
+  std::uint32_t retry = 0;          // 1 for the first retry
+};
+using RetryReport = std::function<void(const RetryNotice&)>;
 
 struct FetchOptions {
   std::string extraHeaders;  // completed with the default lines, as WithDefaultHeaders does
@@ -27,6 +49,10 @@ struct FetchOptions {
   // Raised from another thread: the request is cancelled within milliseconds.
   const CancellationToken* cancel = nullptr;
   std::size_t maxBodyBytes = kMaxBodyBytes;
+  // Redirects are followed (false, the default) or only while they keep the
+  // request's path and scheme security; any other ends as kRedirected.
+  bool redirectsKeepPath = false;
+  RetryOptions retry;
 };
 
 namespace fetch_detail {
@@ -45,21 +71,35 @@ class PageFetcher {
   PageFetcher& operator=(const PageFetcher&) = delete;
 
   // One GET and how it ended (kNoRequestObject when no session or worker could be had).
-  [[nodiscard]] RequestOutcome Get(std::string_view url, const FetchOptions& options = {});
+  // `report` hears of every retry before its wait, on this thread.
+  [[nodiscard]] RequestOutcome Get(std::string_view url, const FetchOptions& options = {},
+                                   const RetryReport& report = {});
 
   // Get in two halves, so that the caller can work while requests travel:
   // Start hands a request over and returns at once; the worker makes the
   // started requests one after another, each as soon as the one before has
   // ended. Finish waits for the oldest started one. When that one is left
   // (cancelled or late), the ones started after it are dropped unsent.
+  // A request to be tried again holds back the ones started after it: Finish
+  // makes the retries, telling `report` of each before its wait.
   void Start(std::string_view url, const FetchOptions& options = {});
-  [[nodiscard]] RequestOutcome Finish();
+  [[nodiscard]] RequestOutcome Finish(const RetryReport& report = {});
   // Requests started and not yet finished.
   [[nodiscard]] std::size_t Started() const noexcept;
 
  private:
   struct Pending;
   void LeaveWorker() noexcept;
+  // Hands the pending request's job to the worker (a new one when none is
+  // there); false when no worker could be had.
+  bool Send(Pending& pending, bool first);
+  // The answer of the pending request, or how it was left.
+  RequestOutcome Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped);
+  // Waits out a retry's hold; false when the request is cancelled meanwhile.
+  bool WaitOut(Pending& pending);
+  // Leaves the worker to end with the request under way; the requests started
+  // later go to `dropped` unsent.
+  void Leave(std::deque<std::unique_ptr<Pending>>& dropped);
 
   std::shared_ptr<const InternetHandle> session_;
   unsigned long sessionError_ = 0;

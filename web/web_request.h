@@ -55,6 +55,7 @@ enum class RequestEnd {
   kCancelled,
   kBodyTooLarge,     // an answer whose body exceeds maxBodyBytes; the body is dropped
   kNoRequestObject,  // the request object could not be created
+  kRedirected,       // an answer sending the request somewhere it was not to follow: `location`
 };
 
 struct RequestOutcome {
@@ -62,6 +63,8 @@ struct RequestOutcome {
   int status = 0;               // HTTP status of an answer
   unsigned long errorCode = 0;  // Windows error code of a network error (or the HRESULT when it holds none)
   ByteArray body;               // only for kResponse
+  std::string retryAfter;       // the Retry-After value of an answer other than 200, as sent
+  std::string location;         // kRedirected: the absolute URL the answer pointed to
 
   // An answer with status 200, body read whole.
   [[nodiscard]] bool Ok() const noexcept { return end == RequestEnd::kResponse && status == 200; }

@@ -230,3 +230,37 @@ TEST_F(HarvestCliTest, OutputPathOutsideGbkIsWritten) {
 
 }  // namespace
 }  // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+TEST_F(HarvestCliTest, RetriesByDefaultAndExitsOnItsOwnWhenTheSiteRefusesIt) {
+  for (const wchar_t* bad : {L"6", L"-1", L"two"}) {
+    const Outcome outcome = RunHarvester(Base({L"--retries", bad}));
+    EXPECT_EQ(outcome.exitCode, 2u);
+    EXPECT_EQ(outcome.err.rfind("tandrel-harvest: --retries must be a whole number from 0 to 5", 0), 0u) << outcome.err;
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+
+  // A site that asks for a moment: the page comes on the retry.
+  server_.Enqueue(ScriptedResponse::Text("busy", 503).Header("Retry-After: 0"));
+  const Outcome retried = RunHarvester(Base(), Gbk("手机"));
+  EXPECT_EQ(retried.exitCode, 0u) << retried.err;
+  EXPECT_EQ(retried.out, "1\t手机没电了\n");
+  EXPECT_NE(retried.err.find("运行状态：搜索失败 (HTTP 503)，0 秒后重试，搜索词【手机】\n"), std::string::npos);
+  EXPECT_TRUE(retried.err.ends_with("运行状态：任务完成\n")) << retried.err;
+
+  // A site that sends every search to its verification page.
+  server_.ClearRequests();
+  server_.SetHandler([](const RecordedRequest&) { return ScriptedResponse::Redirect("/verify?token=1"); });
+  const Outcome refused = RunHarvester(Base({L"--retries", L"0"}), Gbk("手机"));
+  EXPECT_EQ(refused.exitCode, 5u) << refused.err;
+  EXPECT_TRUE(refused.err.ends_with("运行状态：任务中止，网站要求验证 (" + server_.BaseUrl().substr(7) + "/verify)\n"))
+      << refused.err;
+  // The page after the third may have gone out while the third was judged.
+  EXPECT_GE(server_.RequestCount(), 3u);
+  EXPECT_LE(server_.RequestCount(), 4u);
+}
+
+}  // namespace
+}  // namespace tandrel

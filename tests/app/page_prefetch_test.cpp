@@ -47,7 +47,8 @@ Prefetch::FetcherFactory LedgerFactory(FetchLedger& ledger, Delay delayOf) {
     };
     auto alive = std::make_shared<Alive>(ledger);
     const auto maker = std::this_thread::get_id();
-    return [&ledger, delayOf, alive, maker](const std::string& url, const CancellationToken& cancel) -> std::string {
+    return [&ledger, delayOf, alive, maker](const std::string& url, const CancellationToken& cancel,
+                                            const Prefetch::Report&) -> std::string {
       if (std::this_thread::get_id() != maker) ledger.fetcherUsedElsewhere = true;
       const int now = ++ledger.inFlight;
       int most = ledger.mostInFlight.load();

@@ -114,6 +114,18 @@ TEST(Settings, MalformedValueKeepsItsDefaultAlone) {
   }
 }
 
+TEST(Settings, RetriesFromZeroToFiveElseTwo) {
+  const struct {
+    const char* file;
+    std::uint32_t retries;
+  } cases[] = {
+      {"[search]\npause=50", 2},   {"[search]\nretries=0", 0}, {"[search]\nretries = 5", 5},
+      {"[search]\nretries=6", 2},  {"[search]\nretries=-1", 2}, {"[search]\nretries=two", 2},
+      {"[output]\nretries=4", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSettings(BytesOf(c.file), kDir).retries, c.retries) << c.file;
+}
+
 TEST(Settings, DamagedBytesSpoilOnlyTheirValue) {
   // An odd UTF-16 length and a GBK lead byte without trail byte.
   std::vector<std::uint8_t> odd = Utf16WithBom(L"[search]\r\npause=70\r\n");

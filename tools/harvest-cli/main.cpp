@@ -20,6 +20,7 @@
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
+#include "web/fetch_policy.h"
 
 namespace {
 
@@ -30,22 +31,26 @@ constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitEverySearchFailed = 3;
 constexpr int kExitNoWorker = 4;
+constexpr int kExitSiteRefused = 5;
 constexpr int kExitStopped = 130;
 
 constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
-    "                      [--keywords FILE] [--utf8] [--new-only] [--output-encoding gbk|utf-8]\n"
+    "                      [--retries N] [--keywords FILE] [--utf8] [--new-only]\n"
+    "                      [--output-encoding gbk|utf-8]\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
     "  --new-only       titles already in FILE are neither listed nor written again\n"
     "  --output-encoding gbk|utf-8  for a new FILE (default gbk); FILE keeps its own\n"
     "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
     "  --parallel N     requests in flight at once, 1 to 16 (default 1); same results\n"
+    "  --retries N      further tries of a page that failed transiently, 0 to 5 (default 2)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
     "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
     "  3 every search failed, 4 the run could not start (or FILE unreadable with\n"
-    "  --new-only), 130 stopped\n";
+    "  --new-only), 5 the site sent the run to a verification page and it gave up,\n"
+    "  130 stopped\n";
 
 // ---- text ----
 
@@ -175,6 +180,11 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   void RunEnded(const tandrel::HarvestSummary& summary) override {
     std::lock_guard lock(failureMutex_);
     everySearchFailed_ = summary.EverySearchFailed();
+    refused_ = summary.Refused();
+  }
+  [[nodiscard]] bool Refused() {
+    std::lock_guard lock(failureMutex_);
+    return refused_;
   }
 
   [[nodiscard]] bool OutputFailed() {
@@ -225,6 +235,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   bool outputFailed_ = false;
   bool everySearchFailed_ = false;
   bool outputUnreadable_ = false;
+  bool refused_ = false;
 };
 
 // ---- arguments ----
@@ -234,6 +245,7 @@ struct Arguments {
   std::wstring output;
   std::uint32_t waitMilliseconds = tandrel::kDefaultPauseMilliseconds;
   std::uint32_t parallel = 1;
+  std::uint32_t retries = tandrel::kDefaultRetries;
   std::optional<std::wstring> keywords;
   bool utf8 = false;
   bool newOnly = false;
@@ -286,7 +298,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       continue;
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
-        name != L"--keywords" && name != L"--output-encoding") {
+        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -336,6 +348,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.outputEncoding = *encoding;
+    } else if (name == L"--retries") {
+      const std::optional<std::uint32_t> count = ParseCount(v);
+      if (!count || *count > tandrel::kMaxRetries) {
+        error = L"--retries must be a whole number from 0 to " + std::to_wstring(tandrel::kMaxRetries) + L": " + v;
+        return std::nullopt;
+      }
+      parsed.retries = *count;
     } else {
       if (v.empty()) {
         error = L"--keywords needs a file name";
@@ -429,6 +448,7 @@ int main() {
   settings.parallel = arguments->parallel;
   settings.outputEncoding = arguments->outputEncoding;
   settings.newOnly = arguments->newOnly;
+  settings.retries = arguments->retries;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
@@ -444,6 +464,7 @@ int main() {
     return kExitStopped;
   }
   if (controls->OutputUnreadableSeen()) return kExitNoWorker;
+  if (controls->Refused()) return kExitSiteRefused;
   if (controls->EverySearchFailed()) return kExitEverySearchFailed;
   return controls->OutputFailed() ? kExitOutputFailed : kExitFinished;
 }

@@ -1,14 +1,17 @@
-// tandrel-search-demo [--port N]: the demo search service on 127.0.0.1.
+// tandrel-search-demo [--port N] [--fail-rate R] [--rate-limit N] [--verify-after K] [--seed N]:
+// the demo search service on 127.0.0.1.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/kernel_handle.h"
 #include "tools/httpserver/http_server.h"
-#include "tools/search-demo/search_demo_pages.h"
+#include "tools/search-demo/search_demo_service.h"
 
 namespace {
 
@@ -21,40 +24,48 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 int Usage() {
-  std::fputs("usage: tandrel-search-demo [--port N]\n", stderr);
+  std::fputs(
+      "usage: tandrel-search-demo [--port N] [--fail-rate R] [--rate-limit N] [--verify-after K] [--seed N]\n"
+      "  --port N          port on 127.0.0.1 (default 8765)\n"
+      "  --fail-rate R     answer this share of searches with 503, 0 to 1 (e.g. 0.3)\n"
+      "  --rate-limit N    answer 429 with Retry-After to searches beyond N per second\n"
+      "  --verify-after K  redirect every search after the K-th to a verification page\n"
+      "  --seed N          seed of --fail-rate: the same seed fails the same requests in order\n",
+      stderr);
   return 2;
 }
 
-tandrel::ScriptedResponse Answer(const tandrel::RecordedRequest& request) {
-  using tandrel::ScriptedResponse;
-  if (request.method != "GET" || request.Path() != tandrel::searchdemo::kSearchPath) {
-    return ScriptedResponse::Text("not found", 404, "text/plain");
-  }
-  const std::string query = request.Query();
-  const std::string word = tandrel::searchdemo::QueryValue(query, "q").value_or("");
-  const std::string pn = tandrel::searchdemo::QueryValue(query, "pn").value_or("0");
+// A whole number from `low` to `high`, or nothing.
+std::optional<unsigned long long> Whole(const char* text, unsigned long long low, unsigned long long high) {
   char* end = nullptr;
-  const long page = std::strtol(pn.c_str(), &end, 10);
-  if (pn.empty() || *end != '\0' || page < 0 || page > 1000) {
-    return ScriptedResponse::Text("{\"errno\":1,\"errmsg\":\"bad pn\"}", 400, "application/json");
-  }
-  ScriptedResponse response = ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, static_cast<int>(page)),
-                                                     200, "application/json; charset=utf-8");
-  // Like the real service it hands out a session cookie that a client need not return.
-  response.SetCookie("DEMOSID=" + std::to_string(query.size() * 7919 % 100000) + "; path=/");
-  return response;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || value < low || value > high) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 8765;
+  unsigned long long port = 8765;
+  tandrel::searchdemo::ServiceOptions options;
+  options.seed = GetTickCount();
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--port" && i + 1 < argc) {
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    std::optional<unsigned long long> whole;
+    if (arg == "--port" && (whole = Whole(value, 1, 65535))) {
+      port = *whole;
+    } else if (arg == "--fail-rate") {
       char* end = nullptr;
-      port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port < 1 || port > 65535) return Usage();
+      options.failRate = std::strtod(value, &end);
+      if (*value == '\0' || *end != '\0' || !(options.failRate >= 0 && options.failRate <= 1)) return Usage();
+    } else if (arg == "--rate-limit" && (whole = Whole(value, 1, 100000))) {
+      options.rateLimit = static_cast<std::uint32_t>(*whole);
+    } else if (arg == "--verify-after" && (whole = Whole(value, 0, ~0ULL))) {
+      options.verifyAfter = *whole;
+    } else if (arg == "--seed" && (whole = Whole(value, 0, 0xFFFFFFFFULL))) {
+      options.seed = static_cast<std::uint32_t>(*whole);
     } else {
       return Usage();
     }
@@ -62,13 +73,17 @@ int main(int argc, char** argv) {
   g_quit = new tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr), tandrel::HandleOrigin::kCreateEvent);
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
+  auto service = std::make_shared<tandrel::searchdemo::Service>(options);
   tandrel::HttpServer server;
-  server.SetHandler(&Answer);
+  server.SetHandler([service](const tandrel::RecordedRequest& request) { return service->Answer(request); });
   if (!server.Start(static_cast<std::uint16_t>(port))) {
-    std::fprintf(stderr, "tandrel-search-demo: cannot listen on 127.0.0.1:%ld\n", port);
+    std::fprintf(stderr, "tandrel-search-demo: cannot listen on 127.0.0.1:%llu\n", port);
     return 1;
   }
   std::printf("tandrel-search-demo: listening on %s\n", server.BaseUrl().c_str());
+  if (options.failRate > 0) std::printf("  failing %g of searches with 503 (seed %u)\n", options.failRate, options.seed);
+  if (options.rateLimit > 0) std::printf("  throttling beyond %u searches a second with 429\n", options.rateLimit);
+  if (options.verifyAfter) std::printf("  redirecting every search after the first %llu to /verify\n", *options.verifyAfter);
   std::fflush(stdout);
   WaitForSingleObject(g_quit->get(), INFINITE);
   server.Stop();

@@ -231,23 +231,28 @@ class Run {
     const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
     publish_.clear();
     sieve_.Sift(text, publish_);
-    for (const std::string& title : publish_) {
-      if (!Publish(title)) return false;
-    }
-    return Act([&] { controls_.EnsureVisible(controls_.RowCount()); });
+    return Publish(publish_);
   }
 
-  bool Publish(const std::string& title) {
+  // The page's new titles are listed in one batch (a window takes them in
+  // one visit), then written to the file one line each.
+  bool Publish(const std::vector<std::string>& titles) {
     const bool listed = Act([&] {
-      const int row = controls_.InsertRow();
-      controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
-      controls_.SetCellText(row, 2, title);
+      for (const std::string& title : titles) {
+        const int row = controls_.InsertRow();
+        controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
+        controls_.SetCellText(row, 2, title);
+      }
+      controls_.EnsureVisible(controls_.RowCount());
     });
     if (!listed) return false;
+    if (titles.empty()) return true;
     const std::wstring path = OutputFilePath();
-    bool written = false;
-    if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
-    if (!written) Act([&] { controls_.OutputWriteFailed(path); });
+    for (const std::string& title : titles) {
+      bool written = false;
+      if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
+      if (!written) Act([&] { controls_.OutputWriteFailed(path); });
+    }
     return true;
   }
 

@@ -24,8 +24,8 @@ void ListInput::Cool(int row) {
 }
 
 void ListInput::CellTooltip(int row, int column) {
-  const ListCell* cell = model_.Cell(row, column);
-  sink_.ShowTooltip(cell != nullptr ? cell->text : std::string());
+  const std::optional<ListCell> cell = model_.Cell(row, column);
+  sink_.ShowTooltip(cell ? std::string(cell->text) : std::string());
 }
 
 // --- the mouse ------------------------------------------------------------------

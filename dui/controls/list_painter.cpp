@@ -137,7 +137,7 @@ void ListPainter::Release() noexcept {
 
 // --- rows -------------------------------------------------------------------
 
-void ListPainter::DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::string& text,
+void ListPainter::DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, std::string_view text,
                            Gdiplus::GpBitmap* icon, int alignment, Argb colour) {
   const std::wstring wide = GbkToWide(text);
   const Gdiplus::SizeF size = MeasureWhole(graphics, wide, looks_, box);
@@ -157,7 +157,7 @@ void ListPainter::DrawRow(int row, bool focusMark) {
     if (layout_.view == kListReport) {
       DrawReportRow(g, *r, rect, colours, row);
     } else {
-      DrawItem(g, *r, rect, colours);
+      DrawItem(g, rect, colours, row);
     }
     if (layout_.view != kListIconGrid && (looks_.gridLines & kGridRows) != 0) {
       const float bottom = rect.y + rect.height - 1;
@@ -195,8 +195,8 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
         cell.width -= ListLayout::kCheckBoxRoom;
       }
     }
-    DrawCell(g, cell, row.cells[c].text, rowIcons_.Bitmap(row.cells[c].image), column.alignment,
-             colours.text);
+    const ListCell text = model_.Cell(rowIndex, static_cast<int>(c) + 1).value_or(ListCell{});
+    DrawCell(g, cell, text.text, rowIcons_.Bitmap(text.image), column.alignment, colours.text);
     x += column.width;
     if ((looks_.gridLines & kGridColumns) != 0) {
       const auto edge = static_cast<float>(x - 1);
@@ -205,15 +205,16 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
   }
 }
 
-void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const ListRow& row, const Rect& rect,
-                           const RowColours& colours) {
+void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const Rect& rect, const RowColours& colours,
+                           int rowIndex) {
   const bool grid = layout_.view == kListIconGrid;
   Rect item = rect;
   if (grid) InflateRect(item, 1, 1, -2, -2);
   Fill(g, item, colours.fill);
-  if (row.cells.empty()) return;
-  const std::wstring text = GbkToWide(row.cells[0].text);
-  Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(row.cells[0].image);
+  const std::optional<ListCell> first = model_.Cell(rowIndex, 1);
+  if (!first) return;
+  const std::wstring text = GbkToWide(first->text);
+  Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(first->image);
   const Gdiplus::SizeF size = MeasureWhole(g, text, looks_, item);
   ImageTextPlacement place = PlaceImageAndText(icon, looks_.iconPlacement, item, size,
                                                grid ? 0.0f : 2.0f, grid ? 3.0f : 0.0f, 2);

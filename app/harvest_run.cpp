@@ -234,26 +234,27 @@ class Run {
     return Publish(publish_);
   }
 
-  // The page's new titles are listed in one batch (a window takes them in
-  // one visit), then written to the file one line each.
+  // The page's new titles are listed and written to the file in one batch (a
+  // window takes them in one visit), each row together with its line, so a
+  // stop finds the file holding exactly what the list shows.
   bool Publish(const std::vector<std::string>& titles) {
-    const bool listed = Act([&] {
+    const std::wstring path = titles.empty() ? std::wstring() : OutputFilePath();
+    bool stopped = false;
+    const bool acted = Act([&] {
       for (const std::string& title : titles) {
         const int row = controls_.InsertRow();
         controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
         controls_.SetCellText(row, 2, title);
+        bool written = false;
+        if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) {
+          stopped = true;
+          break;
+        }
+        if (!written) controls_.OutputWriteFailed(path);
       }
       controls_.EnsureVisible(controls_.RowCount());
     });
-    if (!listed) return false;
-    if (titles.empty()) return true;
-    const std::wstring path = OutputFilePath();
-    for (const std::string& title : titles) {
-      bool written = false;
-      if (!cancellation_.Guard([&] { written = AppendTitleLine(path, title); })) return false;
-      if (!written) Act([&] { controls_.OutputWriteFailed(path); });
-    }
-    return true;
+    return acted && !stopped;
   }
 
   HarvestControls& controls_;

@@ -56,7 +56,7 @@ void MainWindowControls::Apply(const std::function<void()>& operations) {
 }
 
 // A run lists faster than rows can be drawn: the list shows its changes at
-// most once a frame, and a frame lasts at least four times what drawing the
+// most once a frame, and a frame lasts at least ten times what drawing the
 // list took, so drawing never holds the run up for long.
 void MainWindowControls::ScheduleListUpdate() {
   if (firstUndrawn_ == 0 && visibleRow_ == 0) return;
@@ -82,7 +82,7 @@ void MainWindowControls::UpdateList() {
   if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);
   if (const int row = std::exchange(firstUndrawn_, 0); row != 0) results_.RedrawFrom(row);
   lastListUpdate_ = GetTickCount64();
-  listFrame_ = std::max<ULONGLONG>(kFrameMilliseconds, 4 * (lastListUpdate_ - start));
+  listFrame_ = std::max<ULONGLONG>(kFrameMilliseconds, 10 * (lastListUpdate_ - start));
 }
 
 void MainWindowControls::OutputWriteFailed(std::wstring_view path) {

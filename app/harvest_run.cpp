@@ -328,10 +328,7 @@ class Run {
     publish_.clear();
     shown_.clear();
     sieve_.Sift(text, publish_, shown_);
-    for (std::size_t i = 0; i < publish_.size(); ++i) {
-      if (!Publish(publish_[i], shown_[i])) return false;
-    }
-    return Act([&] { controls_.EnsureVisible(controls_.RowCount()); });
+    return Publish();
   }
 
   // The status line says why nothing happens while a page waits for its retry.
@@ -360,21 +357,31 @@ class Run {
     return false;
   }
 
-  // The title in the run's encoding; `shown` is its UTF-8 text for the list.
-  bool Publish(const std::string& title, const std::string& shown) {
-    // A title written once is known from then on, under every keyword line.
-    if (settings_.newOnly && !known_.Add(title)) return true;
-    const bool listed = Act([&] {
-      const int row = controls_.InsertRow();
-      controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
-      controls_.SetCellUtf8Text(row, 2, shown);
+  // The page's new titles are listed and written to the file in one batch (a
+  // window takes them in one visit), each row together with its line, so a
+  // stop finds the file holding exactly what the list shows. `shown_` holds
+  // each title's UTF-8 text for the list.
+  bool Publish() {
+    bool stopped = false;
+    const bool acted = Act([&] {
+      for (std::size_t i = 0; i < publish_.size(); ++i) {
+        const std::string& title = publish_[i];
+        // A title written once is known from then on, under every keyword line.
+        if (settings_.newOnly && !known_.Add(title)) continue;
+        const int row = controls_.InsertRow();
+        controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
+        controls_.SetCellUtf8Text(row, 2, shown_[i]);
+        ++progress_.titles;
+        bool written = false;
+        if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) {
+          stopped = true;
+          break;
+        }
+        if (!written) controls_.OutputWriteFailed(path_);
+      }
+      controls_.EnsureVisible(controls_.RowCount());
     });
-    if (!listed) return false;
-    ++progress_.titles;
-    bool written = false;
-    if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) return false;
-    if (!written) Act([&] { controls_.OutputWriteFailed(path_); });
-    return true;
+    return acted && !stopped;
   }
 
   void ReportProgress(std::size_t searched, std::size_t queued) {

@@ -1,5 +1,6 @@
 #include "app/main_window_controls.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text_conversion.h"
@@ -22,16 +23,29 @@ MainWindowControls::MainWindowControls(HWND window, std::function<std::string()>
     : window_(window), keywordText_(std::move(keywordText)), results_(results), status_(status), start_(start) {}
 
 std::string MainWindowControls::KeywordText() { return keywordText_ ? keywordText_() : std::string(); }
-void MainWindowControls::DeleteAllRows() { results_.DeleteAllRows(); }
-int MainWindowControls::InsertRow() { return results_.InsertRow(); }
+void MainWindowControls::DeleteAllRows() {
+  results_.DeleteAllRows();
+  firstUndrawn_ = visibleRow_ = 0;
+}
+// Rows are drawn at the next list update (UpdateList), not one by one.
+int MainWindowControls::InsertRow() {
+  NewRow row;
+  row.repaint = false;
+  const int index = results_.InsertRow(row);
+  if (index != 0) MarkUndrawn(index);
+  return index;
+}
 void MainWindowControls::SetCellText(int row, int column, std::string_view text) {
-  results_.SetCellText(row, column, std::string(text));
+  if (results_.SetCellText(row, column, std::string(text), false)) MarkUndrawn(row);
 }
 void MainWindowControls::SetCellUtf8Text(int row, int column, std::string_view utf8) {
-  results_.SetCellWideText(row, column, Utf8ToWide(utf8));
+  if (results_.SetCellWideText(row, column, Utf8ToWide(utf8), false)) MarkUndrawn(row);
+}
+void MainWindowControls::MarkUndrawn(int row) {
+  if (firstUndrawn_ == 0 || row < firstUndrawn_) firstUndrawn_ = row;
 }
 int MainWindowControls::RowCount() { return results_.RowCount(); }
-void MainWindowControls::EnsureVisible(int row) { results_.EnsureVisible(row); }
+void MainWindowControls::EnsureVisible(int row) { visibleRow_ = row; }
 void MainWindowControls::SetStatusText(std::string_view text) { status_.Text(std::string(text)); }
 void MainWindowControls::SetStartDisabled(bool disabled) { start_.Disabled(disabled ? 1 : 0); }
 
@@ -39,9 +53,41 @@ void MainWindowControls::Apply(const std::function<void()>& operations) {
   HWND window = window_;
   if (window == nullptr) return;
   WindowThreadCarriage::Send(window, [this, &operations]() -> LRESULT {
-    if (window_ != nullptr) operations();
+    if (window_ == nullptr) return 0;
+    operations();
+    ScheduleListUpdate();
     return 0;
   });
+}
+
+// A run lists faster than rows can be drawn: the list shows its changes at
+// most once a frame, and a frame lasts at least ten times what drawing the
+// list took, so drawing never holds the run up for long.
+void MainWindowControls::ScheduleListUpdate() {
+  if (firstUndrawn_ == 0 && visibleRow_ == 0) return;
+  const ULONGLONG now = GetTickCount64();
+  if (now - lastListUpdate_ >= listFrame_) {
+    UpdateList();
+  } else if (!listTimer_.running()) {
+    const auto wait = static_cast<UINT>(listFrame_ - (now - lastListUpdate_));
+    listTimer_ = WindowTimer(window_, reinterpret_cast<UINT_PTR>(this), wait, &ListFrameTick);
+    if (!listTimer_.running()) UpdateList();
+  }
+}
+
+void CALLBACK MainWindowControls::ListFrameTick(HWND, UINT, UINT_PTR id, DWORD) {
+  // The timer dies with its owner, so a tick always finds it.
+  reinterpret_cast<MainWindowControls*>(id)->UpdateList();
+}
+
+void MainWindowControls::UpdateList() {
+  listTimer_.Stop();
+  if (window_ == nullptr) return;
+  const ULONGLONG start = GetTickCount64();
+  if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);
+  if (const int row = std::exchange(firstUndrawn_, 0); row != 0) results_.RedrawFrom(row);
+  lastListUpdate_ = GetTickCount64();
+  listFrame_ = std::max<ULONGLONG>(kFrameMilliseconds, 10 * (lastListUpdate_ - start));
 }
 
 void MainWindowControls::OutputWriteFailed(std::wstring_view path) {

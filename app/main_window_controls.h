@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "app/harvest_run.h"
+#include "dui/core/repaint_queue.h"
+#include "dui/core/window_services.h"
 
 namespace tandrel {
 
@@ -41,11 +43,24 @@ class MainWindowControls final : public HarvestControls {
   void Close() noexcept { window_ = nullptr; }
 
  private:
+  // The list's changes reach the screen now or when the frame is over.
+  void ScheduleListUpdate();
+  // Scrolls to the row asked for last and draws the changed rows in view.
+  // The list is drawn from this row on at its next update.
+  void MarkUndrawn(int row);
+  void UpdateList();
+  static void CALLBACK ListFrameTick(HWND window, UINT message, UINT_PTR id, DWORD time);
+
   HWND window_;
   std::function<std::string()> keywordText_;
   ExListView& results_;
   ExLabel& status_;
   ExButton& start_;
+  int firstUndrawn_ = 0;  // the first row changed without drawing it; 0 none
+  int visibleRow_ = 0;    // the row to scroll into view at the next update; 0 none
+  ULONGLONG lastListUpdate_ = 0;
+  ULONGLONG listFrame_ = kFrameMilliseconds;
+  WindowTimer listTimer_;  // armed while an update is due
 };
 
 }  // namespace tandrel

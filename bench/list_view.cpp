@@ -5,10 +5,11 @@
 //   row again, so the lists keep their sizes;
 //   one wheel notch (scrolling and redrawing the rows in view) with 10^5 rows
 //   / with 10^2 rows (target: at most 1.5);
-// and the memory a row takes at 10^5 rows with a short text in each of two
-// cells, in bytes and against the bytes of those texts.
+// and the memory a row takes at 10^5 and at 10^6 rows with a short text in
+// each of two cells, in bytes and against the bytes of those texts.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -127,15 +128,19 @@ int main() {
         SecondsPerCall([&] { large.AppendOne(); }, [&] { small.AppendOne(); });
     std::printf("append_row_1e5_vs_1e2_rows ratio %.3f\n", appendLarge / appendSmall);
   }
-  {
+  // The memory a row takes, at two list sizes; the larger ratio counts.
+  double worst = 0;
+  for (const int rows : {kLarge, 10 * kLarge}) {
     Scene empty(0);
     const double before = HeapBytes();
-    empty.Fill(kLarge);
-    const double perRow = (HeapBytes() - before) / kLarge;
+    empty.Fill(rows);
+    const double perRow = (HeapBytes() - before) / rows;
     // The texts themselves: the row number and the title with their terminators.
-    const double textBytes = static_cast<double>(std::to_string(kLarge / 2).size() + 1 + sizeof(kTitle));
-    std::printf("memory_per_row_1e5_rows bytes %.0f\n", perRow);
-    std::printf("memory_per_row_vs_cell_text ratio %.2f\n", perRow / textBytes);
+    const double textBytes = static_cast<double>(std::to_string(rows / 2).size() + 1 + sizeof(kTitle));
+    std::printf("memory_per_row_1e%d_rows bytes %.0f (ratio %.2f)\n", rows == kLarge ? 5 : 6, perRow,
+                perRow / textBytes);
+    worst = std::max(worst, perRow / textBytes);
   }
+  std::printf("memory_per_row_vs_cell_text ratio %.2f\n", worst);
   return 0;
 }

@@ -1,6 +1,9 @@
 // A crawl against a search service that answers after 50 ms, as a real site
 // does over the network, with 8 requests in flight against one at a time:
 //   parallel8_vs_sequential_latency50   seconds per crawl with 1 / with 8
+//   parallel8_vs_floor_latency50        seconds per crawl with 8 / the crawl's floor:
+//                                       the larger of its longest chain of dependent
+//                                       searches and requests / 8, times the latency
 // Both crawls make the same requests and list the same titles (checked here).
 #include <windows.h>
 
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "app/harvest_run.h"
+#include "app/title_sieve.h"
 #include "bench/bench_harness.h"
 #include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
@@ -27,6 +31,33 @@ struct Crawl {
   std::size_t requests = 0;
 };
 
+constexpr double kLatencySeconds = 0.050;
+
+// The crawl replayed without a network: a word's pages can go out once the
+// page that first listed the word has answered, so each word lies one request
+// deeper than the word whose page listed it. Returns the longest chain of
+// dependent requests and the number of requests.
+std::pair<std::size_t, std::size_t> ChainAndRequests(const std::string& keywordUtf8) {
+  tandrel::TitleSieve sieve;
+  sieve.StartLine(tandrel::NormaliseKeyword(tandrel::Utf8ToGbk(keywordUtf8)));
+  const tandrel::OrderedTextSet& queue = sieve.SeenWords();
+  std::vector<std::size_t> depth(queue.Count(), 1);
+  std::vector<std::string> publish;
+  std::size_t requests = 0;
+  std::size_t longest = 0;
+  for (std::size_t position = 0; position < queue.Count(); ++position) {
+    const std::string word = tandrel::WideToUtf8(tandrel::GbkToWide(queue.At(position)));
+    for (int page = 0; page < tandrel::kPagesPerWord; ++page) {
+      ++requests;
+      publish.clear();
+      sieve.Sift(tandrel::searchdemo::SearchPageBody(word, page), publish);
+      depth.resize(queue.Count(), depth[position] + 1);
+    }
+    longest = std::max(longest, depth[position]);
+  }
+  return {longest, requests};
+}
+
 }  // namespace
 
 int main() {
@@ -36,7 +67,7 @@ int main() {
     const int page = std::stoi(tandrel::searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
     tandrel::ScriptedResponse response =
         tandrel::ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, page), 200, "application/json");
-    response.delay = std::chrono::milliseconds(50);
+    response.delay = std::chrono::milliseconds(static_cast<int>(kLatencySeconds * 1000));
     return response;
   });
   if (!server.Start()) {
@@ -80,5 +111,13 @@ int main() {
   std::printf("# %zu requests, %d titles: %.2f s one at a time, %.2f s with 8 in flight\n", sequential.requests,
               sequential.rows, sequential.seconds, parallel.seconds);
   std::printf("parallel8_vs_sequential_latency50 ratio %.2f\n", sequential.seconds / parallel.seconds);
+  const auto [chain, requests] = ChainAndRequests("冰箱");
+  if (requests != parallel.requests) {
+    std::printf("# the replayed crawl makes %zu requests, the real one %zu\n", requests, parallel.requests);
+    return 1;
+  }
+  const double floor = static_cast<double>(std::max(chain, (requests + 7) / 8)) * kLatencySeconds;
+  std::printf("# floor %.2f s: a chain of %zu dependent requests, %zu requests / 8\n", floor, chain, requests);
+  std::printf("parallel8_vs_floor_latency50 ratio %.2f\n", parallel.seconds / floor);
   return 0;
 }

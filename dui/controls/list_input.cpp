@@ -24,8 +24,8 @@ void ListInput::Cool(int row) {
 }
 
 void ListInput::CellTooltip(int row, int column) {
-  const ListCell* cell = model_.Cell(row, column);
-  sink_.ShowTooltip(cell != nullptr ? CellGbk(*cell) : std::string());
+  const std::optional<ListCell> cell = model_.Cell(row, column);
+  sink_.ShowTooltip(cell ? CellGbk(*cell) : std::string());
 }
 
 // --- the mouse ------------------------------------------------------------------

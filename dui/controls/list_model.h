@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,23 +32,53 @@ struct ListColumn {
   int image = -1;     // into the header image list; -1 none
 };
 
+// A cell as the model hands it out; the text stays valid until the model changes.
 struct ListCell {
-  std::string text;  // GBK, or UTF-8 when utf8 is set
-  int image = -1;    // into the row image list; -1 none
-  bool utf8 = false;  // set from UTF-16 text, which may hold characters GBK lacks
+  std::string_view text;  // GBK, or UTF-8 when utf8 is set
+  int image = -1;         // into the row image list; -1 none
+  bool utf8 = false;      // set from UTF-16 text, which may hold characters GBK lacks
 };
 
 // The cell's text in UTF-16 and in GBK (characters GBK lacks become "?").
 [[nodiscard]] std::wstring CellWide(const ListCell& cell);
 [[nodiscard]] std::string CellGbk(const ListCell& cell);
 
+// A row's own data; its cells live in the model.
 struct ListRow {
-  std::vector<ListCell> cells;
   std::intptr_t tag = 0;
   Argb color = kDefaultRowTextColor;
-  int indent = 0;  // the first cell moves right by indent x the row icon width
+  std::int16_t indent = 0;  // the first cell moves right by indent x the row icon width
   std::uint8_t state = kRowNormal;
   bool checked = false;
+};
+
+// The cell texts of a model, packed one after another into shared blocks:
+// a list of a million short titles must not pay a heap block for each.
+// Replaced and deleted texts stay behind as garbage until the model packs
+// its texts anew.
+class ListTexts {
+ public:
+  struct Ref {
+    std::uint32_t at = 0;  // block index << kOffsetBits | offset in the block
+    std::uint32_t length = 0;
+  };
+
+  [[nodiscard]] Ref Add(std::string_view text);
+  [[nodiscard]] std::string_view View(Ref ref) const noexcept;
+  void Drop(Ref ref) noexcept { garbage_ += ref.length; }
+  // More garbage than live text, and enough of it to be worth packing anew.
+  [[nodiscard]] bool Wasteful() const noexcept;
+  void Clear() noexcept;
+
+ private:
+  static constexpr std::uint32_t kOffsetBits = 16;
+  static constexpr std::uint32_t kBlockSize = 1u << kOffsetBits;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::uint32_t current_ = 0;  // the block new texts go to, when blocks_ is not empty
+  std::uint32_t used_ = kBlockSize;  // bytes taken in the current block
+  std::size_t stored_ = 0;     // bytes of every text added
+  std::size_t garbage_ = 0;    // bytes of texts dropped
 };
 
 // The optional arguments of a new column.
@@ -90,8 +122,11 @@ class ListModel {
   [[nodiscard]] int RowCount() const noexcept { return static_cast<int>(rows_.size()); }
   [[nodiscard]] const ListRow* Row(int row) const noexcept;
   [[nodiscard]] ListRow* Row(int row) noexcept;
-  [[nodiscard]] const ListCell* Cell(int row, int column) const noexcept;
-  [[nodiscard]] ListCell* Cell(int row, int column) noexcept;
+  // Nothing for an invalid index.
+  [[nodiscard]] std::optional<ListCell> Cell(int row, int column) const noexcept;
+  // utf8: the text is UTF-8 (it holds characters GBK lacks); GBK otherwise.
+  bool SetCellText(int row, int column, std::string_view text, bool utf8 = false);
+  bool SetCellImage(int row, int column, int image);
   // 1 when each given index lies in 1..count (and the count is not 0).
   [[nodiscard]] bool ValidIndex(std::optional<int> row, std::optional<int> column) const noexcept;
 
@@ -131,8 +166,25 @@ class ListModel {
   [[nodiscard]] int FindTag(int start, std::intptr_t tag) const noexcept;
 
  private:
+  struct CellSlot {
+    ListTexts::Ref text;
+    // The flag shares the image's word: a million rows must not pay for padding.
+    std::int32_t image : 31 = -1;
+    std::int32_t utf8 : 1 = 0;
+  };
+
+  [[nodiscard]] std::size_t SlotIndex(int row, int column) const noexcept {
+    return static_cast<std::size_t>(row - 1) * columns_.size() + static_cast<std::size_t>(column - 1);
+  }
+  [[nodiscard]] std::string_view TextOf(const CellSlot& slot) const noexcept { return texts_.View(slot.text); }
+  // Packs the live texts anew once the garbage outweighs them.
+  void TidyTexts();
+
   std::vector<ListColumn> columns_;
-  std::vector<ListRow> rows_;
+  // Deques grow by small blocks, without the spare half a vector may keep.
+  std::deque<ListRow> rows_;
+  std::deque<CellSlot> cells_;  // row after row, one per column
+  ListTexts texts_;
   std::vector<int> selection_;
   int current_ = 0;
   int anchor_ = 0;

@@ -156,7 +156,7 @@ void ListPainter::DrawRow(int row, bool focusMark) {
     if (layout_.view == kListReport) {
       DrawReportRow(g, *r, rect, colours, row);
     } else {
-      DrawItem(g, *r, rect, colours);
+      DrawItem(g, rect, colours, row);
     }
     if (layout_.view != kListIconGrid && (looks_.gridLines & kGridRows) != 0) {
       const float bottom = rect.y + rect.height - 1;
@@ -194,8 +194,8 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
         cell.width -= ListLayout::kCheckBoxRoom;
       }
     }
-    DrawCell(g, cell, CellWide(row.cells[c]), rowIcons_.Bitmap(row.cells[c].image), column.alignment,
-             colours.text);
+    const ListCell text = model_.Cell(rowIndex, static_cast<int>(c) + 1).value_or(ListCell{});
+    DrawCell(g, cell, CellWide(text), rowIcons_.Bitmap(text.image), column.alignment, colours.text);
     x += column.width;
     if ((looks_.gridLines & kGridColumns) != 0) {
       const auto edge = static_cast<float>(x - 1);
@@ -204,15 +204,16 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
   }
 }
 
-void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const ListRow& row, const Rect& rect,
-                           const RowColours& colours) {
+void ListPainter::DrawItem(Gdiplus::GpGraphics* g, const Rect& rect, const RowColours& colours,
+                           int rowIndex) {
   const bool grid = layout_.view == kListIconGrid;
   Rect item = rect;
   if (grid) InflateRect(item, 1, 1, -2, -2);
   Fill(g, item, colours.fill);
-  if (row.cells.empty()) return;
-  const std::wstring text = CellWide(row.cells[0]);
-  Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(row.cells[0].image);
+  const std::optional<ListCell> first = model_.Cell(rowIndex, 1);
+  if (!first) return;
+  const std::wstring text = CellWide(*first);
+  Gdiplus::GpBitmap* icon = rowIcons_.Bitmap(first->image);
   const Gdiplus::SizeF size = MeasureWhole(g, text, looks_, item);
   ImageTextPlacement place = PlaceImageAndText(icon, looks_.iconPlacement, item, size,
                                                grid ? 0.0f : 2.0f, grid ? 3.0f : 0.0f, 2);

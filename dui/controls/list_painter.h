@@ -86,8 +86,7 @@ class ListPainter {
  private:
   void DrawReportRow(Gdiplus::GpGraphics* graphics, const ListRow& row, const Rect& rect,
                      const RowColours& colours, int rowIndex);
-  void DrawItem(Gdiplus::GpGraphics* graphics, const ListRow& row, const Rect& rect,
-                const RowColours& colours);
+  void DrawItem(Gdiplus::GpGraphics* graphics, const Rect& rect, const RowColours& colours, int rowIndex);
   // Icon and text of one cell placed in the box (kind 4, x offset 1).
   void DrawCell(Gdiplus::GpGraphics* graphics, const Rect& box, const std::wstring& wide,
                 Gdiplus::GpBitmap* icon, int alignment, Argb colour);

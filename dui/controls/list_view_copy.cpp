@@ -12,12 +12,9 @@ namespace tandrel {
 
 bool ExListView::SetCellWideText(int row, int column, std::wstring_view text, std::optional<bool> repaint) {
   return RunOnWindowThread([&] {
-    ListCell* cell = model_.Cell(row, column);
-    if (cell == nullptr) return false;
     // GBK where it holds every character (two bytes a Chinese character), UTF-8 otherwise.
-    std::optional<std::string> gbk = WideToGbkExact(text);
-    cell->utf8 = !gbk;
-    cell->text = gbk ? std::move(*gbk) : WideToUtf8(text);
+    const std::optional<std::string> gbk = WideToGbkExact(text);
+    if (!model_.SetCellText(row, column, gbk ? *gbk : WideToUtf8(text), !gbk)) return false;
     if (repaint.value_or(true) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
     return true;
   });
@@ -25,8 +22,8 @@ bool ExListView::SetCellWideText(int row, int column, std::wstring_view text, st
 
 std::wstring ExListView::CellWideText(int row, int column) {
   return RunOnWindowThread([&] {
-    const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? CellWide(*cell) : std::wstring();
+    const std::optional<ListCell> cell = model_.Cell(row, column);
+    return cell ? CellWide(*cell) : std::wstring();
   });
 }
 
@@ -46,7 +43,7 @@ std::wstring ExListView::SelectedText() {
     std::wstring text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (i > 0) text += L"\r\n";
-      if (const ListCell* cell = model_.Cell(rows[i], copyColumn_)) text += CellWide(*cell);
+      if (const std::optional<ListCell> cell = model_.Cell(rows[i], copyColumn_)) text += CellWide(*cell);
     }
     return text;
   });

@@ -127,10 +127,7 @@ void ExListView::DeleteAllRows() {
 
 bool ExListView::SetCellText(int row, int column, std::string text, std::optional<bool> repaint) {
   return RunOnWindowThread([&] {
-    ListCell* cell = model_.Cell(row, column);
-    if (cell == nullptr) return false;
-    cell->text = std::move(text);
-    cell->utf8 = false;
+    if (!model_.SetCellText(row, column, text)) return false;
     if (repaint.value_or(true) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
     return true;
   });
@@ -138,16 +135,14 @@ bool ExListView::SetCellText(int row, int column, std::string text, std::optiona
 
 std::string ExListView::CellText(int row, int column) {
   return RunOnWindowThread([&] {
-    const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? CellGbk(*cell) : std::string();
+    const std::optional<ListCell> cell = model_.Cell(row, column);
+    return cell ? CellGbk(*cell) : std::string();
   });
 }
 
 bool ExListView::SetCellImage(int row, int column, int image, std::optional<bool> repaint) {
   return RunOnWindowThread([&] {
-    ListCell* cell = model_.Cell(row, column);
-    if (cell == nullptr) return false;
-    cell->image = image;
+    if (!model_.SetCellImage(row, column, image)) return false;
     if (repaint.value_or(false) && layout_.InView(row)) SendEvent(kListRowsChanged, kRowRedrawn, row);
     return true;
   });
@@ -155,8 +150,8 @@ bool ExListView::SetCellImage(int row, int column, int image, std::optional<bool
 
 int ExListView::CellImage(int row, int column) {
   return RunOnWindowThread([&] {
-    const ListCell* cell = model_.Cell(row, column);
-    return cell != nullptr ? cell->image : 0;
+    const std::optional<ListCell> cell = model_.Cell(row, column);
+    return cell ? cell->image : 0;
   });
 }
 

@@ -48,7 +48,7 @@ TEST(ListModelTest, FirstColumnIsAlwaysNearAligned) {
 
 TEST(ListModelTest, ColumnsInsertedAndDeletedCarryTheCellsAlong) {
   ListModel model = TwoColumns({"1", "2"});
-  model.Cell(1, 2)->text = "one";
+  model.SetCellText(1, 2, "one");
   EXPECT_EQ(model.InsertColumn(Column("mid", 30, 2, 2)), 2);
   EXPECT_EQ(model.Column(2)->title, "mid");
   EXPECT_EQ(model.Cell(1, 1)->text, "1");
@@ -61,7 +61,8 @@ TEST(ListModelTest, ColumnsInsertedAndDeletedCarryTheCellsAlong) {
   EXPECT_TRUE(model.DeleteColumn(2));
   EXPECT_FALSE(model.DeleteColumn(3));
   EXPECT_EQ(model.Cell(1, 2)->text, "one");
-  EXPECT_EQ(model.Row(2)->cells.size(), 2u);
+  EXPECT_TRUE(model.Cell(2, 2));
+  EXPECT_FALSE(model.Cell(2, 3));
   EXPECT_EQ(model.ColumnWidthSum(), 45 + 196);
 }
 
@@ -75,7 +76,7 @@ TEST(ListModelTest, RowsNeedColumnsAndGetOneCellPerColumn) {
   second.tag = 77;
   second.color = 0xFF112233;
   EXPECT_EQ(model.InsertRow(second, kDefaultRowTextColor), 2);
-  ASSERT_EQ(model.Row(2)->cells.size(), 2u);
+  ASSERT_TRUE(model.Cell(2, 2));
   EXPECT_EQ(model.Cell(2, 1)->text, "");
   EXPECT_EQ(model.Cell(2, 2)->text, "");
   EXPECT_EQ(model.Row(2)->tag, 77);
@@ -83,9 +84,9 @@ TEST(ListModelTest, RowsNeedColumnsAndGetOneCellPerColumn) {
   EXPECT_EQ(model.Row(1)->color, kDefaultRowTextColor);
   EXPECT_EQ(model.Row(1)->state, kRowNormal);
   // Invalid indexes reach nothing.
-  EXPECT_EQ(model.Cell(0, 1), nullptr);
-  EXPECT_EQ(model.Cell(3, 1), nullptr);
-  EXPECT_EQ(model.Cell(1, 3), nullptr);
+  EXPECT_FALSE(model.Cell(0, 1));
+  EXPECT_FALSE(model.Cell(3, 1));
+  EXPECT_FALSE(model.Cell(1, 3));
   // A position past the end appends.
   EXPECT_EQ(model.InsertRow(Row("c", 40), kDefaultRowTextColor), 3);
 }
@@ -170,7 +171,7 @@ TEST(ListModelTest, DeleteAllRowsForgetsEveryRowIndex) {
 
 TEST(ListModelTest, FindTextExactOrInsideIgnoringCase) {
   ListModel model = TwoColumns({"alpha", "the ABC book", "abc", "abc"});
-  model.Cell(1, 2)->text = "xyz";
+  model.SetCellText(1, 2, "xyz");
   struct Case {
     const char* text;
     int start;
@@ -202,6 +203,28 @@ TEST(ListModelTest, PartialSearchMatchesOnlyAtCharacterBoundaries) {
   EXPECT_TRUE(ContainsIgnoringCase("x\xB0\x41", "\xB0\x41"));
   EXPECT_TRUE(ContainsIgnoringCase("anything", ""));
   EXPECT_FALSE(ContainsIgnoringCase("ab", "abc"));
+}
+
+// Texts live packed in shared blocks: replacing, deleting and packing anew
+// must never show one cell another's bytes.
+TEST(ListModelTest, CellTextsSurviveReplacementDeletionAndRepacking) {
+  ListModel model = TwoColumns({"1", "2", "3"});
+  const std::string longText(100000, 'L');  // more than a block holds
+  model.SetCellText(2, 2, longText);
+  // Enough replaced text to make the model pack its texts anew several times.
+  for (int i = 0; i < 30000; ++i) model.SetCellText(1 + i % 3, 1, std::string(100, static_cast<char>('a' + i % 26)));
+  EXPECT_EQ(model.Cell(2, 2)->text, longText);
+  EXPECT_EQ(model.Cell(3, 1)->text, std::string(100, static_cast<char>('a' + 29999 % 26)));
+  // A cell set from a view of another cell of the same model.
+  model.SetCellText(1, 2, model.Cell(2, 2)->text);
+  EXPECT_EQ(model.Cell(1, 2)->text, longText);
+  EXPECT_TRUE(model.DeleteRow(2));
+  EXPECT_EQ(model.Cell(1, 2)->text, longText);
+  EXPECT_EQ(model.Cell(2, 2)->text, "");
+  EXPECT_TRUE(model.SetCellText(2, 2, ""));
+  EXPECT_FALSE(model.SetCellText(3, 1, "x"));
+  EXPECT_TRUE(model.SetCellImage(2, 1, 4));
+  EXPECT_EQ(model.Cell(2, 1)->image, 4);
 }
 
 TEST(ListModelTest, FindTagFromTheStartRow) {

@@ -6,6 +6,7 @@
 // would send.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -68,6 +69,9 @@ class PageFetcher {
 };
 
 // Worker threads of every fetcher that have not yet ended, the left ones included.
-[[nodiscard]] std::size_t LiveFetchWorkers() noexcept;
+[[nodiscard]] std::size_t LiveFetchWorkers();
+// Waits until every worker thread of every fetcher has ended (a left one ends
+// with its request); false when some still runs after `limit`.
+bool WaitForFetchWorkers(std::chrono::milliseconds limit);
 
 }  // namespace tandrel

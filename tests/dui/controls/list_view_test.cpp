@@ -495,8 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"ThumbDrag",
                    [](HWND window, ExListView& list) {
                      ExScrollBar& bar = list.VerticalBar();
-                     const int x = kListX + bar.X() + 5;
-                     const int y = kListY + bar.Y() + bar.ThumbOffset() + 3;
+                     const int x = bar.X() + 5;
+                     const int y = bar.Y() + bar.ThumbOffset() + 3;
                      SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
                      SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
                      SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 60));

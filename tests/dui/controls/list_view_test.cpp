@@ -455,6 +455,8 @@ struct ScrollCase {
   void (*scroll)(HWND window, ExListView& list);
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 class ListScrolledClickTest : public ListViewTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 // A click picks the row drawn under the pointer, whichever way the view was

@@ -24,7 +24,9 @@ struct Registry {
   std::mutex mutex;
   std::condition_variable finished;
   std::vector<std::shared_ptr<RunRecord>> live;  // runs whose worker has not finished
-  KernelHandle workerThread;
+  // Worker threads kept until they have ended: a worker goes on for a moment
+  // after its run is unregistered. The last is the most recently started.
+  std::vector<std::shared_ptr<const KernelHandle>> threads;
 };
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
@@ -72,10 +74,13 @@ bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings set
     std::lock_guard lock(registry.mutex);
     // Registered before the thread exists, so a stop right after this start finds it.
     registry.live.push_back(run);
+    std::erase_if(registry.threads, [](const auto& thread) { return WaitForSingleObject(thread->get(), 0) == WAIT_OBJECT_0; });
+    registry.threads.reserve(registry.threads.size() + 1);  // nothing can fail once the thread runs
+    auto thread = std::make_shared<KernelHandle>();
     auto* parameter = new std::shared_ptr<RunRecord>(run);
-    KernelHandle thread(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
-    if (thread) {
-      registry.workerThread = std::move(thread);
+    *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
+    if (*thread) {
+      registry.threads.push_back(std::move(thread));
       return true;
     }
     error = GetLastError();
@@ -176,7 +181,7 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* c
 HANDLE WorkerThread() {
   Registry& registry = RunRegistry();
   std::lock_guard lock(registry.mutex);
-  return registry.workerThread.get();
+  return registry.threads.empty() ? nullptr : registry.threads.back()->get();
 }
 
 std::size_t LiveHarvestWorkers() {
@@ -186,9 +191,21 @@ std::size_t LiveHarvestWorkers() {
 }
 
 bool WaitForHarvestWorkers(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   Registry& registry = RunRegistry();
-  std::unique_lock lock(registry.mutex);
-  return registry.finished.wait_for(lock, limit, [&] { return registry.live.empty(); });
+  std::vector<std::shared_ptr<const KernelHandle>> threads;
+  {
+    std::unique_lock lock(registry.mutex);
+    if (!registry.finished.wait_until(lock, deadline, [&] { return registry.live.empty(); })) return false;
+    threads = registry.threads;
+  }
+  // Every run is over; what is left of each worker thread is its own exit.
+  for (const std::shared_ptr<const KernelHandle>& thread : threads) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto wait = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, INFINITE - 1));
+    if (WaitForSingleObject(thread->get(), wait) != WAIT_OBJECT_0) return false;
+  }
+  return true;
 }
 
 }  // namespace tandrel

@@ -34,12 +34,13 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit = WaitUnit::kMilliseconds,
                  const CancellationToken* cancel = nullptr);
 
 // The most recently started worker thread; null before the first start.
-// The handle stays valid until the next start.
+// The handle stays valid until a later start after the thread has ended.
 [[nodiscard]] HANDLE WorkerThread();
 
 // Worker threads that have not yet finished, stopped ones included.
 [[nodiscard]] std::size_t LiveHarvestWorkers();
-// Waits until every worker has finished; never call it on the window thread.
+// Waits until every worker thread has ended (not the request threads a
+// stopped run left, see WaitForFetchWorkers); never call it on the window thread.
 bool WaitForHarvestWorkers(std::chrono::milliseconds limit);
 
 }  // namespace tandrel

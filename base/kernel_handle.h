@@ -8,7 +8,15 @@
 
 namespace tandrel {
 
-enum class HandleOrigin { kNone, kCreateFile, kCreateThread, kCreateProcess, kCreateEvent, kCreateWaitableTimer };
+enum class HandleOrigin {
+  kNone,
+  kCreateFile,
+  kCreateThread,
+  kCreateProcess,
+  kCreateEvent,
+  kCreateWaitableTimer,
+  kDuplicateHandle
+};
 
 class KernelHandle {
  public:

@@ -41,10 +41,14 @@ _tandrel_pids+=("$window_pid")
 tandrel_find_main_window || { echo "run: the window did not open" >&2; exit 1; }
 sleep 1  # the opening effect
 keyword='冰箱漏水'
-tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
-# xdotool may lose a character it types right after remapping a key;
-# slow typing and a leading blank (keywords lose their blanks) guard it.
-xdotool type --delay 150 " $keyword"
+# Typed Chinese can lose a character (xdotool remaps a key for each one), so
+# the keyword is pasted, as a person would paste it, and Start is pressed
+# only once the box shows exactly the keyword.
+if ! tandrel_enter_keyword "$keyword"; then
+  echo "run: the keyword box holds '$(tandrel_keyword_box_text)' instead of '$keyword'" >&2
+  exit 1
+fi
+echo "run: the keyword box holds '$keyword'" >&2
 tandrel_click "${TANDREL_START[@]}"
 
 # The harvest has ended when no title came for three seconds (two minutes at most).

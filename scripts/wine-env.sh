@@ -162,6 +162,33 @@ TANDREL_START=(337 197)
 TANDREL_STOP=(337 259)
 TANDREL_MENU_BUTTON=(321 16)
 TANDREL_CLOSE_BUTTON=(382 16)
+# What the keyword box holds: selected and copied in the window (Ctrl+A,
+# Ctrl+C), read back from the display's clipboard.
+tandrel_keyword_box_text() {
+  printf '' | xclip -selection clipboard
+  tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
+  xdotool key --delay 100 ctrl+a ctrl+c
+  local i text=
+  for i in $(seq 1 20); do
+    text=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || text=
+    [ -n "$text" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$text"
+}
+# Replaces the keyword box's text with the given text through the clipboard
+# and checks that the box then holds exactly it (three tries).
+#   tandrel_enter_keyword <text>
+tandrel_enter_keyword() {
+  local try
+  for try in 1 2 3; do
+    printf '%s' "$1" | xclip -selection clipboard
+    tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
+    xdotool key --delay 100 ctrl+a ctrl+v
+    [ "$(tandrel_keyword_box_text)" = "$1" ] && return 0
+  done
+  return 1
+}
 # Saves the main window's pixels as a PNG: tandrel_window_shot <file>
 tandrel_window_shot() {
   import -window root -crop "414x326+$WINDOW_X+$WINDOW_Y" +repage "$1"

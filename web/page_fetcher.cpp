@@ -4,24 +4,21 @@
 #include <winhttp.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <variant>
 #include <vector>
 #include <algorithm>
 
+#include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 
 namespace tandrel {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-std::atomic<std::size_t> g_liveWorkers{0};
 
 // The announced body length; nothing without one.
 std::optional<unsigned long long> ContentLength(HINTERNET request) {
@@ -196,6 +193,27 @@ class ExclusiveLock {
   SRWLOCK& lock_;
 };
 
+// The worker threads of every fetcher, kept by handle until they have ended,
+// so that a process can wait for them before it exits. Never destroyed: a
+// left worker may still be winding down at process exit.
+struct WorkerThreads {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<std::shared_ptr<const KernelHandle>> threads;
+};
+
+WorkerThreads& AllWorkerThreads() {
+  static auto* threads = new WorkerThreads;
+  return *threads;
+}
+
+// The threads not yet ended; the ended ones are forgotten.
+std::vector<std::shared_ptr<const KernelHandle>> LiveWorkerThreads() {
+  WorkerThreads& all = AllWorkerThreads();
+  const ExclusiveLock lock(all.lock);
+  std::erase_if(all.threads, [](const auto& thread) { return WaitForSingleObject(thread->get(), 0) == WAIT_OBJECT_0; });
+  return all.threads;
+}
+
 }  // namespace
 
 namespace fetch_detail {
@@ -251,7 +269,47 @@ void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<cons
 }  // namespace
 }  // namespace fetch_detail
 
-std::size_t LiveFetchWorkers() noexcept { return g_liveWorkers.load(); }
+namespace {
+
+struct WorkerStart {
+  std::shared_ptr<fetch_detail::Worker> worker;
+  std::shared_ptr<const InternetHandle> session;
+};
+
+DWORD WINAPI WorkerMain(void* parameter) {
+  const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+  fetch_detail::RunWorker(start->worker, start->session);
+  return 0;
+}
+
+// A new worker thread serving `worker`, registered until it has ended; false when none could be made.
+bool StartWorkerThread(const std::shared_ptr<fetch_detail::Worker>& worker,
+                       const std::shared_ptr<const InternetHandle>& session) {
+  auto start = std::make_unique<WorkerStart>(WorkerStart{worker, session});
+  auto thread = std::make_shared<KernelHandle>();
+  WorkerThreads& all = AllWorkerThreads();
+  const ExclusiveLock lock(all.lock);
+  all.threads.reserve(all.threads.size() + 1);  // nothing can fail once the thread runs
+  *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr), HandleOrigin::kCreateThread);
+  if (!*thread) return false;
+  start.release();  // the thread's own now
+  all.threads.push_back(std::move(thread));
+  return true;
+}
+
+}  // namespace
+
+std::size_t LiveFetchWorkers() { return LiveWorkerThreads().size(); }
+
+bool WaitForFetchWorkers(std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (const std::shared_ptr<const KernelHandle>& thread : LiveWorkerThreads()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
+    if (WaitForSingleObject(thread->get(), wait) != WAIT_OBJECT_0) return false;
+  }
+  return true;
+}
 
 PageFetcher::PageFetcher() noexcept {
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -336,22 +394,17 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   job.gate = options.retry.gate;
   p.pace = options.retry.pace;
   p.timeoutMs = job.timeoutMs;
-  if (!Send(p, true)) p.early = FailedRequest(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
+  if (const DWORD error = Send(p, true); error != ERROR_SUCCESS) p.early = FailedRequest(RequestEnd::kNoRequestObject, error);
 }
 
-bool PageFetcher::Send(Pending& p, bool first) {
+DWORD PageFetcher::Send(Pending& p, bool first) {
   if (!worker_) {
-    ++g_liveWorkers;
     try {
       auto worker = std::make_shared<fetch_detail::Worker>();
-      std::thread([worker, session = session_] {
-        fetch_detail::RunWorker(worker, session);
-        --g_liveWorkers;
-      }).detach();
+      if (!StartWorkerThread(worker, session_)) return GetLastError();
       worker_ = std::move(worker);
-    } catch (const std::exception&) {
-      --g_liveWorkers;
-      return false;
+    } catch (const std::bad_alloc&) {
+      return ERROR_NOT_ENOUGH_MEMORY;
     }
   }
   if (p.worker != worker_) {
@@ -378,7 +431,7 @@ bool PageFetcher::Send(Pending& p, bool first) {
       shared->Wake();
     }));
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 void PageFetcher::Leave(std::deque<std::unique_ptr<Pending>>& dropped) {
@@ -483,7 +536,7 @@ RequestOutcome PageFetcher::Finish(const RetryReport& report) {
       return FailedRequest(RequestEnd::kCancelled);
     }
     --pending.job.triesLeft;
-    if (!Send(pending, false)) return FailedRequest(RequestEnd::kNoRequestObject, ERROR_NOT_ENOUGH_MEMORY);
+    if (const DWORD error = Send(pending, false); error != ERROR_SUCCESS) return FailedRequest(RequestEnd::kNoRequestObject, error);
   }
 }
 

@@ -92,7 +92,8 @@ class PageFetcher {
   void LeaveWorker() noexcept;
   // Hands the pending request's job to the worker (a new one when none is
   // there); false when no worker could be had.
-  bool Send(Pending& pending, bool first);
+  // ERROR_SUCCESS, or why no worker could take the request.
+  DWORD Send(Pending& pending, bool first);
   // The answer of the pending request, or how it was left.
   RequestOutcome Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped);
   // Waits out a retry's hold; false when the request is cancelled meanwhile.
@@ -108,6 +109,9 @@ class PageFetcher {
 };
 
 // Worker threads of every fetcher that have not yet ended, the left ones included.
-[[nodiscard]] std::size_t LiveFetchWorkers() noexcept;
+[[nodiscard]] std::size_t LiveFetchWorkers();
+// Waits until every worker thread of every fetcher has ended (a left one ends
+// with its request); false when some still runs after `limit`.
+bool WaitForFetchWorkers(std::chrono::milliseconds limit);
 
 }  // namespace tandrel

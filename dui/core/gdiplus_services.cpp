@@ -23,10 +23,12 @@ int Length(std::wstring_view text) noexcept { return static_cast<int>(text.size(
 
 }  // namespace
 
-GdiplusToken Startup() noexcept {
+GdiplusToken Startup(Gdiplus::Status* status) noexcept {
   Gdiplus::GdiplusStartupInput input;  // version 1
   ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Ok) return GdiplusToken();
+  const Gdiplus::Status result = Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  if (status != nullptr) *status = result;
+  if (result != Ok) return GdiplusToken();
   return GdiplusToken(token);
 }
 

@@ -34,8 +34,9 @@ using Gdiplus::GpStringFormat;
 
 // ---- start-up ----
 
-// GdiplusStartup with an input record of version 1; empty on failure.
-[[nodiscard]] GdiplusToken Startup() noexcept;
+// GdiplusStartup with an input record of version 1; empty on failure, with
+// GDI+'s status in `status` when given.
+[[nodiscard]] GdiplusToken Startup(Gdiplus::Status* status = nullptr) noexcept;
 
 // ---- images ----
 

@@ -38,6 +38,7 @@ std::mutex& StartLock() {
 std::atomic<ToolkitGlobals*> globalsPtr{nullptr};
 std::atomic<bool> started{false};
 bool attempted = false;
+ToolkitStartFailure failure;  // written once under the start lock
 
 ToolkitGlobals* Globals() noexcept { return globalsPtr.load(std::memory_order_acquire); }
 
@@ -100,9 +101,14 @@ bool StartToolkit() {
   attempted = true;
   // Never deleted: the shared resources serve until the process ends.
   auto* g = new ToolkitGlobals();
-  g->gdiplus = gdip::Startup();
+  Gdiplus::Status status = Gdiplus::Ok;
+  g->gdiplus = gdip::Startup(&status);
   if (!g->gdiplus) {
+    const DWORD windowsError = GetLastError();
     delete g;
+    failure.step = ToolkitStartStep::kGraphics;
+    failure.gdiplusStatus = status != Gdiplus::Win32Error || windowsError == 0;
+    failure.error = failure.gdiplusStatus ? static_cast<DWORD>(status) : windowsError;
     return false;
   }
   g->windowsMajor = WindowsMajorVersion();
@@ -110,6 +116,7 @@ bool StartToolkit() {
   g->cursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   g->captionButtons = ImageFromBytesKeepingStream(kCaptionButtonArtwork, true);
   const bool registered = RegisterToolkitClass(g->cursor);
+  if (!registered) failure = {ToolkitStartStep::kWindowClass, GetLastError(), false};
   FillEditMenu(g->editMenu);
   globalsPtr.store(g, std::memory_order_release);
   started.store(registered);
@@ -117,6 +124,11 @@ bool StartToolkit() {
 }
 
 bool ToolkitStarted() noexcept { return started.load(); }
+
+ToolkitStartFailure ToolkitStartProblem() noexcept {
+  std::lock_guard guard(StartLock());
+  return failure;
+}
 
 DWORD ToolkitWindowsMajorVersion() noexcept {
   ToolkitGlobals* g = Globals();

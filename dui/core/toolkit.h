@@ -21,6 +21,15 @@ inline constexpr int kWindowIconResource = 129;
 bool StartToolkit();
 [[nodiscard]] bool ToolkitStarted() noexcept;
 
+// The start-up step that failed and its error code.
+enum class ToolkitStartStep { kNone, kGraphics, kWindowClass };
+struct ToolkitStartFailure {
+  ToolkitStartStep step = ToolkitStartStep::kNone;  // kNone: start-up has not failed
+  DWORD error = 0;              // a Windows error code, unless gdiplusStatus
+  bool gdiplusStatus = false;   // error is GDI+'s status: GDI+ failed without a Windows error
+};
+[[nodiscard]] ToolkitStartFailure ToolkitStartProblem() noexcept;
+
 // Read once at start-up (0 before it).
 [[nodiscard]] DWORD ToolkitWindowsMajorVersion() noexcept;
 // LoadCursorW(null, IDC_ARROW); shared, never destroyed.

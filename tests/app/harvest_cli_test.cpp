@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,10 @@ KernelHandle InheritableFile(const std::wstring& path, DWORD access, DWORD dispo
                       HandleOrigin::kCreateFile);
 }
 
-// Runs the harvester with the given arguments and standard input bytes.
-Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& input = {}) {
+// Runs the harvester with the given arguments and standard input bytes;
+// `whileRunning` is given the process as soon as it has started.
+Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& input = {},
+                     const std::function<void(HANDLE process)>& whileRunning = {}) {
   ScratchFile in("cli-in"), out("cli-out"), err("cli-err");
   in.Write(input);
   Outcome outcome;
@@ -58,6 +63,7 @@ Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& i
     }
     KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
     KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
+    if (whileRunning) whileRunning(process.get());
     if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "the harvester did not end";
       TerminateProcess(process.get(), 99);
@@ -72,6 +78,26 @@ Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& i
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+// Presses Ctrl+C for the process as the console does: a new thread in it runs
+// the system's control routine, which calls the process's handlers.
+bool PressCtrlC(HANDLE process) {
+  const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine")));
+  if (routine == nullptr) return false;
+  KernelHandle thread(CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr),
+                      HandleOrigin::kCreateThread);
+  return static_cast<bool>(thread);
+}
+
+// Runs of the stress test; TANDREL_HARVEST_STRESS_RUNS asks for more (scripts/stress-harvest.sh).
+int StressRuns(int runs) {
+  wchar_t text[16] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TANDREL_HARVEST_STRESS_RUNS", text, 16);
+  if (length == 0 || length >= 16) return runs;
+  const int asked = _wtoi(text);
+  return asked > 0 ? asked : runs;
+}
+
 class HarvestCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +107,10 @@ class HarvestCliTest : public ::testing::Test {
       std::vector<std::string> titles;
       if (page == "0" && word == "手机") titles = {"手机 没电了", "手机坏了..."};
       if (page == "1" && word == "x") titles = {"x1"};
-      return ScriptedResponse::Text(ResultPage(titles), 200, "application/json");
+      ScriptedResponse response = ScriptedResponse::Text(ResultPage(titles), 200, "application/json");
+      // A slow word: a run searching it is surely still under way while its page is out.
+      if (word == "慢") response.delay = std::chrono::milliseconds(300);
+      return response;
     });
     ASSERT_TRUE(server_.Start());
   }
@@ -226,6 +255,41 @@ TEST_F(HarvestCliTest, OutputPathOutsideGbkIsWritten) {
       {L"--base-url", Wide(server_.BaseUrl()), L"--output", output.Path(), L"--wait-ms", L"0"}, Gbk("手机"));
   EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
   EXPECT_EQ(output.Bytes(), Gbk("手机没电了") + "\r\n");
+}
+
+// Short runs back to back, one request at a time or eight, some stopped by
+// Ctrl+C while a page is out: every one ends with its own exit status, never
+// with a crash on the way out.
+TEST_F(HarvestCliTest, ShortRunsBackToBackAlwaysEndWithTheirExitStatus) {
+  ScratchFile keywords("cli-stress-keywords");
+  keywords.Write(Gbk("手机\r\n\r\nx\r\n"));  // the empty line lets every title pass
+  ScratchFile slow("cli-stress-slow");
+  slow.Write(Gbk("慢\r\n手机\r\n"));
+  const int runs = StressRuns(12);
+  int clean = 0;
+  for (int i = 0; i < runs; ++i) {
+    const bool stopped = i % 4 >= 2;
+    const wchar_t* parallel = i % 2 == 0 ? L"1" : L"8";
+    server_.ClearRequests();
+    bool pressed = false;
+    const Outcome outcome = RunHarvester(
+        Base({L"--keywords", stopped ? slow.Path() : keywords.Path(), L"--parallel", parallel}), {},
+        [&](HANDLE process) {
+          if (!stopped) return;
+          // Stopped while the slow page is out.
+          pressed = server_.WaitForRequests(1, std::chrono::seconds(20)) && PressCtrlC(process);
+        });
+    const DWORD expected = stopped ? 130u : 0u;
+    const char* const lastStatus = stopped ? "运行状态：任务停止\n" : "运行状态：任务完成\n";
+    if (outcome.exitCode == expected && outcome.err.ends_with(lastStatus)) {
+      ++clean;
+    } else {
+      ADD_FAILURE() << "run " << i + 1 << (stopped ? " (stopped" : " (finished") << ", --parallel "
+                    << (i % 2 == 0 ? 1 : 8) << "): exit status " << outcome.exitCode
+                    << (stopped && !pressed ? ", Ctrl+C not pressed" : "") << "\n" << outcome.err;
+    }
+  }
+  std::printf("clean ends: %d of %d runs\n", clean, runs);
 }
 
 }  // namespace

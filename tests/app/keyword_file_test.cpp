@@ -33,6 +33,15 @@ TEST(KeywordFile, EveryEncodingGivesTheSameLines) {
       {"UTF-16 with BOM, lone CR", Utf16WithBom(L"手机 壳\rWiFi\r冰箱漏水")},
       {"blank lines left out", BytesOf("\r\n\xCA\xD6\xBB\xFA \xBF\xC7\r\n   \r\n\r\nWiFi\n\t\n"
                                      "\xB1\xF9\xCF\xE4\xC2\xA9\xCB\xAE\r\n\r\n")},
+      // U+3000, the full-width blank of Chinese input methods: A1 A1 in GBK.
+      {"GBK ideographic blank lines left out",
+       BytesOf("\xA1\xA1\r\n\xCA\xD6\xBB\xFA \xBF\xC7\r\n\xA1\xA1\xA1\xA1\r\n \xA1\xA1\t\r\nWiFi\r\n"
+               "\t\xA1\xA1 \r\n\xB1\xF9\xCF\xE4\xC2\xA9\xCB\xAE\r\n\xA1\xA1")},
+      {"UTF-8 ideographic blank lines left out",
+       BytesOf("\xEF\xBB\xBF\xE6\x89\x8B\xE6\x9C\xBA \xE5\xA3\xB3\n\xE3\x80\x80\n\t\xE3\x80\x80 \nWiFi\n"
+               "\xE5\x86\xB0\xE7\xAE\xB1\xE6\xBC\x8F\xE6\xB0\xB4\n \xE3\x80\x80\xE3\x80\x80\t\n")},
+      {"UTF-16 ideographic blank lines left out",
+       Utf16WithBom(L"\x3000\r\n手机 壳\r\n\x3000 \t\x3000\r\nWiFi\r\n\t\x3000\r\n冰箱漏水\r\n")},
   };
   for (const Case& c : cases) {
     const KeywordFile file = DecodeKeywordFile(c.bytes);

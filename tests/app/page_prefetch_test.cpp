@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -115,6 +116,42 @@ TEST(PagePrefetch, HandsOutResultsInQueueOrderAndNeverExceedsItsWidth) {
     EXPECT_FALSE(ledger.fetcherUsedElsewhere.load());
     EXPECT_EQ(ledger.fetchersAlive.load(), 0);
   }
+}
+
+TEST(PagePrefetch, SendsTheOldestQueuedPageFirst) {
+  // Six pages wait while only one fetching thread gets going (the others are
+  // held while they make their fetchers): it must send them in crawl order,
+  // the page the crawl needs next first.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool queued = false;
+  bool released = false;
+  int made = 0;
+  std::vector<std::string> sent;
+  const std::vector<std::string> urls = Urls(6);
+  {
+    Prefetch prefetch(urls.size(), [&]() -> Prefetch::Fetcher {
+      std::unique_lock lock(mutex);
+      const bool first = made++ == 0;
+      changed.wait(lock, [&] { return first ? queued : released; });
+      return [&](const std::string& url, const CancellationToken&) {
+        std::lock_guard sending(mutex);
+        sent.push_back(url);
+        return url + "!";
+      };
+    });
+    for (const std::string& url : urls) ASSERT_TRUE(prefetch.Queue(url));
+    {
+      std::lock_guard lock(mutex);
+      queued = true;
+    }
+    changed.notify_all();
+    for (const std::string& url : urls) EXPECT_EQ(prefetch.Take(), url + "!");
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  EXPECT_EQ(sent, urls);
 }
 
 TEST(PagePrefetch, RefusesToQueueBeyondItsWidth) {

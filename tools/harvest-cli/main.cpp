@@ -4,6 +4,8 @@
 // how the run ended (see kUsage).
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -21,10 +23,9 @@
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
+#include "web/page_fetcher.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kExitFinished = 0;
 constexpr int kExitOutputFailed = 1;
@@ -33,6 +34,10 @@ constexpr int kExitEverySearchFailed = 3;
 constexpr int kExitNoWorker = 4;
 constexpr int kExitSiteRefused = 5;
 constexpr int kExitStopped = 130;
+
+// How long the exit waits for the threads of a run; only a request stuck on
+// a silent service takes it all, and the process then ends regardless.
+constexpr auto kStoppedThreadsLimit = std::chrono::seconds(5);
 
 constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
@@ -179,6 +184,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   }
   void RunEnded(const tandrel::HarvestSummary& summary) override {
     std::lock_guard lock(failureMutex_);
+    runEnded_ = true;
     everySearchFailed_ = summary.EverySearchFailed();
     refused_ = summary.Refused();
   }
@@ -190,6 +196,11 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   [[nodiscard]] bool OutputFailed() {
     std::lock_guard lock(failureMutex_);
     return outputFailed_;
+  }
+  // The run went through to its end (no stop cut it short).
+  [[nodiscard]] bool Ended() {
+    std::lock_guard lock(failureMutex_);
+    return runEnded_;
   }
   [[nodiscard]] bool EverySearchFailed() {
     std::lock_guard lock(failureMutex_);
@@ -233,6 +244,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   bool ended_ = false;
   std::mutex failureMutex_;
   bool outputFailed_ = false;
+  bool runEnded_ = false;
   bool everySearchFailed_ = false;
   bool outputUnreadable_ = false;
   bool refused_ = false;
@@ -400,15 +412,40 @@ std::optional<std::string> ReadKeywordBytes(const Arguments& arguments) {
 struct StopState {
   std::shared_ptr<ConsoleControls> controls;
   tandrel::KernelHandle stopped;
+  std::atomic<bool> claimed{false};
+  tandrel::KernelHandle stopThread;  // the control thread that stopped the run; set before `stopped`
 };
-// Reached from the console control thread; lives as long as the process.
+// Reached from the console control threads; lives as long as the process.
 StopState* g_stop = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (g_stop->claimed.exchange(true)) return TRUE;  // the first one stops the run
+  HANDLE self = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0)) {
+    g_stop->stopThread = tandrel::KernelHandle(self, tandrel::HandleOrigin::kDuplicateHandle);
+  }
   tandrel::StopHarvest(*g_stop->controls);
   SetEvent(g_stop->stopped.get());
   return TRUE;
+}
+
+// Waits, at most until `deadline`, for every thread of the run to end: the
+// run's worker, the request threads it leaves behind and the control thread
+// that stopped it. The process may end only then: a thread the exit cuts off
+// in the middle of its own ending can take the process down with it (seen
+// under Wine as a crash after the run had finished).
+void WaitForRunThreads(std::chrono::steady_clock::time_point deadline) {
+  const auto left = [&] {
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                    std::chrono::milliseconds(0));
+  };
+  tandrel::WaitForHarvestWorkers(left());
+  tandrel::WaitForFetchWorkers(left());
+  if (!g_stop->claimed.load()) return;
+  // A stop that came as the run finished: its thread has named itself once `stopped` is set.
+  if (WaitForSingleObject(g_stop->stopped.get(), static_cast<DWORD>(left().count())) != WAIT_OBJECT_0) return;
+  if (g_stop->stopThread) WaitForSingleObject(g_stop->stopThread.get(), static_cast<DWORD>(left().count()));
 }
 
 }  // namespace
@@ -438,8 +475,9 @@ int main() {
 
   tandrel::SetOutputFilePath(arguments->output);
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
-  g_stop = new StopState{controls, tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                                                         tandrel::HandleOrigin::kCreateEvent)};
+  g_stop = new StopState;
+  g_stop->controls = controls;
+  g_stop->stopped = tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr), tandrel::HandleOrigin::kCreateEvent);
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
   tandrel::HarvestSettings settings;
@@ -455,14 +493,12 @@ int main() {
   HANDLE waits[] = {tandrel::WorkerThread(), g_stop->stopped.get()};
   // On a console the progress line catches up while requests are out.
   const DWORD tick = err.IsConsole() ? static_cast<DWORD>(tandrel::ProgressLine::kInterval / 1ms) : INFINITE;
-  DWORD which = WAIT_TIMEOUT;
-  while ((which = WaitForMultipleObjects(2, waits, FALSE, tick)) == WAIT_TIMEOUT) controls->RefreshProgress();
+  while (WaitForMultipleObjects(2, waits, FALSE, tick) == WAIT_TIMEOUT) controls->RefreshProgress();
   controls->EndProgress();
-  if (which != WAIT_OBJECT_0) {
-    // Stopped: the worker ends on its own soon; give it a moment to release what it holds.
-    tandrel::WaitForHarvestWorkers(5s);
-    return kExitStopped;
-  }
+  // A stopped run ends soon: a request under way ends with its answer or timeout.
+  WaitForRunThreads(std::chrono::steady_clock::now() + kStoppedThreadsLimit);
+  // Either handle may have been seen first: a stopped worker ends at once.
+  if (g_stop->claimed.load() && !controls->Ended()) return kExitStopped;
   if (controls->OutputUnreadableSeen()) return kExitNoWorker;
   if (controls->Refused()) return kExitSiteRefused;
   if (controls->EverySearchFailed()) return kExitEverySearchFailed;

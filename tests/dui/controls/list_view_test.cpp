@@ -449,6 +449,64 @@ TEST_F(ListViewTest, EnsureVisibleScrollsTheLastRowExactlyIntoView) {
   EXPECT_EQ(g.RowTop(30) + g.rowHeight, static_cast<int>(g.rows.height));
 }
 
+// How a person scrolls the list before clicking.
+struct ScrollCase {
+  const char* name;
+  void (*scroll)(HWND window, ExListView& list);
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class ListScrolledClickTest : public ListViewTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+// A click picks the row drawn under the pointer, whichever way the view was
+// scrolled. The point is taken from the view's lines and the scroll offset,
+// not from the list's own row arithmetic.
+TEST_P(ListScrolledClickTest, ClickPicksTheRowUnderThePointer) {
+  ExListView& list = TenRowView(40);
+  host.FocusControl(&list, false);
+  GetParam().scroll(window.hwnd(), list);
+  Pump();
+  const ListLayout& g = list.Geometry();
+  ASSERT_LT(g.offsetY, -g.rowHeight) << "the list did not scroll";
+  std::vector<int> clicked;
+  list.OnLeftClick([&](ExListView&, int row, int) { clicked.push_back(row); });
+  std::vector<int> expected;
+  for (const int line : {0, 4, 9}) {
+    const int inRows = line * g.rowHeight + g.rowHeight / 2;
+    // Row n is drawn from (n - 1) * rowHeight below the top of the content, moved up by the scroll.
+    const int row = (inRows - g.offsetY) / g.rowHeight + 1;
+    expected.push_back(row);
+    const LPARAM at = MAKELPARAM(kListX + 120, kListY + static_cast<int>(g.content.y) + inRows);
+    Send(WM_MOUSEMOVE, 0, at);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Send(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(list.CurrentRow(), row) << "line " << line;
+    EXPECT_EQ(list.CellText(list.CurrentRow(), 1), std::to_string(row)) << "line " << line;
+  }
+  EXPECT_EQ(clicked, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListScrolledClickTest,
+    ::testing::Values(
+        ScrollCase{"Wheel",
+                   [](HWND window, ExListView&) {
+                     SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
+                   }},
+        ScrollCase{"ThumbDrag",
+                   [](HWND window, ExListView& list) {
+                     ExScrollBar& bar = list.VerticalBar();
+                     const int x = bar.X() + 5;
+                     const int y = bar.Y() + bar.ThumbOffset() + 3;
+                     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+                     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                     SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 60));
+                     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 60));
+                   }},
+        ScrollCase{"EnsureVisible", [](HWND, ExListView& list) { list.EnsureVisible(33); }}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
 TEST_F(ListViewTest, DeleteAllRowsResetsScrollAndSelection) {
   ListViewOptions options;
   options.singleSelection = 0;

@@ -134,7 +134,7 @@ TEST(PagePrefetch, SendsTheOldestQueuedPageFirst) {
       std::unique_lock lock(mutex);
       const bool first = made++ == 0;
       changed.wait(lock, [&] { return first ? queued : released; });
-      return [&](const std::string& url, const CancellationToken&) {
+      return [&](const std::string& url, const CancellationToken&, const Prefetch::Report&) {
         std::lock_guard sending(mutex);
         sent.push_back(url);
         return url + "!";

@@ -492,7 +492,7 @@ int main() {
 
   HANDLE waits[] = {tandrel::WorkerThread(), g_stop->stopped.get()};
   // On a console the progress line catches up while requests are out.
-  const DWORD tick = err.IsConsole() ? static_cast<DWORD>(tandrel::ProgressLine::kInterval / 1ms) : INFINITE;
+  const DWORD tick = err.IsConsole() ? static_cast<DWORD>(tandrel::ProgressLine::kInterval / std::chrono::milliseconds(1)) : INFINITE;
   while (WaitForMultipleObjects(2, waits, FALSE, tick) == WAIT_TIMEOUT) controls->RefreshProgress();
   controls->EndProgress();
   // A stopped run ends soon: a request under way ends with its answer or timeout.

@@ -20,7 +20,7 @@ inline constexpr std::string_view kVerifyPath = "/verify";
 struct ServiceOptions {
   double failRate = 0;             // share of searches answered 503, 0 to 1
   std::uint32_t rateLimit = 0;     // searches per second a client may ask; 0: no limit
-  std::optional<std::uint64_t> verifyAfter;  // searches after this many are redirected to kVerifyPath
+  std::optional<std::uint64_t> verifyAfter = std::nullopt;  // searches after this many are redirected to kVerifyPath
   std::uint32_t seed = 0;          // of the failures; the same seed fails the same requests in arrival order
 };
 

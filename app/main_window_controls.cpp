@@ -5,7 +5,7 @@
 #include "base/text_conversion.h"
 #include "dui/controls/button.h"
 #include "dui/controls/label.h"
-#include "dui/controls/list_view.h"
+#include "dui/controls/list_view/list_view.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel {

@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "dui/controls/caption_elements.h"
-#include "dui/controls/menu_item.h"
+#include "dui/controls/caption/caption_elements.h"
+#include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 #include "web/keyed_collection.h"

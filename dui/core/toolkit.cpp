@@ -8,7 +8,7 @@
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
-#include "dui/core/menu.h"
+#include "dui/controls/menu/menu.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel {

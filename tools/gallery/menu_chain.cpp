@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dui/controls/menu_item.h"
+#include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/host.h"
-#include "dui/core/menu.h"
+#include "dui/controls/menu/menu.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel::gallery {

@@ -2,7 +2,7 @@
 // hosts, opened from a host window, driven by posted input while their modal
 // loops run (see menu_script.h).
 #include "base/text_conversion.h"
-#include "dui/controls/menu_item.h"
+#include "dui/controls/menu/menu_item_p.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "dui/core/menu.h"
-#include "dui/core/menu_popup.h"
-#include "dui/core/menu_window.h"
+#include "dui/controls/menu/menu.h"
+#include "dui/controls/menu/menu_popup_p.h"
+#include "dui/controls/menu/menu_window_p.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 #include "tests/dui/desktop/menu_script.h"

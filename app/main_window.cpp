@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/keyword_box.h"
 #include "app/keyword_file.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
@@ -46,8 +47,8 @@ constexpr Argb kSelectedBack = 0x320088FF;
 constexpr Argb kTitleColor = 0xFAFFFFFF;
 constexpr int kCaptionStyle = 276;  // close 4, minimise 16, menu 256
 constexpr int kMenuButtonId = 256;
-constexpr int kOpenEffect = 5;
-constexpr int kCloseEffect = 2;
+constexpr int kOpenEffect = kShowWipeTop;
+constexpr int kCloseEffect = kCloseShrink;
 
 // The branding text, each byte b at i stored as ((b ^ 0x5A) + 7i) mod 256, so
 // it does not show as text in the program file.

@@ -12,6 +12,7 @@
 
 #include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
+#include "app/keyword_box.h"
 #include "dui/controls/edit/edit.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"

@@ -8,7 +8,6 @@
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
-#include "dui/controls/menu/menu.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel {
@@ -26,7 +25,6 @@ struct ToolkitGlobals {
   FontHandle defaultFont;
   HCURSOR cursor = nullptr;
   StreamImage captionButtons;
-  ExMenu editMenu;
 };
 
 std::mutex& StartLock() {
@@ -49,29 +47,6 @@ FontHandle MakeDefaultFont() {
       return gdip::FontFromFamily(family.get(), 12.0f, 0, Gdiplus::UnitPixel);
   }
   return FontHandle();
-}
-
-// The edit box's context menu. Each item sends WM_COMMAND with the virtual
-// key of its shortcut (X, C, V, A) to the window that opened the menu.
-void FillEditMenu(ExMenu& menu) {
-  struct Entry {
-    const char* gbkText;
-    WPARAM command;
-  };
-  constexpr Entry kEntries[] = {
-      {"\xBC\xF4\xC7\xD0(&T)", 'X'},                  // 剪切
-      {"\xB8\xB4\xD6\xC6(&C)", 'C'},                  // 复制
-      {"\xD5\xB3\xCC\xF9(&P)", 'V'},                  // 粘贴
-      {nullptr, 0},                                       // separator
-      {"\xC8\xAB\xB2\xBF\xD1\xA1\xD4\xF1(&A)", 'A'},  // 全部选择
-  };
-  for (const Entry& entry : kEntries) {
-    if (entry.gbkText == nullptr) {
-      menu.AddItem("", MenuItemOptions::Separator());
-    } else {
-      menu.AddItem(entry.gbkText, MenuItemOptions::Command(entry.command));
-    }
-  }
 }
 
 bool RegisterToolkitClass(HCURSOR cursor) {
@@ -110,7 +85,6 @@ bool StartToolkit() {
   g->cursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   g->captionButtons = ImageFromBytesKeepingStream(kCaptionButtonArtwork, true);
   const bool registered = RegisterToolkitClass(g->cursor);
-  FillEditMenu(g->editMenu);
   globalsPtr.store(g, std::memory_order_release);
   started.store(registered);
   return registered;
@@ -131,10 +105,6 @@ HCURSOR DefaultCursor() noexcept {
 Gdiplus::GpImage* CaptionButtonImage() noexcept {
   ToolkitGlobals* g = Globals();
   return g ? g->captionButtons.get() : nullptr;
-}
-ExMenu* EditMenu() noexcept {
-  ToolkitGlobals* g = Globals();
-  return g ? &g->editMenu : nullptr;
 }
 
 HINSTANCE ToolkitInstance() noexcept { return ::GetModuleHandleW(nullptr); }

@@ -13,21 +13,10 @@ constexpr int kEditFormatFlags = 0x400 | 0x800 | 0x4000;
 constexpr int kLineLimit = 0x2000;
 constexpr int kIBeam = 32513;
 constexpr float kTabStop = 8.0f;
-// "微软雅黑" in GBK.
-constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
 // The key the input method reports while it takes keys for a composition.
 constexpr WPARAM kProcessKey = 229;
 
 }  // namespace
-
-EditOptions KeywordBoxOptions() {
-  EditOptions options;
-  options.fontName = kYaHei;
-  options.multiLine = 1;
-  options.mode = kEditModeNormal;
-  options.scrollFlags = kEditScrollVertical;
-  return options;
-}
 
 // ---- creation and events ----
 

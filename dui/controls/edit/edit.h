@@ -56,10 +56,6 @@ struct EditOptions {
   std::optional<int> visible;               // 1
 };
 
-// The main window's keyword box: one keyword per line in "微软雅黑", with the
-// vertical scrollbar alone, so long lines wrap at the box's width.
-[[nodiscard]] EditOptions KeywordBoxOptions();
-
 class ExEdit : public ExControl {
  public:
   static constexpr Argb kDefaultTextColor = 0xE6000000;

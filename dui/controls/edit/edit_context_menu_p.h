@@ -1,11 +1,19 @@
-// The edit box's context menu is the toolkit's shared edit menu; which of its
-// entries are usable depends on the box. A chosen entry comes back to the box
+// The edit box's context menu: one menu that every box shares (the box's own
+// default, not an application's choice); which of its entries are usable
+// depends on the box. A chosen entry comes back to the box
 // as WM_COMMAND with its command (the virtual key of X, C, V or A).
 #pragma once
 
 #include <windows.h>
 
 namespace tandrel {
+
+class ExMenu;
+
+// Cut, copy, paste, a separator and select all, sending WM_COMMAND 'X', 'C',
+// 'V' and 'A' (88, 67, 86, 65). Made on first use and kept until the process
+// exits; null before the toolkit has started.
+[[nodiscard]] ExMenu* EditMenu();
 
 // Item indexes of the shared edit menu (4 is the separator).
 inline constexpr int kEditMenuCut = 1;

@@ -228,17 +228,4 @@ void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
   }
 }
 
-void InstallMenuItems() {
-  SetMenuItemMaker([](HWND popup, const Rect& bounds, const MenuItem& item,
-                      bool visible) -> std::unique_ptr<ExControl> {
-    auto control = std::make_unique<ExMenuItem>();
-    if (control->Create(popup, static_cast<int>(bounds.x), static_cast<int>(bounds.y),
-                        static_cast<int>(bounds.width), static_cast<int>(bounds.height), item,
-                        visible ? 1 : 0) == nullptr) {
-      return nullptr;
-    }
-    return control;
-  });
-}
-
 }  // namespace tandrel

@@ -49,8 +49,4 @@ class ExMenuItem : public ExControl {
   WindowTimer timer_;  // on the popup, identifier = this item's handle
 };
 
-// Lets popup menus make their items as ExMenuItem controls. Call once at
-// start-up, before the first menu shows; safe to call again.
-void InstallMenuItems();
-
 }  // namespace tandrel

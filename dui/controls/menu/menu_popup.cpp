@@ -11,6 +11,7 @@
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 #include "dui/controls/menu/menu.h"
+#include "dui/controls/menu/menu_item_p.h"
 #include "dui/controls/menu/menu_layout_p.h"
 #include "dui/controls/menu/menu_window_p.h"
 #include "dui/core/toolkit.h"
@@ -30,11 +31,6 @@ constexpr LONG kDroppedStyle = 0x804B0;
 constexpr int kWipeFromLeft = 3;
 constexpr int kWipeFromRight = 4;
 constexpr int kSubmenuWipeMs = 100;
-
-MenuItemMaker& Maker() {
-  static MenuItemMaker maker;
-  return maker;
-}
 
 // The width of a text in the screen's default font.
 int ScreenTextWidth(std::wstring_view text) {
@@ -102,13 +98,17 @@ bool AttachPopupHost(Popup& popup, const ExMenu& menu) {
 }
 
 void MakeItems(Popup& popup, const ExMenu& menu, int width) {
-  const MenuItemMaker& maker = Maker();
   const std::vector<MenuItem>& items = menu.Items();
   const std::vector<Rect> rects = MenuItemRects(items, width);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const bool visible = items[i].state != kMenuItemLeftOut;
-    std::unique_ptr<ExControl> control = maker(popup.window.get(), rects[i], items[i], visible);
-    if (!control) continue;
+    auto control = std::make_unique<ExMenuItem>();
+    if (control->Create(popup.window.get(), static_cast<int>(rects[i].x),
+                        static_cast<int>(rects[i].y), static_cast<int>(rects[i].width),
+                        static_cast<int>(rects[i].height), items[i],
+                        visible ? 1 : 0) == nullptr) {
+      continue;
+    }
     if (items[i].state == kMenuItemDisabled) control->Disabled(1);
     popup.items.push_back(std::move(control));
   }
@@ -131,7 +131,6 @@ void RunModalLoop(HWND popup) {
 }
 
 void Show(const ExMenu& menu, const Opening& opening) {
-  if (!Maker()) return;
   Popup popup;
   ToolkitWindowOptions options;
   options.x = opening.at.x;
@@ -166,8 +165,6 @@ MenuSize SizeOf(const ExMenu& menu) {
 }
 
 }  // namespace
-
-void SetMenuItemMaker(MenuItemMaker maker) { Maker() = std::move(maker); }
 
 void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at) {
   Opening opening;

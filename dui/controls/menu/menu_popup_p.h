@@ -17,13 +17,6 @@ namespace tandrel {
 
 class ExMenu;
 
-// The item controls are a control class that builds on this core; it
-// registers how to make one (attached to the popup at the bounds, holding a
-// copy of the item). Without a maker a menu shows nothing.
-using MenuItemMaker = std::function<std::unique_ptr<ExControl>(
-    HWND popup, const Rect& bounds, const MenuItem& item, bool visible)>;
-void SetMenuItemMaker(MenuItemMaker maker);
-
 // At the screen point, or at the cursor (flipped at the work area's edges)
 // when there is none. Returns when the popup has closed.
 void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at);

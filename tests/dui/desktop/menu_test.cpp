@@ -1,7 +1,6 @@
 // Popup menus as a person meets them: real popup windows with their own
 // hosts, opened from a host window, driven by posted input while their modal
 // loops run (see menu_script.h).
-#include "base/text_conversion.h"
 #include "dui/controls/menu/menu_item_p.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_conversion.h"
+#include "dui/controls/edit/edit_context_menu_p.h"
 #include "dui/controls/menu/menu.h"
 #include "dui/controls/menu/menu_popup_p.h"
 #include "dui/controls/menu/menu_window_p.h"
@@ -38,7 +39,6 @@ class MenuTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    InstallMenuItems();
     target = Make("target", Rect{10, 10, 100, 50});
     window.SetHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
       if (message == WM_COMMAND) commands.push_back(Command{wparam, lparam});

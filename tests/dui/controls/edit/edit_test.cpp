@@ -39,9 +39,12 @@ class HeldKeys {
   std::array<BYTE, 256> saved_{};
 };
 
+// A box of the keyword box's kind: many lines, the vertical bar alone.
 EditOptions MultiLine() {
-  EditOptions options = KeywordBoxOptions();
-  options.fontName.reset();
+  EditOptions options;
+  options.multiLine = 1;
+  options.mode = kEditModeNormal;
+  options.scrollFlags = kEditScrollVertical;
   return options;
 }
 

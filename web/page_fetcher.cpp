@@ -96,12 +96,11 @@ std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyByt
 }
 
 RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8_t>& scratch) {
-  const InternetHandle connection(WinHttpConnect(session, job.host.c_str(), job.port, 0), InternetOrigin::kWinHttpConnect);
+  const InternetHandle connection(WinHttpConnect(session, job.host.c_str(), job.port, 0));
   if (!connection) return WindowsErrorOutcome(GetLastError());
   const InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", job.target.c_str(), nullptr,
                                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                  job.secure ? WINHTTP_FLAG_SECURE : 0),
-                               InternetOrigin::kWinHttpOpenRequest);
+                                                  job.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return WindowsErrorOutcome(GetLastError());
   // Each request starts clean: nothing an earlier answer set is sent back.
   DWORD noCookies = WINHTTP_DISABLE_COOKIES;
@@ -178,8 +177,7 @@ std::size_t LiveFetchWorkers() noexcept { return g_liveWorkers.load(); }
 
 PageFetcher::PageFetcher() noexcept {
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0),
-                         InternetOrigin::kWinHttpOpen);
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) {
     sessionError_ = GetLastError();
     return;

@@ -246,13 +246,13 @@ Argb ExPicture::BackColor(std::optional<Argb> colour) {
 // --- painting and animation ---------------------------------------------------------
 
 void ExPicture::StopAnimationTimer() noexcept {
-  animationTimer_.Stop();
+  animationTimer_.reset();
   scheduledDelay_ = 0;
 }
 
 void ExPicture::StartAnimationTimer(UINT milliseconds) {
   // Stopped first: the new timer has the same identifier as the old one.
-  animationTimer_.Stop();
+  animationTimer_.reset();
   animationTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), milliseconds);
   scheduledDelay_ = milliseconds;
 }

@@ -83,7 +83,7 @@ class ExPicture : public ExControl {
   [[nodiscard]] int DrawMode() const noexcept { return drawMode_; }
   // Milliseconds of the animation timer started last; 0 when none runs.
   [[nodiscard]] UINT ScheduledDelay() const noexcept {
-    return animationTimer_.running() ? scheduledDelay_ : 0;
+    return static_cast<bool>(animationTimer_) ? scheduledDelay_ : 0;
   }
 
  private:

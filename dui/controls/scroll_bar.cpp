@@ -216,7 +216,7 @@ LPARAM ExScrollBar::PointerNow() const noexcept {
   return MAKELPARAM(p.x, p.y);
 }
 
-void ExScrollBar::StopRepeat() noexcept { repeatTimer_.Stop(); }
+void ExScrollBar::StopRepeat() noexcept { repeatTimer_.reset(); }
 
 void ExScrollBar::OnRepeat() {
   if (pressedPart_ == kScrollPartFirstArrow) {
@@ -363,7 +363,7 @@ void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
   lastPart_ = hot;
   if (kind == kScrollPaintPress) {
     // Stopped first: the new timer has the same identifier as the old one.
-    repeatTimer_.Stop();
+    repeatTimer_.reset();
     repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
   }
 }

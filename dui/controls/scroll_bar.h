@@ -95,7 +95,7 @@ class ExScrollBar : public ExControl {
   [[nodiscard]] const Rect& FirstArrowRect() const noexcept { return firstArrowRect_; }
   [[nodiscard]] const Rect& SecondArrowRect() const noexcept { return secondArrowRect_; }
   // Whether the arrow-repeat timer runs.
-  [[nodiscard]] bool Repeating() const noexcept { return repeatTimer_.running(); }
+  [[nodiscard]] bool Repeating() const noexcept { return static_cast<bool>(repeatTimer_); }
 
  private:
   // Track start and length along the axis.

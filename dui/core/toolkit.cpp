@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
@@ -73,13 +74,11 @@ bool StartToolkit() {
   std::lock_guard guard(StartLock());
   if (attempted) return started.load();
   attempted = true;
-  // Never deleted: the shared resources serve until the process ends.
-  auto* g = new ToolkitGlobals();
+  // The shared resources serve until the process ends.
+  static NoDestructor<ToolkitGlobals> globals;
+  ToolkitGlobals* g = globals.get();
   g->gdiplus = gdip::Startup();
-  if (!g->gdiplus) {
-    delete g;
-    return false;
-  }
+  if (!g->gdiplus) return false;
   g->windowsMajor = WindowsMajorVersion();
   g->defaultFont = MakeDefaultFont();
   g->cursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));

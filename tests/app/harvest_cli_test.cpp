@@ -29,8 +29,7 @@ std::wstring HarvesterPath() { return testing::ProgramBesideTests(L"..\\tools\\h
 KernelHandle InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return KernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr),
-                      HandleOrigin::kCreateFile);
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Runs the harvester with the given arguments and standard input bytes.
@@ -56,8 +55,8 @@ Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& i
       ADD_FAILURE() << "cannot start the harvester, error " << GetLastError();
       return outcome;
     }
-    KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
-    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
+    KernelHandle process(info.hProcess);
+    KernelHandle thread(info.hThread);
     if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "the harvester did not end";
       TerminateProcess(process.get(), 99);

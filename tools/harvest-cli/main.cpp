@@ -17,6 +17,7 @@
 #include "app/run_control.h"
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 
 namespace {
@@ -277,8 +278,7 @@ std::optional<std::string> ReadAll(HANDLE handle) {
 std::optional<std::string> ReadKeywordBytes(const Arguments& arguments) {
   if (!arguments.keywords) return ReadAll(GetStdHandle(STD_INPUT_HANDLE));
   tandrel::KernelHandle file(CreateFileW(arguments.keywords->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                             tandrel::HandleOrigin::kCreateFile);
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   return ReadAll(file.get());
 }
@@ -290,7 +290,7 @@ struct StopState {
   tandrel::KernelHandle stopped;
 };
 // Reached from the console control thread; lives as long as the process.
-StopState* g_stop = nullptr;
+tandrel::NoDestructor<StopState> g_stop;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
@@ -326,8 +326,8 @@ int main() {
 
   tandrel::SetOutputFilePath(arguments->output);
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
-  g_stop = new StopState{controls, tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                                                         tandrel::HandleOrigin::kCreateEvent)};
+  g_stop->controls = controls;
+  g_stop->stopped.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
   tandrel::HarvestSettings settings;

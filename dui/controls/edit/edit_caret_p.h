@@ -20,7 +20,7 @@ class EditCaret {
  public:
   // The blink's WM_TIMER comes to the window with the id (the box's handle).
   void StartBlinking(HWND window, UINT_PTR id);
-  void StopBlinking() noexcept { blinkTimer_.Stop(); }
+  void StopBlinking() noexcept { blinkTimer_.reset(); }
   void CreateSystemCaret(HWND window, int height) noexcept { systemCaret_.Create(window, height); }
   void DestroySystemCaret() noexcept { systemCaret_.Destroy(); }
 
@@ -31,7 +31,7 @@ class EditCaret {
   // At a blink tick: whether the caret shows next.
   [[nodiscard]] bool ShowsNext() const noexcept { return phase_ % 2 != 0; }
 
-  [[nodiscard]] bool blinking() const noexcept { return blinkTimer_.running(); }
+  [[nodiscard]] bool blinking() const noexcept { return static_cast<bool>(blinkTimer_); }
   [[nodiscard]] int phase() const noexcept { return phase_; }
 
  private:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "dui/controls/list_view/check_box_artwork_p.h"
 #include "dui/controls/paint_routines.h"
@@ -51,7 +52,7 @@ void DrawText(Gdiplus::GpGraphics* graphics, const Rect& rect, const std::wstrin
 
 Gdiplus::GpImage* CheckBoxImage() {
   // Never released: it serves every list until the process ends.
-  static ImageHandle* const image = new ImageHandle(ImageFromBytes(kCheckBoxArtwork, true));
+  static NoDestructor<ImageHandle> image(ImageFromBytes(kCheckBoxArtwork, true));
   return image->get();
 }
 

@@ -76,12 +76,12 @@ LRESULT ExMenuItem::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/)
       Paint(highlighted_);
       break;
     case WM_DESTROY:
-      timer_.Stop();
+      timer_.reset();
       item_ = MenuItem{};
       format_.reset();
       break;
     case WM_TIMER:
-      timer_.Stop();
+      timer_.reset();
       CheckSubmenu(false);
       break;
     case EXM_MOUSEENTER: {
@@ -109,7 +109,7 @@ LRESULT ExMenuItem::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/)
 }
 
 void ExMenuItem::RestartTimer(UINT intervalMs) {
-  timer_.Stop();  // before the new one: stopping later would kill the same identifier
+  timer_.reset();  // before the new one: stopping later would kill the same identifier
   timer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), intervalMs);
 }
 

@@ -21,7 +21,7 @@ MenuScript::MenuScript(DWORD limitMs) : deadline_(GetTickCount() + limitMs) {
 }
 
 MenuScript::~MenuScript() {
-  timer_.Stop();
+  timer_.reset();
   current = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/keyword_box.h"
 #include "app/keyword_file.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
@@ -14,14 +15,14 @@
 #include "app/run_control.h"
 #include "app/window_options.h"
 #include "dui/controls/button.h"
-#include "dui/controls/caption_button.h"
-#include "dui/controls/edit.h"
+#include "dui/controls/caption/caption_button.h"
+#include "dui/controls/edit/edit.h"
 #include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
-#include "dui/controls/list_view.h"
-#include "dui/controls/picture_box.h"
+#include "dui/controls/list_view/list_view.h"
+#include "dui/controls/picture.h"
 #include "dui/core/host.h"
-#include "dui/core/menu.h"
+#include "dui/controls/menu/menu.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/toolkit_window.h"
 #include "base/text_conversion.h"
@@ -47,8 +48,8 @@ constexpr Argb kSelectedBack = 0x320088FF;
 constexpr Argb kTitleColor = 0xFAFFFFFF;
 constexpr int kCaptionStyle = 276;  // close 4, minimise 16, menu 256
 constexpr int kMenuButtonId = 256;
-constexpr int kOpenEffect = 5;
-constexpr int kCloseEffect = 2;
+constexpr int kOpenEffect = kShowWipeTop;
+constexpr int kCloseEffect = kCloseShrink;
 
 // The branding text, each byte b at i stored as ((b ^ 0x5A) + 7i) mod 256, so
 // it does not show as text in the program file.

@@ -6,7 +6,7 @@
 #include "base/text_conversion.h"
 #include "dui/controls/button.h"
 #include "dui/controls/label.h"
-#include "dui/controls/list_view.h"
+#include "dui/controls/list_view/list_view.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel {
@@ -68,10 +68,10 @@ void MainWindowControls::ScheduleListUpdate() {
   const ULONGLONG now = GetTickCount64();
   if (now - lastListUpdate_ >= listFrame_) {
     UpdateList();
-  } else if (!listTimer_.running()) {
+  } else if (!listTimer_) {
     const auto wait = static_cast<UINT>(listFrame_ - (now - lastListUpdate_));
     listTimer_ = WindowTimer(window_, reinterpret_cast<UINT_PTR>(this), wait, &ListFrameTick);
-    if (!listTimer_.running()) UpdateList();
+    if (!listTimer_) UpdateList();
   }
 }
 
@@ -81,7 +81,7 @@ void CALLBACK MainWindowControls::ListFrameTick(HWND, UINT, UINT_PTR id, DWORD) 
 }
 
 void MainWindowControls::UpdateList() {
-  listTimer_.Stop();
+  listTimer_.reset();
   if (window_ == nullptr) return;
   const ULONGLONG start = GetTickCount64();
   if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);

@@ -4,7 +4,7 @@
 
 #include "app/window_options.h"
 #include "dui/controls/button.h"
-#include "dui/controls/list_view.h"
+#include "dui/controls/list_view/list_view.h"
 
 namespace tandrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/results_menu.h"
-#include "dui/core/menu.h"
+#include "dui/controls/menu/menu.h"
 
 namespace tandrel {
 

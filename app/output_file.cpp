@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/kernel_handle.h"
+#include "base/no_destructor.h"
 
 namespace tandrel {
 
@@ -17,7 +18,7 @@ struct OutputPathSetting {
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
 OutputPathSetting& OutputPathStore() {
-  static auto* store = new OutputPathSetting;
+  static NoDestructor<OutputPathSetting> store;
   return *store;
 }
 
@@ -84,8 +85,7 @@ bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncod
   // Append-only writing: another writer between our look at the end and our
   // write cannot be overwritten. Reading is for the last byte only.
   KernelHandle file(CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-                    HandleOrigin::kCreateFile);
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   const AppendLock lock(file.get());
   if (!lock.Locked()) return false;

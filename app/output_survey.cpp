@@ -16,8 +16,7 @@ constexpr DWORD kPieceSize = 1 << 20;
 // Opens the file for reading; a missing file is readable and empty.
 KernelHandle OpenForReading(const std::wstring& path, OutputSurvey& survey) {
   KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                    HandleOrigin::kCreateFile);
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
     survey.readable = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

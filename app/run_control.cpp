@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/kernel_handle.h"
+#include "base/no_destructor.h"
 
 namespace tandrel {
 
@@ -31,7 +33,7 @@ struct Registry {
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
 Registry& RunRegistry() {
-  static auto* registry = new Registry;
+  static NoDestructor<Registry> registry;
   return *registry;
 }
 
@@ -45,8 +47,9 @@ void Unregister(const std::shared_ptr<RunRecord>& run) {
 }
 
 DWORD WINAPI WorkerMain(void* parameter) {
-  std::shared_ptr<RunRecord> run = std::move(*static_cast<std::shared_ptr<RunRecord>*>(parameter));
-  delete static_cast<std::shared_ptr<RunRecord>*>(parameter);
+  // The thread owns the reference StartHarvest released into its parameter.
+  const std::shared_ptr<RunRecord> run =
+      std::move(*std::unique_ptr<std::shared_ptr<RunRecord>>(static_cast<std::shared_ptr<RunRecord>*>(parameter)));
   RunHarvest(*run->controls, run->settings, run->cancellation);
   Unregister(run);
   return 0;
@@ -76,15 +79,14 @@ bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings set
     registry.live.push_back(run);
     std::erase_if(registry.threads, [](const auto& thread) { return WaitForSingleObject(thread->get(), 0) == WAIT_OBJECT_0; });
     registry.threads.reserve(registry.threads.size() + 1);  // nothing can fail once the thread runs
-    auto thread = std::make_shared<KernelHandle>();
-    auto* parameter = new std::shared_ptr<RunRecord>(run);
-    *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, parameter, 0, nullptr), HandleOrigin::kCreateThread);
+    auto parameter = std::make_unique<std::shared_ptr<RunRecord>>(run);
+    auto thread = std::make_shared<KernelHandle>(CreateThread(nullptr, 0, &WorkerMain, parameter.get(), 0, nullptr));
     if (*thread) {
+      static_cast<void>(parameter.release());  // the thread's now
       registry.threads.push_back(std::move(thread));
       return true;
     }
     error = GetLastError();
-    delete parameter;
     registry.live.pop_back();
   }
   const std::string status = std::string(kNoThreadHead) + std::to_string(error) + ")";
@@ -156,7 +158,7 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* c
     return !(cancel && cancel->IsCancelled());
   }
 
-  KernelHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr), HandleOrigin::kCreateWaitableTimer);
+  KernelHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr));
   LARGE_INTEGER due;
   due.QuadPart = -milliseconds * 10000;  // relative, in 100 ns units
   if (!timer || !SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) return false;

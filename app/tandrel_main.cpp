@@ -4,8 +4,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/start_failure.h"
-#include "dui/controls/caption_elements.h"
-#include "dui/controls/menu_item.h"
+#include "dui/controls/caption/caption_elements.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 #include "web/keyed_collection.h"
@@ -34,7 +33,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   tandrel::MainWindow window(tandrel::LoadSettings(tandrel::ProgramDirectory()));
   if (!tandrel::StartToolkit()) return StartFailed(ToolkitFailure());
   tandrel::InstallCaptionElements();
-  tandrel::InstallMenuItems();
   // Picks the text routines' vector width once, before any run needs it.
   static_cast<void>(tandrel::KeyedCollection::ActiveVectorPath());
   if (!window.Create()) return StartFailed({tandrel::StartStep::kMainWindow, GetLastError(), false});

@@ -85,8 +85,7 @@ std::string_view AsChars(std::span<const std::uint8_t> bytes) {
 FileBytes ReadFileBytes(const std::wstring& path, std::uint64_t cap) {
   FileBytes result;
   KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                    HandleOrigin::kCreateFile);
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) {
     result.failure = ReadFailure::kUnreadable;

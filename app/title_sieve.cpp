@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
 
@@ -189,17 +191,24 @@ void ExtractUnboldedTitles(std::basic_string<Char>& text, std::vector<std::basic
 // The system's lower-case mapping of every UTF-16 unit, asked for once: a
 // look-up costs far less than a call for every page. It maps unit by unit;
 // surrogates keep their value (only a pair has a case, and no pair is a GBK
-// character). Never freed: a stopped worker may still use it at exit.
+// character). Kept until exit: a stopped worker may still use it then.
+using UnitTable = std::array<wchar_t, 0x10000>;
+
+void FillLowerCaseUnits(UnitTable& table) {
+  constexpr int kSurrogates = 0xD800;
+  constexpr int kAfterSurrogates = 0xE000;
+  for (int u = 0; u < 0x10000; ++u) table[u] = static_cast<wchar_t>(u);
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table.data(), kSurrogates, table.data(), kSurrogates);
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table.data() + kAfterSurrogates,
+               0x10000 - kAfterSurrogates, table.data() + kAfterSurrogates,
+               0x10000 - kAfterSurrogates);
+}
+
 const wchar_t* LowerCaseUnits() {
   static const wchar_t* const units = [] {
-    constexpr int kSurrogates = 0xD800;
-    constexpr int kAfterSurrogates = 0xE000;
-    auto* table = new wchar_t[0x10000];
-    for (int u = 0; u < 0x10000; ++u) table[u] = static_cast<wchar_t>(u);
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table, kSurrogates, table, kSurrogates);
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, table + kAfterSurrogates, 0x10000 - kAfterSurrogates,
-                 table + kAfterSurrogates, 0x10000 - kAfterSurrogates);
-    return table;
+    static NoDestructor<UnitTable> table;  // 128 KB: filled in place
+    FillLowerCaseUnits(*table);
+    return table->data();
   }();
   return units;
 }

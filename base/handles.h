@@ -11,49 +11,34 @@
 namespace tandrel {
 
 // A move-only owner of one handle. Traits gives the handle type, its empty
-// value and the release call. A handle may also be held "borrowed": it is
-// used like an owned one but never released (shared fonts, system cursors).
+// value and the release call; a Traits::Adopt, where there is one, maps a
+// creating call's failure value (INVALID_HANDLE_VALUE) to the empty one. An
+// owner only ever holds what it releases: a handle that belongs to someone
+// else (a shared font, a system cursor) is held as the plain handle.
 template <class Traits>
 class UniqueHandle {
  public:
   using pointer = typename Traits::pointer;
 
   constexpr UniqueHandle() noexcept = default;
-  explicit UniqueHandle(pointer owned) noexcept : h_(owned) {}
-  UniqueHandle(UniqueHandle&& other) noexcept
-      : h_(std::exchange(other.h_, Traits::Empty())), borrowed_(std::exchange(other.borrowed_, false)) {}
+  explicit UniqueHandle(pointer owned) noexcept : h_(Adopted(owned)) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : h_(other.release()) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      const bool borrowed = other.borrowed_;
-      reset(other.release());
-      borrowed_ = borrowed;
-    }
+    if (this != &other) reset(other.release());
     return *this;
   }
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   ~UniqueHandle() { reset(); }
 
-  // Wraps a handle that belongs to someone else; it is never released here.
-  [[nodiscard]] static UniqueHandle Borrow(pointer shared) noexcept {
-    UniqueHandle h(shared);
-    h.borrowed_ = true;
-    return h;
-  }
-
   [[nodiscard]] pointer get() const noexcept { return h_; }
-  [[nodiscard]] bool owned() const noexcept { return h_ != Traits::Empty() && !borrowed_; }
   explicit operator bool() const noexcept { return h_ != Traits::Empty(); }
 
   // Hands the handle over without releasing it.
-  [[nodiscard]] pointer release() noexcept {
-    borrowed_ = false;
-    return std::exchange(h_, Traits::Empty());
-  }
+  [[nodiscard]] pointer release() noexcept { return std::exchange(h_, Traits::Empty()); }
   void reset(pointer owned = Traits::Empty()) noexcept {
-    const pointer old = std::exchange(h_, owned);
-    const bool borrowed = std::exchange(borrowed_, false);
-    if (old != Traits::Empty() && !borrowed) Traits::Close(old);
+    const pointer old = std::exchange(h_, Adopted(owned));
+    if (old != Traits::Empty()) Traits::Close(old);
   }
   // For out-parameters of creating calls: releases the current handle first.
   [[nodiscard]] pointer* put() noexcept {
@@ -62,8 +47,15 @@ class UniqueHandle {
   }
 
  private:
+  static pointer Adopted(pointer h) noexcept {
+    if constexpr (requires { Traits::Adopt(h); }) {
+      return Traits::Adopt(h);
+    } else {
+      return h;
+    }
+  }
+
   pointer h_ = Traits::Empty();
-  bool borrowed_ = false;
 };
 
 namespace handle_traits {
@@ -120,7 +112,7 @@ using GdiObject = UniqueHandle<handle_traits::DeleteObject<HGDIOBJ>>;
 // From CreateCompatibleDC: DeleteDC.
 using MemoryDc = UniqueHandle<handle_traits::CompatibleDc>;
 // From CreateIconIndirect, CopyIcon, GdipCreateHICONFromBitmap: DestroyIcon.
-// Icons from LoadIcon are shared and held with Borrow.
+// Icons from LoadIcon are shared and held as a plain HICON.
 using IconHandle = UniqueHandle<handle_traits::Icon>;
 // From GlobalAlloc: GlobalFree.
 using GlobalMemory = UniqueHandle<handle_traits::Global>;

@@ -1,55 +1,25 @@
-// Owns a kernel object handle (file, thread, process, event, timer) and remembers
-// which call made it; every such handle is released by CloseHandle.
+// Owns a kernel object handle (file, thread, process, event, timer); every
+// such handle is released by CloseHandle. CreateFile fails with
+// INVALID_HANDLE_VALUE, the other calls with null: both are held as "no handle".
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "base/handles.h"
 
 namespace tandrel {
 
-enum class HandleOrigin {
-  kNone,
-  kCreateFile,
-  kCreateThread,
-  kCreateProcess,
-  kCreateEvent,
-  kCreateWaitableTimer,
-  kDuplicateHandle
+namespace handle_traits {
+
+struct Kernel {
+  using pointer = HANDLE;
+  static pointer Empty() noexcept { return nullptr; }
+  static pointer Adopt(pointer h) noexcept { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+  static void Close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
-class KernelHandle {
- public:
-  KernelHandle() noexcept = default;
-  KernelHandle(HANDLE handle, HandleOrigin origin) noexcept
-      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle), origin_(handle_ ? origin : HandleOrigin::kNone) {}
-  ~KernelHandle() { Reset(); }
-  KernelHandle(KernelHandle&& other) noexcept
-      : handle_(std::exchange(other.handle_, nullptr)), origin_(std::exchange(other.origin_, HandleOrigin::kNone)) {}
-  KernelHandle& operator=(KernelHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-      origin_ = std::exchange(other.origin_, HandleOrigin::kNone);
-    }
-    return *this;
-  }
-  KernelHandle(const KernelHandle&) = delete;
-  KernelHandle& operator=(const KernelHandle&) = delete;
+}  // namespace handle_traits
 
-  [[nodiscard]] HANDLE get() const noexcept { return handle_; }
-  [[nodiscard]] HandleOrigin origin() const noexcept { return origin_; }
-  explicit operator bool() const noexcept { return handle_ != nullptr; }
-
-  void Reset() noexcept {
-    if (handle_) CloseHandle(handle_);
-    handle_ = nullptr;
-    origin_ = HandleOrigin::kNone;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-  HandleOrigin origin_ = HandleOrigin::kNone;
-};
+using KernelHandle = UniqueHandle<handle_traits::Kernel>;
 
 }  // namespace tandrel

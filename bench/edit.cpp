@@ -12,7 +12,8 @@
 
 #include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
-#include "dui/controls/edit.h"
+#include "app/keyword_box.h"
+#include "dui/controls/edit/edit.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"

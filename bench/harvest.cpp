@@ -123,17 +123,14 @@ double BareWinHttp(const tandrel::HttpServer& server, const std::vector<tandrel:
   std::size_t bytes = 0;
   {
     const tandrel::InternetHandle session(WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                                      WINHTTP_NO_PROXY_BYPASS, 0),
-                                          tandrel::InternetOrigin::kWinHttpOpen);
+                                                      WINHTTP_NO_PROXY_BYPASS, 0));
     DWORD noCookies = WINHTTP_DISABLE_COOKIES;
     WinHttpSetOption(session.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
     for (const tandrel::RecordedRequest& request : requests) {
-      const tandrel::InternetHandle connection(WinHttpConnect(session.get(), L"127.0.0.1", server.Port(), 0),
-                                               tandrel::InternetOrigin::kWinHttpConnect);
+      const tandrel::InternetHandle connection(WinHttpConnect(session.get(), L"127.0.0.1", server.Port(), 0));
       const std::wstring target(request.target.begin(), request.target.end());
       const tandrel::InternetHandle handle(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
-                                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0),
-                                           tandrel::InternetOrigin::kWinHttpOpenRequest);
+                                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
       if (WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
           WinHttpReceiveResponse(handle.get(), nullptr)) {
         DWORD got = 0;

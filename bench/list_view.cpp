@@ -17,7 +17,7 @@
 
 #include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
-#include "dui/controls/list_view.h"
+#include "dui/controls/list_view/list_view.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"

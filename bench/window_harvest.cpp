@@ -35,8 +35,7 @@ constexpr auto kRoundLimit = 120s;
 
 std::string ReadAll(const std::wstring& path) {
   tandrel::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                             tandrel::HandleOrigin::kCreateFile);
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string bytes;
   if (!file) return bytes;
   char buffer[65536];
@@ -47,8 +46,7 @@ std::string ReadAll(const std::wstring& path) {
 
 void WriteAll(const std::wstring& path, std::string_view bytes) {
   tandrel::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                         nullptr),
-                             tandrel::HandleOrigin::kCreateFile);
+                                         nullptr));
   DWORD written = 0;
   if (file) WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
@@ -71,8 +69,7 @@ std::optional<double> WaitForLines(const std::wstring& path, std::size_t lines, 
 tandrel::KernelHandle Launch(std::wstring commandLine, const std::wstring& directory) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const tandrel::KernelHandle nowhere(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                  &inherit, OPEN_EXISTING, 0, nullptr),
-                                      tandrel::HandleOrigin::kCreateFile);
+                                                  &inherit, OPEN_EXISTING, 0, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,8 +79,8 @@ tandrel::KernelHandle Launch(std::wstring commandLine, const std::wstring& direc
                       &info)) {
     return {};
   }
-  tandrel::KernelHandle thread(info.hThread, tandrel::HandleOrigin::kCreateProcess);
-  return tandrel::KernelHandle(info.hProcess, tandrel::HandleOrigin::kCreateProcess);
+  tandrel::KernelHandle thread(info.hThread);
+  return tandrel::KernelHandle(info.hProcess);
 }
 
 // A left click at a client point, as the window receives it from the mouse.

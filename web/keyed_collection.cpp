@@ -135,7 +135,7 @@ void KeyedCollection::CopyFrom(const KeyedCollection& other) {
   valueType_ = other.valueType_;
   loadFactor_ = other.loadFactor_;
   objectClass_ = other.objectClass_;
-  if (!other.heap_.valid() || !Init(other.keyType_, other.valueType_, other.capacity_, other.loadFactor_)) return;
+  if (!other.heap_ || !Init(other.keyType_, other.valueType_, other.capacity_, other.loadFactor_)) return;
   // Same capacity and bucket-order insertion rebuild the same chains.
   for (std::uint32_t b = 0; b < other.capacity_; ++b) {
     for (const Node* n = other.buckets_[b]; n; n = n->next) {
@@ -197,7 +197,7 @@ bool KeyedCollection::Init(std::optional<int> keyType, std::optional<int> valueT
   loadFactor_ = (lf > 0.0000001f && lf < 1.0f - 0.0000001f) ? lf : 0.75f;
   buckets_ = static_cast<Node**>(heap_.Allocate(sizeof(Node*) * cap, true));
   if (!buckets_) {
-    heap_.Destroy();
+    heap_.reset();
     return false;
   }
   capacity_ = cap;
@@ -210,9 +210,9 @@ bool KeyedCollection::Init(std::optional<int> keyType, std::optional<int> valueT
 }
 
 void KeyedCollection::Clear() noexcept {
-  if (!heap_.valid()) return;
+  if (!heap_) return;
   ReleaseObjectValues();
-  heap_.Destroy();  // every node, value and the bucket array go with it
+  heap_.reset();  // every node, value and the bucket array go with it
   buckets_ = nullptr;
   capacity_ = 0;
   count_ = 0;
@@ -223,7 +223,7 @@ void KeyedCollection::Clear() noexcept {
 }
 
 bool KeyedCollection::Resize(std::int64_t newCapacity) {
-  if (!heap_.valid()) return false;
+  if (!heap_) return false;
   const std::uint32_t cap = NormaliseCapacity(newCapacity);
   if (cap == capacity_) return true;
   auto* fresh = static_cast<Node**>(heap_.Allocate(sizeof(Node*) * cap, true));
@@ -365,7 +365,7 @@ KeyedCollection::Value KeyedCollection::ValueOf(std::uintptr_t stored) const {
 KeyedCollection::Value KeyedCollection::EmptyValue() const { return ValueOf(0); }
 
 void KeyedCollection::ReleaseObjectValues() noexcept {
-  if (!heap_.valid() || valueType_ != kObject) return;
+  if (!heap_ || valueType_ != kObject) return;
   for (std::uint32_t b = 0; b < capacity_; ++b) {
     for (Node* n = buckets_[b]; n; n = n->next) {
       ReleaseValue(n->value);
@@ -375,7 +375,7 @@ void KeyedCollection::ReleaseObjectValues() noexcept {
 }
 
 int KeyedCollection::Set(KeyRef key, ValueRef value) {
-  if (!heap_.valid() || !ValidKey(key)) return 0;
+  if (!heap_ || !ValidKey(key)) return 0;
   const bool valueFits = valueType_ == kText || valueType_ == kBytes
                              ? std::holds_alternative<std::string_view>(value) ||
                                    std::holds_alternative<std::span<const std::uint8_t>>(value)
@@ -408,13 +408,13 @@ int KeyedCollection::Set(KeyRef key, ValueRef value) {
 }
 
 KeyedCollection::Value KeyedCollection::Get(KeyRef key, bool* found) const {
-  const Node* node = heap_.valid() && ValidKey(key) ? Find(Describe(key), nullptr) : nullptr;
+  const Node* node = heap_ && ValidKey(key) ? Find(Describe(key), nullptr) : nullptr;
   if (found) *found = node != nullptr;
   return node ? ValueOf(node->value) : EmptyValue();
 }
 
 bool KeyedCollection::ReadObjectValue(KeyRef key, void*& object) const {
-  if (!heap_.valid() || valueType_ != kObject || !ValidKey(key)) return false;
+  if (!heap_ || valueType_ != kObject || !ValidKey(key)) return false;
   const Node* node = Find(Describe(key), nullptr);
   if (!node) return false;
   void* stored = reinterpret_cast<void*>(node->value);
@@ -423,7 +423,7 @@ bool KeyedCollection::ReadObjectValue(KeyRef key, void*& object) const {
 }
 
 bool KeyedCollection::Remove(KeyRef key) {
-  if (!heap_.valid() || !ValidKey(key)) return false;
+  if (!heap_ || !ValidKey(key)) return false;
   const KeyBytes k = Describe(key);
   const std::uint32_t bucket = Bucket(k.hash);
   Node** link;
@@ -446,12 +446,12 @@ bool KeyedCollection::Remove(KeyRef key) {
 }
 
 bool KeyedCollection::Contains(KeyRef key) const {
-  return heap_.valid() && ValidKey(key) && Find(Describe(key), nullptr) != nullptr;
+  return heap_ && ValidKey(key) && Find(Describe(key), nullptr) != nullptr;
 }
 
 std::size_t KeyedCollection::Keys(std::vector<Key>& out) const {
   out.clear();
-  if (!heap_.valid()) return 0;
+  if (!heap_) return 0;
   out.reserve(count_);
   for (std::uint32_t b = 0; b < capacity_; ++b) {
     for (const Node* n = buckets_[b]; n; n = n->next) out.push_back(KeyOf(n));
@@ -461,7 +461,7 @@ std::size_t KeyedCollection::Keys(std::vector<Key>& out) const {
 
 std::size_t KeyedCollection::Values(std::vector<Value>& out) const {
   out.clear();
-  if (!heap_.valid()) return 0;
+  if (!heap_) return 0;
   out.reserve(count_);
   for (std::uint32_t b = 0; b < capacity_; ++b) {
     for (const Node* n = buckets_[b]; n; n = n->next) out.push_back(ValueOf(n->value));
@@ -475,7 +475,7 @@ void KeyedCollection::ResetCursor() noexcept {
 }
 
 KeyedCollection::Node* KeyedCollection::Advance() noexcept {
-  if (!heap_.valid()) return nullptr;
+  if (!heap_) return nullptr;
   Node* n = cursorNode_ ? cursorNode_->next : nullptr;
   while (!n && cursorBucket_ < capacity_) n = buckets_[cursorBucket_++];
   cursorNode_ = n;

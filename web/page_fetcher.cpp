@@ -145,13 +145,11 @@ std::variant<Target, RequestOutcome> Redirect(const Job& job, const Target& at, 
 RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8_t>& scratch) {
   Target at = job.first;
   for (int hop = 0;; ++hop) {
-    const InternetHandle connection(WinHttpConnect(session, at.host.c_str(), at.port, 0),
-                                    InternetOrigin::kWinHttpConnect);
+    const InternetHandle connection(WinHttpConnect(session, at.host.c_str(), at.port, 0));
     if (!connection) return WindowsErrorOutcome(GetLastError());
     const InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", at.target.c_str(), nullptr,
                                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                    at.secure ? WINHTTP_FLAG_SECURE : 0),
-                                 InternetOrigin::kWinHttpOpenRequest);
+                                                    at.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return WindowsErrorOutcome(GetLastError());
     // Each request starts clean: nothing an earlier answer set is sent back.
     // Redirects that must be judged are followed here: WinHTTP's own following
@@ -290,7 +288,7 @@ bool StartWorkerThread(const std::shared_ptr<fetch_detail::Worker>& worker,
   WorkerThreads& all = AllWorkerThreads();
   const ExclusiveLock lock(all.lock);
   all.threads.reserve(all.threads.size() + 1);  // nothing can fail once the thread runs
-  *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr), HandleOrigin::kCreateThread);
+  *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr));
   if (!*thread) return false;
   start.release();  // the thread's own now
   all.threads.push_back(std::move(thread));
@@ -313,8 +311,7 @@ bool WaitForFetchWorkers(std::chrono::milliseconds limit) {
 
 PageFetcher::PageFetcher() noexcept {
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0),
-                         InternetOrigin::kWinHttpOpen);
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) {
     sessionError_ = GetLastError();
     return;

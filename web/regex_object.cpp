@@ -1,5 +1,6 @@
 #include "web/regex_object.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/com_ptr.h"
@@ -38,7 +39,7 @@ struct ThreadFactory {
 thread_local ThreadFactory* t_factory = nullptr;
 
 ThreadFactory& ThisThread() {
-  if (!t_factory) t_factory = new ThreadFactory;
+  if (!t_factory) t_factory = std::make_unique<ThreadFactory>().release();
   return *t_factory;
 }
 
@@ -49,7 +50,7 @@ void JoinThreadFactory() { ++ThisThread().users; }
 void LeaveThreadFactory() {
   if (--ThisThread().users > 0) return;
   t_factory->factory.reset();
-  delete std::exchange(t_factory, nullptr);
+  const std::unique_ptr<ThreadFactory> gone(std::exchange(t_factory, nullptr));
 }
 
 [[nodiscard]] DISPID IdOf(IDispatch* object, Member member) {
@@ -136,17 +137,16 @@ struct RegexObject::State {
   std::string subjectGbk;  // the same subject, for byte positions
 };
 
-RegexObject::RegexObject() : state_(new State) { JoinThreadFactory(); }
+RegexObject::RegexObject() : state_(std::make_unique<State>()) { JoinThreadFactory(); }
 
 RegexObject::~RegexObject() {
   state_->matches.reset();
   state_->regex.reset();
   state_->subject.reset();
   LeaveThreadFactory();
-  delete state_;
 }
 
-RegexObject::RegexObject(const RegexObject& other) : state_(new State) {
+RegexObject::RegexObject(const RegexObject& other) : state_(std::make_unique<State>()) {
   JoinThreadFactory();
   *this = other;
 }

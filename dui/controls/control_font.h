@@ -1,5 +1,6 @@
 // ControlFont: the font a text control draws with. It is either the shared
-// default font, borrowed and never deleted, or one of the control's own.
+// default font, held as a plain pointer and never deleted, or one of the
+// control's own.
 // The font operations of a control run on its window's thread (carried
 // there) and end with the control's follow-up for a changed font.
 #pragma once
@@ -37,11 +38,12 @@ class ControlFont {
   std::string Name(std::optional<std::string> name);
   int Style(std::optional<int> style);
   float Size(std::optional<int> pixels);
-  // Takes the font over (the shared default font stays borrowed).
+  // Takes the font over; handed the shared default font, the control goes
+  // back to it and never deletes it.
   Gdiplus::GpFont* Take(std::optional<FontHandle> font);
 
-  [[nodiscard]] Gdiplus::GpFont* get() const noexcept { return font_.get(); }
-  explicit operator bool() const noexcept { return static_cast<bool>(font_); }
+  [[nodiscard]] Gdiplus::GpFont* get() const noexcept { return font_; }
+  explicit operator bool() const noexcept { return font_ != nullptr; }
 
  private:
   // Replaces the font with one of the same family, size and style but the
@@ -52,7 +54,8 @@ class ControlFont {
 
   ExControl& control_;
   std::function<void()> changed_;
-  FontHandle font_;
+  FontHandle own_;                     // empty while on the shared default font
+  Gdiplus::GpFont* font_ = nullptr;    // own_'s font or the shared default font
 };
 
 }  // namespace tandrel

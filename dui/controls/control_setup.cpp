@@ -7,7 +7,7 @@ namespace tandrel {
 
 StringFormatHandle MakeTextFormat(int flags, int align, int trimming, int hotkeyPrefix) {
   ExStringFormat format;
-  format.Create(flags, 0, false);
+  format.Create(flags, 0);
   format.Align(align);
   format.Trimming(trimming);
   format.HotkeyPrefix(hotkeyPrefix);

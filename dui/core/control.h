@@ -5,8 +5,11 @@
 //
 // Writing a control: derive from ExControl, attach in the class's create
 // operation with a ControlAttachOptions, answer events in HandleEvent (-1: no
-// answer) and paint inside a PaintScope (dui/controls/paint_routines.h), which
-// ends the pass and hands the image to the host when it goes out of scope.
+// answer) and paint inside a PaintScope (dui/core/paint_scope.h), which ends
+// the pass and hands the image to the host when it goes out of scope. The
+// toolkit's own controls build on this in dui/controls/: the simple ones and
+// their shared paint routines there, each family (edit/, list_view/, menu/,
+// caption/) in a folder of its own behind one public header.
 //
 //   class ExDot : public ExControl {
 //    public:
@@ -65,7 +68,7 @@ namespace tandrel {
 
 class ExHost;
 class ExControl;
-struct PaintContext;  // one paint pass of one control (control paint routines)
+struct PaintContext;  // one paint pass of one control (paint_scope.h)
 
 // Delivers an event on the calling (window) thread: the class's HandleEvent,
 // then at most one bound routine. A null control yields 0.

@@ -2,7 +2,10 @@
 // relayed there from anywhere, and repaint requests.
 #include "dui/core/control.h"
 
+#include <memory>
+
 #include "dui/core/host.h"
+#include "dui/core/posted_payload.h"
 
 namespace tandrel {
 
@@ -29,9 +32,9 @@ void ExControl::Repaint() { SendEvent(WM_PAINT, 0, 0); }
 void ExControl::Invalidate() {
   HWND window = window_;
   if (window == nullptr) return;
-  // Posted: the host deletes the copy. The live bounds may change before it runs.
-  auto* rect = new Rect(RunOnWindowThread([this] { return bounds_; }));
-  if (!PostMessageW(window, EXM_REDRAWRECT, 1, reinterpret_cast<LPARAM>(rect))) delete rect;
+  // Posted with a copy that the host adopts. The live bounds may change before it runs.
+  PostWithPayload(window, EXM_REDRAWRECT, 1,
+                  std::make_unique<Rect>(RunOnWindowThread([this] { return bounds_; })));
 }
 
 LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
@@ -45,13 +48,8 @@ LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return false;
-  auto* block = new RelayBlock{code, wparam, lparam, true, serial_};
-  if (PostMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
-                   reinterpret_cast<LPARAM>(block))) {
-    return true;
-  }
-  delete block;
-  return false;
+  return PostWithPayload(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
+                         std::make_unique<RelayBlock>(RelayBlock{code, wparam, lparam, true, serial_}));
 }
 
 }  // namespace tandrel

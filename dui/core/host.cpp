@@ -1,6 +1,7 @@
 #include "dui/core/host.h"
 
 #include "dui/core/control.h"
+#include "dui/core/posted_payload.h"
 #include "dui/core/threading.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
@@ -180,10 +181,9 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       }
       return false;
     case EXM_REDRAWRECT: {
-      auto* rect = reinterpret_cast<Rect*>(lparam);
-      if (rect == nullptr) return false;
-      const Rect copy = *rect;
-      if (wparam == 1) delete rect;  // posted by Invalidate
+      if (lparam == 0) return false;
+      // Posted by Invalidate (1): the message owns its rectangle. Sent: the sender's.
+      const Rect copy = wparam == 1 ? *AdoptPayload<Rect>(lparam) : *reinterpret_cast<Rect*>(lparam);
       RedrawRect(copy, static_cast<int>(wparam));
       result = 0;
       return wparam == 1;
@@ -196,8 +196,8 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       result = 0;
       if (block == nullptr) return true;
       auto* control = reinterpret_cast<ExControl*>(wparam);
-      const RelayBlock event = *block;
-      if (event.posted) delete block;
+      // A posted block is the message's own; a sent one lives in the sender.
+      const RelayBlock event = block->posted ? *AdoptPayload<RelayBlock>(lparam) : *block;
       // The serial tells a control from a later one at the same address.
       if (Owns(control) && control->serial_ == event.serial) {
         result = DispatchEvent(control, event.code, event.wparam, event.lparam);
@@ -296,14 +296,14 @@ void ExHost::Detach(HWND window) {
     control->Destroy();
     if (core_.firstTop == control) control->Unlink();  // never loop on a control that stays
   }
-  // Posted repaint rectangles and relayed events own heap blocks.
+  // Posted repaint rectangles and relayed events own their payloads.
   MSG pending;
   while (PeekMessageW(&pending, window, EXM_REDRAWRECT, EXM_REDRAWRECT, PM_REMOVE)) {
-    if (pending.wParam == 1) delete reinterpret_cast<Rect*>(pending.lParam);
+    if (pending.wParam == 1) static_cast<void>(AdoptPayload<Rect>(pending.lParam));
   }
   while (PeekMessageW(&pending, window, EXM_RELAY, EXM_RELAY, PM_REMOVE)) {
     auto* block = reinterpret_cast<RelayBlock*>(pending.lParam);
-    if (block != nullptr && block->posted) delete block;
+    if (block != nullptr && block->posted) static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
   }
   input_.Close();
   core_.firstTop = core_.lastTop = nullptr;

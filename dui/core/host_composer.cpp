@@ -94,9 +94,10 @@ bool HostComposer::Open(const SkinSettings& settings) {
 
 void HostComposer::Close() noexcept {
   queue_.Clear();
-  fadeTimer_.Stop();
+  fadeTimer_.reset();
   clip_.reset();
-  skin_.reset();  // a borrowed (shared) skin is left to its owner
+  ownSkin_.reset();  // a shared skin is left to its owner
+  skin_ = nullptr;
   fade_.Release();
   memory_.Release();
   background_.Release();
@@ -304,16 +305,18 @@ void HostComposer::RebuildSkin(std::optional<std::span<const std::uint8_t>> imag
   ExHost* share = shareWindow != nullptr && IsWindow(shareWindow) ? ExHost::FromWindow(shareWindow)
                                                                   : nullptr;
   if (share != nullptr && share->Window() != core_.window) {
-    skin_ = ImageHandle::Borrow(share->SkinImage());
+    ownSkin_.reset();
+    skin_ = share->SkinImage();
     backgroundColor_ = share->BackgroundColor();
   } else {
     if (imageBytes) {
-      skin_ = ImageFromBytes(*imageBytes);
-      if (skin_) backgroundColor_ = AverageColor(windowDc_.get(), skin_.get());
+      ownSkin_ = ImageFromBytes(*imageBytes);
+      skin_ = ownSkin_.get();
+      if (skin_) backgroundColor_ = AverageColor(windowDc_.get(), skin_);
     }
     if (colour && *colour != CLR_INVALID) backgroundColor_ = *colour;
   }
-  Gdiplus::GpImage* skin = skin_.get();
+  Gdiplus::GpImage* skin = skin_;
 
   if (presentMode == 1 && layered) {
     if (MakeSurface(fade_, windowDc_.get(), w, h, false)) {
@@ -488,7 +491,7 @@ void HostComposer::CrossFadeStep() {
               static_cast<BYTE>(fadeAlpha_), false);
   }
   if (fadeAlpha_ >= 255) {
-    fadeTimer_.Stop();
+    fadeTimer_.reset();
     fade_.Release();
     core_.suspended = 0;
     if (layered) PushImage(memory_.dc());

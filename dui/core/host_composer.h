@@ -82,7 +82,7 @@ class HostComposer {
   [[nodiscard]] int Alpha() const noexcept { return settings_.alpha; }
   [[nodiscard]] int Blur() const noexcept { return settings_.blur; }
   [[nodiscard]] COLORREF BackgroundColor() const noexcept { return backgroundColor_; }
-  [[nodiscard]] Gdiplus::GpImage* SkinImage() const noexcept { return skin_.get(); }
+  [[nodiscard]] Gdiplus::GpImage* SkinImage() const noexcept { return skin_; }
   [[nodiscard]] HDC WindowDc() const noexcept { return windowDc_.get(); }
   [[nodiscard]] const Surface& Memory() const noexcept { return memory_; }
   [[nodiscard]] HDC BackgroundDc() const noexcept { return background_.dc(); }
@@ -107,7 +107,8 @@ class HostComposer {
   Surface memory_;      // the composed window image
   Surface background_;  // the skin without controls
   Surface fade_;        // the image before a skin change, during the cross-fade
-  ImageHandle skin_;    // borrowed when it comes from the share window
+  ImageHandle ownSkin_;              // the skin this host made itself
+  Gdiplus::GpImage* skin_ = nullptr;  // ownSkin_'s, or the share window's
   RegionHandle clip_;   // inside the frame: controls never draw over it
   COLORREF backgroundColor_ = 0;
   COLORREF shadowColor_ = 0;

@@ -30,7 +30,7 @@ void RepaintQueue::Init(HWND window, HostComposer* composer, Gdiplus::GpGraphics
 void RepaintQueue::Clear() noexcept {
   rects_.clear();
   unpresented_.reset();
-  frameTimer_.Stop();
+  frameTimer_.reset();
 }
 
 void RepaintQueue::Add(const Rect& rect, int mode) {
@@ -75,15 +75,15 @@ void RepaintQueue::Composed(const Rect& rect) {
     PresentNow();
     return;
   }
-  if (!frameTimer_.running()) {
+  if (!frameTimer_) {
     const auto wait = static_cast<UINT>(kFrameMilliseconds - (now - lastPresent_));
     frameTimer_ = WindowTimer(window_, reinterpret_cast<UINT_PTR>(this), wait, &FrameTick);
-    if (!frameTimer_.running()) PresentNow();  // no timer: never leave a change unshown
+    if (!frameTimer_) PresentNow();  // no timer: never leave a change unshown
   }
 }
 
 void RepaintQueue::PresentNow() {
-  frameTimer_.Stop();
+  frameTimer_.reset();
   const std::optional<Rect> area = std::exchange(unpresented_, std::nullopt);
   if (!area || composer_ == nullptr || composer_->Suspended()) return;
   lastPresent_ = GetTickCount64();

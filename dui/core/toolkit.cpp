@@ -4,11 +4,11 @@
 #include <mutex>
 #include <string>
 
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
-#include "dui/core/menu.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel {
@@ -26,7 +26,6 @@ struct ToolkitGlobals {
   FontHandle defaultFont;
   HCURSOR cursor = nullptr;
   StreamImage captionButtons;
-  ExMenu editMenu;
 };
 
 std::mutex& StartLock() {
@@ -50,29 +49,6 @@ FontHandle MakeDefaultFont() {
       return gdip::FontFromFamily(family.get(), 12.0f, 0, Gdiplus::UnitPixel);
   }
   return FontHandle();
-}
-
-// The edit box's context menu. Each item sends WM_COMMAND with the virtual
-// key of its shortcut (X, C, V, A) to the window that opened the menu.
-void FillEditMenu(ExMenu& menu) {
-  struct Entry {
-    const char* gbkText;
-    WPARAM command;
-  };
-  constexpr Entry kEntries[] = {
-      {"\xBC\xF4\xC7\xD0(&T)", 'X'},                  // 剪切
-      {"\xB8\xB4\xD6\xC6(&C)", 'C'},                  // 复制
-      {"\xD5\xB3\xCC\xF9(&P)", 'V'},                  // 粘贴
-      {nullptr, 0},                                       // separator
-      {"\xC8\xAB\xB2\xBF\xD1\xA1\xD4\xF1(&A)", 'A'},  // 全部选择
-  };
-  for (const Entry& entry : kEntries) {
-    if (entry.gbkText == nullptr) {
-      menu.AddItem("", MenuItemOptions::Separator());
-    } else {
-      menu.AddItem(entry.gbkText, MenuItemOptions::Command(entry.command));
-    }
-  }
 }
 
 bool RegisterToolkitClass(HCURSOR cursor) {
@@ -99,13 +75,13 @@ bool StartToolkit() {
   std::lock_guard guard(StartLock());
   if (attempted) return started.load();
   attempted = true;
-  // Never deleted: the shared resources serve until the process ends.
-  auto* g = new ToolkitGlobals();
+  // The shared resources serve until the process ends.
+  static NoDestructor<ToolkitGlobals> globals;
+  ToolkitGlobals* g = globals.get();
   Gdiplus::Status status = Gdiplus::Ok;
   g->gdiplus = gdip::Startup(&status);
   if (!g->gdiplus) {
     const DWORD windowsError = GetLastError();
-    delete g;
     failure.step = ToolkitStartStep::kGraphics;
     failure.gdiplusStatus = status != Gdiplus::Win32Error || windowsError == 0;
     failure.error = failure.gdiplusStatus ? static_cast<DWORD>(status) : windowsError;
@@ -117,7 +93,6 @@ bool StartToolkit() {
   g->captionButtons = ImageFromBytesKeepingStream(kCaptionButtonArtwork, true);
   const bool registered = RegisterToolkitClass(g->cursor);
   if (!registered) failure = {ToolkitStartStep::kWindowClass, GetLastError(), false};
-  FillEditMenu(g->editMenu);
   globalsPtr.store(g, std::memory_order_release);
   started.store(registered);
   return registered;
@@ -143,10 +118,6 @@ HCURSOR DefaultCursor() noexcept {
 Gdiplus::GpImage* CaptionButtonImage() noexcept {
   ToolkitGlobals* g = Globals();
   return g ? g->captionButtons.get() : nullptr;
-}
-ExMenu* EditMenu() noexcept {
-  ToolkitGlobals* g = Globals();
-  return g ? &g->editMenu : nullptr;
 }
 
 HINSTANCE ToolkitInstance() noexcept { return ::GetModuleHandleW(nullptr); }

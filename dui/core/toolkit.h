@@ -1,14 +1,11 @@
 // Toolkit start-up and the shared resources it prepares: GDI+, the default
-// font and cursor, the window class, the caption-button image and the edit
-// box's context menu.
+// font and cursor, the window class and the caption-button image.
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
 
 namespace tandrel {
-
-class ExMenu;
 
 // Class of the toolkit's own windows.
 inline constexpr wchar_t kToolkitClassName[] = L"Ex_ZizivuDE";
@@ -36,9 +33,6 @@ struct ToolkitStartFailure {
 [[nodiscard]] HCURSOR DefaultCursor() noexcept;
 // The caption buttons' artwork; its cells are (x, 2, width, 19). Null before start-up.
 [[nodiscard]] Gdiplus::GpImage* CaptionButtonImage() noexcept;
-// The edit box's context menu: cut, copy, paste, a separator and select all,
-// sending WM_COMMAND 88, 67, 86 and 65. Null before start-up.
-[[nodiscard]] ExMenu* EditMenu() noexcept;
 // The module whose resources and window class the toolkit uses.
 [[nodiscard]] HINSTANCE ToolkitInstance() noexcept;
 

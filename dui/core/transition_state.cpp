@@ -40,7 +40,7 @@ bool TransitionState::Step() noexcept {
 }
 
 void TransitionState::Finish() noexcept {
-  timer_.Stop();
+  timer_.reset();
   currentFrame_ = 0;
   Disarm();
 }

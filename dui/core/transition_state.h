@@ -37,7 +37,7 @@ class TransitionState {
 
   // The timer on the window (none without one), one tick per interval.
   void StartTimer(HWND window, UINT_PTR id, TIMERPROC tick);
-  void StopTimer() noexcept { timer_.Stop(); }
+  void StopTimer() noexcept { timer_.reset(); }
   // A timer tick: the next frame; true when it is the last.
   bool Step() noexcept;
   // After the last frame: timer stopped, frame 0, disarmed.

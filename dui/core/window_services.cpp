@@ -161,36 +161,11 @@ std::intptr_t RemoveWindowProperty(HWND window, const wchar_t* name) noexcept {
 }
 
 WindowTimer::WindowTimer(HWND window, UINT_PTR id, UINT intervalMs, TIMERPROC procedure) noexcept {
+  // A thread timer is known by the identifier the system chose.
   if (const UINT_PTR made = ::SetTimer(window, id, intervalMs, procedure)) {
-    window_ = window;
-    id_ = window ? id : made;  // a thread timer is known by the identifier the system chose
-    running_ = true;
+    reset(handle_traits::TimerId{window, window ? id : made});
   }
 }
-
-WindowTimer::WindowTimer(WindowTimer&& other) noexcept
-    : window_(std::exchange(other.window_, nullptr)),
-      id_(std::exchange(other.id_, 0)),
-      running_(std::exchange(other.running_, false)) {}
-
-WindowTimer& WindowTimer::operator=(WindowTimer&& other) noexcept {
-  if (this != &other) {
-    Stop();
-    window_ = std::exchange(other.window_, nullptr);
-    id_ = std::exchange(other.id_, 0);
-    running_ = std::exchange(other.running_, false);
-  }
-  return *this;
-}
-
-void WindowTimer::Stop() noexcept {
-  if (running_) ::KillTimer(window_, id_);
-  window_ = nullptr;
-  id_ = 0;
-  running_ = false;
-}
-
-void WindowTimer::StopUnowned(HWND window, UINT_PTR id) noexcept { ::KillTimer(window, id); }
 
 bool TrackMouseLeave(HWND window) noexcept {
   TRACKMOUSEEVENT track{};

@@ -65,30 +65,38 @@ std::intptr_t RemoveWindowProperty(HWND window, const wchar_t* name) noexcept;
 
 // ---- timers ----
 
-// A timer of one window with its identifier; killed on scope exit. With a
-// null window it is a thread timer: the system picks the identifier and the
-// procedure runs from this thread's message loops.
-class WindowTimer {
+namespace handle_traits {
+
+// A running timer: its window (null for a thread timer) and identifier.
+struct TimerId {
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  friend bool operator==(const TimerId&, const TimerId&) = default;
+};
+
+struct Timer {
+  using pointer = TimerId;
+  static pointer Empty() noexcept { return {}; }
+  static void Close(pointer t) noexcept { ::KillTimer(t.window, t.id); }
+};
+
+}  // namespace handle_traits
+
+// A timer of one window with its identifier; killed on scope exit (reset).
+// With a null window it is a thread timer: the system picks the identifier
+// and the procedure runs from this thread's message loops.
+class WindowTimer : public UniqueHandle<handle_traits::Timer> {
  public:
   WindowTimer() noexcept = default;
   WindowTimer(HWND window, UINT_PTR id, UINT intervalMs, TIMERPROC procedure = nullptr) noexcept;
-  WindowTimer(WindowTimer&& other) noexcept;
-  WindowTimer& operator=(WindowTimer&& other) noexcept;
-  WindowTimer(const WindowTimer&) = delete;
-  WindowTimer& operator=(const WindowTimer&) = delete;
-  ~WindowTimer() { Stop(); }
-  [[nodiscard]] bool running() const noexcept { return running_; }
-  void Stop() noexcept;
 
   // For a timer procedure that finds the owner of its tick gone (its host or
   // control was destroyed): stops the timer it was called for, which no
   // WindowTimer is left to stop.
-  static void StopUnowned(HWND window, UINT_PTR id) noexcept;
+  static void StopUnowned(HWND window, UINT_PTR id) noexcept { Traits::Close({window, id}); }
 
  private:
-  HWND window_ = nullptr;
-  UINT_PTR id_ = 0;
-  bool running_ = false;
+  using Traits = handle_traits::Timer;
 };
 
 // ---- input ----

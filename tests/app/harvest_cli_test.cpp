@@ -32,8 +32,7 @@ std::wstring HarvesterPath() { return testing::ProgramBesideTests(L"..\\tools\\h
 KernelHandle InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return KernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr),
-                      HandleOrigin::kCreateFile);
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Runs the harvester with the given arguments and standard input bytes;
@@ -61,8 +60,8 @@ Outcome RunHarvester(const std::vector<std::wstring>& args, const std::string& i
       ADD_FAILURE() << "cannot start the harvester, error " << GetLastError();
       return outcome;
     }
-    KernelHandle process(info.hProcess, HandleOrigin::kCreateProcess);
-    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
+    KernelHandle process(info.hProcess);
+    KernelHandle thread(info.hThread);
     if (whileRunning) whileRunning(process.get());
     if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "the harvester did not end";
@@ -84,8 +83,7 @@ bool PressCtrlC(HANDLE process) {
   const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine")));
   if (routine == nullptr) return false;
-  KernelHandle thread(CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr),
-                      HandleOrigin::kCreateThread);
+  KernelHandle thread(CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr));
   return static_cast<bool>(thread);
 }
 

@@ -138,8 +138,8 @@ TEST(OutputFile, TwoProcessesAppendingAtOnceKeepEveryLineWhole) {
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                                &startup, &info))
         << GetLastError();
-    KernelHandle thread(info.hThread, HandleOrigin::kCreateProcess);
-    processes.emplace_back(info.hProcess, HandleOrigin::kCreateProcess);
+    KernelHandle thread(info.hThread);
+    processes.emplace_back(info.hProcess);
   }
   for (const KernelHandle& process : processes) {
     ASSERT_EQ(WaitForSingleObject(process.get(), 240000), WAIT_OBJECT_0);

@@ -37,7 +37,7 @@ TEST(PumpingWait, DispatchesThisThreadsMessagesWhileWaiting) {
   // A thread timer's callback runs only when its WM_TIMER is dispatched.
   {
     const WindowTimer timer(nullptr, 0, 1, &CountTimer);
-    ASSERT_TRUE(timer.running());
+    ASSERT_TRUE(timer);
     EXPECT_TRUE(PumpingWait(200));
   }
   EXPECT_GE(g_timerCalls.load(), 1);
@@ -47,7 +47,7 @@ TEST(PumpingWait, ZeroDispatchesWhatIsQueuedAndKeepsAQuitForLater) {
   g_timerCalls = 0;
   {
     const WindowTimer timer(nullptr, 0, 1, &CountTimer);
-    ASSERT_TRUE(timer.running());
+    ASSERT_TRUE(timer);
     std::this_thread::sleep_for(50ms);  // the timer's message is queued by now
     EXPECT_TRUE(PumpingWait(0));
   }

@@ -1,4 +1,4 @@
-// Owning handle wrappers: one release per owned handle, none for borrowed ones.
+// Owning handle wrappers: one release per owned handle, none for a failure value.
 #include "base/handles.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +26,29 @@ TEST(UniqueHandle, ReleasesOwnedHandlesExactlyOnceAcrossMoves) {
     Counted third(&b);
     third = std::move(second);  // releases b
     EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(third.owned());
+    EXPECT_TRUE(third);
   }
   EXPECT_EQ(closes, 2);
 }
 
-TEST(UniqueHandle, BorrowedHandlesAreNeverReleased) {
-  int shared = 0;
+// A creating call's failure value (here -1) becomes the empty handle.
+int* const kFailed = reinterpret_cast<int*>(-1);
+struct AdoptingTraits : CountingTraits {
+  static pointer Adopt(pointer h) noexcept { return h == kFailed ? nullptr : h; }
+};
+
+TEST(UniqueHandle, AFailureValueIsHeldAsEmptyAndNeverReleased) {
+  int a = 0;
   closes = 0;
   {
-    Counted borrowed = Counted::Borrow(&shared);
-    EXPECT_TRUE(borrowed);
-    EXPECT_FALSE(borrowed.owned());
-    Counted moved = std::move(borrowed);
-    EXPECT_FALSE(moved.owned()) << "the borrow travels with the handle";
+    UniqueHandle<AdoptingTraits> failed(kFailed);
+    EXPECT_FALSE(failed);
+    failed.reset(kFailed);
+    EXPECT_EQ(closes, 0);
+    failed.reset(&a);
+    EXPECT_TRUE(failed);
   }
-  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(closes, 1);
 }
 
 TEST(UniqueHandle, ReleaseHandsOverAndPutReleasesFirst) {

@@ -1,4 +1,5 @@
-// The kernel handle owner: closes exactly what it owns, and knows where it came from.
+// The kernel handle owner: closes exactly what it owns, and holds a failed
+// CreateFile as no handle.
 #include "base/kernel_handle.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +14,37 @@ namespace {
   return ::GetHandleInformation(h, &flags) != FALSE;
 }
 
-TEST(KernelHandleTest, ClosesOnceAcrossMovesAndRecordsItsOrigin) {
-  KernelHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr), HandleOrigin::kCreateEvent);
+TEST(KernelHandleTest, ClosesOnceAcrossMoves) {
+  KernelHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ASSERT_TRUE(event);
   const HANDLE raw = event.get();
-  EXPECT_EQ(event.origin(), HandleOrigin::kCreateEvent);
   {
     KernelHandle moved(std::move(event));
     EXPECT_FALSE(event);
-    EXPECT_EQ(event.origin(), HandleOrigin::kNone);
     EXPECT_EQ(moved.get(), raw);
-    EXPECT_EQ(moved.origin(), HandleOrigin::kCreateEvent);
     EXPECT_TRUE(IsOpen(raw));
   }
   EXPECT_FALSE(IsOpen(raw));
 }
 
 TEST(KernelHandleTest, FailedCreateFileIsEmptyWhateverItReturned) {
-  // CreateFile fails with INVALID_HANDLE_VALUE, other calls with null: both are "no handle".
-  KernelHandle file(::CreateFileW(L"Z:\\no\\such\\folder\\file.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
-                    HandleOrigin::kCreateFile);
+  KernelHandle file(::CreateFileW(L"Z:\\no\\such\\folder\\file.txt", GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
   EXPECT_FALSE(file);
   EXPECT_EQ(file.get(), nullptr);
-  EXPECT_EQ(file.origin(), HandleOrigin::kNone);
 }
 
 TEST(KernelHandleTest, AssignmentClosesTheHandleItReplaces) {
-  KernelHandle first(::CreateEventW(nullptr, TRUE, FALSE, nullptr), HandleOrigin::kCreateEvent);
-  KernelHandle second(::CreateWaitableTimerW(nullptr, TRUE, nullptr), HandleOrigin::kCreateWaitableTimer);
+  KernelHandle first(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  KernelHandle second(::CreateWaitableTimerW(nullptr, TRUE, nullptr));
   const HANDLE replaced = first.get();
+  const HANDLE kept = second.get();
   first = std::move(second);
   EXPECT_FALSE(IsOpen(replaced));
-  EXPECT_EQ(first.origin(), HandleOrigin::kCreateWaitableTimer);
-  first.Reset();
+  EXPECT_TRUE(IsOpen(kept));
+  first.reset();
   EXPECT_FALSE(first);
+  EXPECT_FALSE(IsOpen(kept));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TEST(PrivateHeap, ZeroedBlocksAndTheHeapMoveToTheNewOwner) {
   PrivateHeap first;
-  EXPECT_FALSE(first.valid());
+  EXPECT_FALSE(first);
   ASSERT_TRUE(first.Create());
   auto* block = static_cast<unsigned char*>(first.Allocate(256, true));
   ASSERT_NE(block, nullptr);
@@ -19,18 +19,18 @@ TEST(PrivateHeap, ZeroedBlocksAndTheHeapMoveToTheNewOwner) {
   std::memset(block, 0xAB, 256);
 
   PrivateHeap second(std::move(first));
-  EXPECT_FALSE(first.valid());  // NOLINT: the moved-from owner must not destroy the heap
-  ASSERT_TRUE(second.valid());
+  EXPECT_FALSE(first);  // NOLINT: the moved-from owner must not destroy the heap
+  ASSERT_TRUE(second);
   EXPECT_EQ(block[255], 0xAB);  // still the heap's, still readable
   second.Free(block);
 
   PrivateHeap third;
   ASSERT_TRUE(third.Create());
   third = std::move(second);  // the old heap of `third` goes, the moved one stays
-  EXPECT_FALSE(second.valid());  // NOLINT
+  EXPECT_FALSE(second);  // NOLINT
   EXPECT_NE(third.Allocate(16), nullptr);
-  third.Destroy();
-  EXPECT_FALSE(third.valid());
+  third.reset();
+  EXPECT_FALSE(third);
 }
 
 }  // namespace

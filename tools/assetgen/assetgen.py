@@ -10,9 +10,9 @@ writes
     assets/skin.png                      the main window's skin, 470 x 400
     assets/menu_*.png                    the window menu's five icons
     assets/check_boxes.png               the list view's check boxes, 68 x 17
-    dui/controls/check_box_artwork.h     its bytes after the signature
+    dui/controls/list_view/check_box_artwork_p.h its bytes after the signature
     assets/menu_tick.png                 the tick of a ticked menu item, 20 x 20
-    dui/controls/menu_tick_artwork.h     that PNG's bytes
+    dui/controls/menu/menu_tick_artwork_p.h that PNG's bytes
 
 Only the standard library: shapes are anti-aliased by supersampling, PNG and
 ICO are written by hand. The output is deterministic, so running it again
@@ -550,13 +550,13 @@ def main():
                             "which the loader puts back."))
     checks = png_bytes(4 * CHECK_CELL, CHECK_CELL, check_boxes().rgba_rows())
     write("assets/check_boxes.png", checks)
-    write("dui/controls/check_box_artwork.h",
+    write("dui/controls/list_view/check_box_artwork_p.h",
           byte_array_header("kCheckBoxArtwork", checks[8:],
                             "assets/check_boxes.png without its 8-byte PNG signature, "
                             "which the loader puts back."))
     tick = png_bytes(TICK_SIZE, TICK_SIZE, menu_tick().rgba_rows())
     write("assets/menu_tick.png", tick)
-    write("dui/controls/menu_tick_artwork.h",
+    write("dui/controls/menu/menu_tick_artwork_p.h",
           byte_array_header("kMenuTickArtwork", tick, "assets/menu_tick.png, whole."))
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))

@@ -1,7 +1,7 @@
 // Caption buttons (minimise, maximise, close), normal, hot and pressed.
 #include "tools/gallery/gallery.h"
 
-#include "dui/controls/caption_button.h"
+#include "dui/controls/caption/caption_button.h"
 #include "dui/controls/group_box.h"
 
 namespace tandrel::gallery {

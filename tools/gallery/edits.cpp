@@ -1,7 +1,8 @@
 // Edit boxes: the keyword box with a selection, single line, password, decimal and both scrollbars.
 #include "tools/gallery/gallery.h"
 
-#include "dui/controls/edit.h"
+#include "app/keyword_box.h"
+#include "dui/controls/edit/edit.h"
 #include "dui/controls/group_box.h"
 
 namespace tandrel::gallery {

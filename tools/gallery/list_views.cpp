@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dui/controls/group_box.h"
-#include "dui/controls/list_view.h"
+#include "dui/controls/list_view/list_view.h"
 #include "dui/core/toolkit.h"
 
 namespace tandrel::gallery {

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dui/controls/menu_item.h"
 #include "dui/core/host.h"
-#include "dui/core/menu.h"
+#include "dui/controls/menu/menu.h"
 #include "dui/core/window_services.h"
 
 namespace tandrel::gallery {
@@ -116,7 +115,6 @@ void CALLBACK MenuStep(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 bool SaveMenu(HWND owner, const std::wstring& path) {
-  InstallMenuItems();
   MenuShot shot;
   shot.path = path;
   auto track = [&shot](HWND popup, bool) { shot.popups.push_back(popup); };

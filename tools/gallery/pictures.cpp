@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dui/controls/group_box.h"
-#include "dui/controls/picture_box.h"
+#include "dui/controls/picture.h"
 #include "dui/core/toolkit.h"
 
 namespace tandrel::gallery {

@@ -2,7 +2,7 @@
 #include "tools/gallery/gallery.h"
 
 #include "dui/controls/group_box.h"
-#include "dui/controls/scrollbar.h"
+#include "dui/controls/scroll_bar.h"
 
 namespace tandrel::gallery {
 

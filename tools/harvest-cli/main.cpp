@@ -21,6 +21,7 @@
 #include "app/run_control.h"
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
 #include "web/page_fetcher.h"
@@ -401,8 +402,7 @@ std::optional<std::string> ReadAll(HANDLE handle) {
 std::optional<std::string> ReadKeywordBytes(const Arguments& arguments) {
   if (!arguments.keywords) return ReadAll(GetStdHandle(STD_INPUT_HANDLE));
   tandrel::KernelHandle file(CreateFileW(arguments.keywords->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                             tandrel::HandleOrigin::kCreateFile);
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   return ReadAll(file.get());
 }
@@ -416,14 +416,14 @@ struct StopState {
   tandrel::KernelHandle stopThread;  // the control thread that stopped the run; set before `stopped`
 };
 // Reached from the console control threads; lives as long as the process.
-StopState* g_stop = nullptr;
+tandrel::NoDestructor<StopState> g_stop;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   if (g_stop->claimed.exchange(true)) return TRUE;  // the first one stops the run
   HANDLE self = nullptr;
   if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0)) {
-    g_stop->stopThread = tandrel::KernelHandle(self, tandrel::HandleOrigin::kDuplicateHandle);
+    g_stop->stopThread = tandrel::KernelHandle(self);
   }
   tandrel::StopHarvest(*g_stop->controls);
   SetEvent(g_stop->stopped.get());
@@ -475,9 +475,8 @@ int main() {
 
   tandrel::SetOutputFilePath(arguments->output);
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
-  g_stop = new StopState;
   g_stop->controls = controls;
-  g_stop->stopped = tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr), tandrel::HandleOrigin::kCreateEvent);
+  g_stop->stopped.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
   tandrel::HarvestSettings settings;

@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "base/kernel_handle.h"
+#include "base/no_destructor.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_service.h"
 
 namespace {
 
 // Raised by Ctrl+C or a closing console; lives as long as the process.
-tandrel::KernelHandle* g_quit = nullptr;
+tandrel::NoDestructor<tandrel::KernelHandle> g_quit;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
   SetEvent(g_quit->get());
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  g_quit = new tandrel::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr), tandrel::HandleOrigin::kCreateEvent);
+  g_quit->reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
   auto service = std::make_shared<tandrel::searchdemo::Service>(options);

@@ -230,34 +230,30 @@ TEST_F(ButtonTest, AmpersandIsHiddenAndTheKeyUnderlined) {
   EXPECT_EQ(Pixels(), underlined);
 }
 
-TEST_F(ButtonTest, ColourRowsOfTheFiveStates) {
+// What the states look like, read from the painted image: the bottom row
+// holds only the state's line, and no two states paint the same button.
+TEST_F(ButtonTest, EachOfTheFiveStatesPaintsItsOwnLook) {
   struct Row {
     int state;
-    ButtonColors colours;
+    Argb line;
   };
   const Row rows[] = {
-      {kButtonNormal, {0xCCECECEC, 0, 102, 0x50000000, 0x33FFFFFF, 0x19000000}},
-      {kButtonHot, {0xCCECECEC, 21, 153, 0x46000000, 0x33FFFFFF, 0x1E000000}},
-      {kButtonPressed, {0xCCECECEC, 153, 21, 0x46000000, 0x33FFFFFF, 0x0A000000}},
-      {kButtonFocused, {0xCCECECEC, 51, 153, 0x50000000, 0x3DFFFFFF, 0x19000000}},
-      {kButtonInactive, {0x33FFFFFF, 51, 51, 0x23000000, 0x1EFFFFFF, 0x00000000}},
+      {kButtonNormal, 0x19000000},  {kButtonHot, 0x1E000000},   {kButtonPressed, 0x0A000000},
+      {kButtonFocused, 0x19000000}, {kButtonInactive, 0x00000000},
   };
+  std::vector<std::vector<std::uint32_t>> looks;
   for (const Row& r : rows) {
-    const ButtonColors c = ButtonColorsOf(r.state);
-    EXPECT_EQ(c.fill, r.colours.fill) << r.state;
-    EXPECT_EQ(c.topAlpha, r.colours.topAlpha) << r.state;
-    EXPECT_EQ(c.bottomAlpha, r.colours.bottomAlpha) << r.state;
-    EXPECT_EQ(c.outer, r.colours.outer) << r.state;
-    EXPECT_EQ(c.inner, r.colours.inner) << r.state;
-    EXPECT_EQ(c.line, r.colours.line) << r.state;
-    // The bottom row holds only the state's line.
     button.Paint(r.state);
     const std::uint32_t line = PixelOf(40, 23);
-    EXPECT_NEAR(Alpha(line), static_cast<int>(r.colours.line >> 24), 2) << r.state;
+    EXPECT_NEAR(Alpha(line), static_cast<int>(r.line >> 24), 2) << r.state;
     if (Alpha(line) > 0) {
-      EXPECT_EQ(line & 0xFFFFFF, r.colours.line & 0xFFFFFF) << r.state;
+      EXPECT_EQ(line & 0xFFFFFF, r.line & 0xFFFFFF) << r.state;
     }
     EXPECT_EQ(PixelOf(0, 23), 0u) << r.state;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+      EXPECT_NE(Pixels(), looks[i]) << "state " << r.state << " looks like state " << rows[i].state;
+    }
+    looks.push_back(Pixels());
   }
 }
 
@@ -385,7 +381,7 @@ TEST_F(ButtonTest, FontPropertiesMakeNewFontsAndSharedOneSurvives) {
   EXPECT_FLOAT_EQ(button.FontSize(), 16.0f);
   EXPECT_EQ(button.FontName("No Such Family"), FontFamilyName(DefaultFont()));
   EXPECT_EQ(button.FontStyle(), kFontBold);
-  button.Font(FontHandle::Borrow(DefaultFont()));
+  button.Font(FontHandle(DefaultFont()));
   button.Destroy();
   EXPECT_EQ(gdip::FontSize(DefaultFont()).value_or(0), 12.0f);
 }

@@ -172,8 +172,8 @@ TEST_F(LabelTest, FontChangesKeepTheOtherValuesAndRemeasure) {
   EXPECT_EQ(label.FontName("No Such Family"), FontFamilyName(DefaultFont()));
   EXPECT_FLOAT_EQ(label.FontSize(), 24.0f);
   EXPECT_EQ(label.FontStyle(), kFontBold | kFontItalic);
-  // A font handed over is the label's; the default font stays borrowed.
-  EXPECT_EQ(label.Font(FontHandle::Borrow(DefaultFont())), DefaultFont());
+  // A font handed over is the label's; the shared default font is recognised and never deleted.
+  EXPECT_EQ(label.Font(FontHandle(DefaultFont())), DefaultFont());
   EXPECT_FLOAT_EQ(label.FontSize(), 12.0f);
   label.FreeFont();
   EXPECT_EQ(gdip::FontSize(DefaultFont()).value_or(0), 12.0f);

@@ -452,7 +452,7 @@ TEST(StartTimerRoutine, DeliversWmTimerWithTheIdUntilTheOwnerGoes) {
   });
   {
     WindowTimer timer = StartTimer(window.hwnd(), 4242, 10);
-    EXPECT_TRUE(timer.running());
+    EXPECT_TRUE(timer);
     ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return ticks >= 2; }));
   }
   EXPECT_FALSE(KillTimer(window.hwnd(), 4242));  // already gone

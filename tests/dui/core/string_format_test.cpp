@@ -16,7 +16,6 @@ class StringFormat : public ::testing::Test {
 TEST_F(StringFormat, PropertiesReturnTheGivenValueAndReadBackTheCurrentOne) {
   ExStringFormat format;
   ASSERT_TRUE(format.Create(0x1000));
-  EXPECT_TRUE(format.owns());
   ASSERT_NE(format.Format(), nullptr);
   EXPECT_EQ(format.Flags(), 0x1000);
   EXPECT_EQ(format.Align(), 0) << "near by default";
@@ -30,10 +29,9 @@ TEST_F(StringFormat, PropertiesReturnTheGivenValueAndReadBackTheCurrentOne) {
   EXPECT_EQ(format.Flags(), 0x6C00);
 }
 
-TEST_F(StringFormat, ANonOwningFormatIsTakenOverByTheControl) {
+TEST_F(StringFormat, TheFormatIsTakenOverByTheControl) {
   ExStringFormat format;
-  ASSERT_TRUE(format.Create(0x1800, 0, false));
-  EXPECT_FALSE(format.owns());
+  ASSERT_TRUE(format.Create(0x1800, 0));
   format.Trimming(3);
   Gdiplus::GpStringFormat* raw = format.Format();
   StringFormatHandle taken = format.TakeFormat();
@@ -49,7 +47,7 @@ TEST_F(StringFormat, RecreatingAndDeletingLeaveNoFormatBehind) {
   ASSERT_TRUE(format.Create(0));
   ASSERT_TRUE(format.Create(0x1000));
   EXPECT_EQ(format.Flags(), 0x1000);
-  format.Delete();
+  format.reset();
   EXPECT_EQ(format.Format(), nullptr);
   EXPECT_EQ(format.Align(1), 1) << "setting without a format still answers the value";
   EXPECT_EQ(format.Align(), 0);

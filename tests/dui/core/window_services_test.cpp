@@ -116,7 +116,7 @@ TEST_F(HeadlessWindowTest, WindowTimerFiresOnWindowThreadAndStopsWithItsOwner) {
   });
   {
     WindowTimer timer(window_.hwnd(), 77, 10);
-    ASSERT_TRUE(timer.running());
+    ASSERT_TRUE(timer);
     EXPECT_TRUE(HeadlessWindow::PumpUntil([&] { return ticks >= 2; }, 10000));
   }
   // Killed: no WM_TIMER 77 may be queued afterwards.
@@ -146,12 +146,12 @@ TEST(WindowServices, ThreadTimersRunOnThisThreadAndStopWithTheirOwners) {
   WindowTimer first(nullptr, 0, 1, &CountTick);
   {
     WindowTimer second(nullptr, 0, 1, &CountTick);
-    ASSERT_TRUE(first.running());
-    ASSERT_TRUE(second.running());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
     EXPECT_TRUE(HeadlessWindow::PumpUntil([] { return g_ticks >= 4; }, 10000));
   }
-  first.Stop();
-  EXPECT_FALSE(first.running());
+  first.reset();
+  EXPECT_FALSE(first);
   const int stopped = g_ticks;
   PumpAWhile();
   EXPECT_EQ(g_ticks, stopped);
@@ -160,7 +160,7 @@ TEST(WindowServices, ThreadTimersRunOnThisThreadAndStopWithTheirOwners) {
 TEST_F(HeadlessWindowTest, TimerProcedureStopsAnUnownedTimer) {
   g_ticks = 0;
   const WindowTimer timer(window_.hwnd(), 78, 1, &StopOnFirstTick);
-  ASSERT_TRUE(timer.running());
+  ASSERT_TRUE(timer);
   EXPECT_TRUE(HeadlessWindow::PumpUntil([] { return g_ticks >= 1; }, 10000));
   PumpAWhile();
   EXPECT_EQ(g_ticks, 1);

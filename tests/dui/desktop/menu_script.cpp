@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "dui/core/host.h"
-#include "dui/core/menu_window.h"
+#include "dui/controls/menu/menu_window_p.h"
 
 namespace tandrel::testing {
 
@@ -21,7 +21,7 @@ MenuScript::MenuScript(DWORD limitMs) : deadline_(GetTickCount() + limitMs) {
 }
 
 MenuScript::~MenuScript() {
-  timer_.Stop();
+  timer_.reset();
   current = nullptr;
 }
 

@@ -1,8 +1,7 @@
 // Popup menus as a person meets them: real popup windows with their own
 // hosts, opened from a host window, driven by posted input while their modal
 // loops run (see menu_script.h).
-#include "base/text_conversion.h"
-#include "dui/controls/menu_item.h"
+#include "dui/controls/menu/menu_item_p.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "dui/core/menu.h"
-#include "dui/core/menu_popup.h"
-#include "dui/core/menu_window.h"
+#include "base/text_conversion.h"
+#include "dui/controls/edit/edit_context_menu_p.h"
+#include "dui/controls/menu/menu.h"
+#include "dui/controls/menu/menu_popup_p.h"
+#include "dui/controls/menu/menu_window_p.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 #include "tests/dui/desktop/menu_script.h"
@@ -38,7 +39,6 @@ class MenuTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    InstallMenuItems();
     target = Make("target", Rect{10, 10, 100, 50});
     window.SetHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
       if (message == WM_COMMAND) commands.push_back(Command{wparam, lparam});

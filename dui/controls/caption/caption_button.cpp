@@ -1,0 +1,143 @@
+#include "dui/controls/caption/caption_button.h"
+
+#include "dui/controls/paint_routines.h"
+#include "dui/core/gdiplus_services.h"
+#include "dui/core/toolkit.h"
+
+namespace tandrel {
+
+namespace {
+
+// Left edges of the normal, hot and pressed cells of one button.
+struct CellColumns {
+  int normal;
+  int hot;
+  int pressed;
+};
+
+constexpr float kCellTop = 2;
+constexpr float kCellHeight = 19;
+
+}  // namespace
+
+Rect CaptionButtonCell(int identifier, int state, bool maximised) noexcept {
+  CellColumns columns{};
+  int width = kCaptionButtonWidth;
+  switch (identifier) {
+    case 4:
+      columns = {0, 40, 80};
+      width = kCloseButtonWidth;
+      break;
+    case 8:
+      columns = maximised ? CellColumns{207, 236, 265} : CellColumns{120, 149, 178};
+      break;
+    case 16:
+      columns = {294, 323, 352};
+      break;
+    case 32:
+      columns = {381, 410, 439};
+      break;
+    case 64:
+      columns = {468, 497, 526};
+      break;
+    case 128:
+      columns = {555, 584, 613};
+      break;
+    case 256:
+      columns = {642, 671, 700};
+      break;
+    default:
+      return Rect{};
+  }
+  int x = 0;
+  switch (state) {
+    case kCaptionNormal:
+    case 3:
+    case -1:
+      x = columns.normal;
+      break;
+    case kCaptionHot:
+      x = columns.hot;
+      break;
+    case kCaptionPressed:
+      x = columns.pressed;
+      break;
+    default:
+      return Rect{};
+  }
+  return Rect{static_cast<float>(x), kCellTop, static_cast<float>(width), kCellHeight};
+}
+
+ExControl* ExCaptionButton::Create(ControlParent parent, int left, int top, int width, int height,
+                                   int identifier, std::optional<int> visible) {
+  identifier_ = identifier;
+  state_ = kCaptionNormal;
+  return Attach(parent, {.bounds = MakeRect(left, top, width, height),
+                         .kind = kKindCaptionButton,
+                         .visible = visible.value_or(1),
+                         .focusable = 0,
+                         .frameInterval = 60});
+}
+
+void ExCaptionButton::Paint(int state, bool force, int frameCount) {
+  if (state == state_ && !force) return;
+  ArmTransition(frameCount);
+  {
+    PaintScope paint(*this);
+    if (!paint) return;
+    const Rect cell = CaptionButtonCell(identifier_, state, IsZoomed(Window()) != FALSE);
+    Gdiplus::GpImage* artwork = CaptionButtonImage();
+    if (artwork != nullptr && cell.width > 0) {
+      const Rect whole = Bounds();
+      gdip::DrawImagePart(paint.graphics(), artwork,
+                          Gdiplus::RectF(0, 0, whole.width, whole.height), ToRectF(cell));
+    }
+  }
+  state_ = state;
+}
+
+LRESULT ExCaptionButton::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
+  switch (code) {
+    case WM_DESTROY:
+      identifier_ = 0;
+      state_ = kCaptionNormal;
+      break;
+    case WM_PAINT:
+      Paint(kCaptionNormal, true);
+      break;
+    case WM_LBUTTONDOWN:
+      Paint(kCaptionPressed);
+      break;
+    case WM_LBUTTONUP:
+      Paint(kCaptionHot);
+      break;
+    case EXM_MOUSEENTER:
+      Paint(kCaptionHot, false, 3);
+      break;
+    case EXM_MOUSELEAVE:
+      Paint(kCaptionNormal, false, 4);
+      break;
+    case EXM_CLICK: {
+      if (Disabled() != 0) break;
+      HWND window = Window();
+      if (identifier_ == 4) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      } else if (identifier_ == 8) {
+        PostMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0);
+      } else if (identifier_ == 16 && !IsIconic(window)) {
+        PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      }
+      break;
+    }
+    case EXM_QUERYPRESS:
+      return 0;
+    case EXM_MOVED:
+      if (identifier_ == 8) Paint(kCaptionNormal, true);
+      break;
+    default:
+      break;
+  }
+  return -1;
+}
+
+}  // namespace tandrel

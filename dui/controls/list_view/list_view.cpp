@@ -1,0 +1,404 @@
+#include "dui/controls/list_view/list_view.h"
+
+#include <cmath>
+#include <utility>
+
+#include "dui/controls/control_setup.h"
+#include "dui/controls/paint_routines.h"
+#include "dui/core/events.h"
+#include "dui/core/host.h"
+
+namespace tandrel {
+
+namespace {
+
+// NoWrap and MeasureTrailingSpaces; cut with an ellipsis.
+constexpr int kListFormatFlags = 0x1800;
+constexpr int kEllipsisCharacter = 3;
+
+}  // namespace
+
+// --- creation and events ---------------------------------------------------------
+
+ExControl* ExListView::Create(ControlParent parent, int x, int y, int width, int height,
+                              const ListViewOptions& o) {
+  if (Handle() != nullptr) return Handle();  // attached already: nothing changes
+  const int view = o.view.value_or(kListReport);
+  layout_ = ListLayout{};
+  layout_.view = view;
+  looks_ = ListLooks{};
+  looks_.iconPlacement = view == kListIconGrid ? kImageAtTop
+                         : view == kListReport || view == kListSingleColumn
+                             ? kImageAtLeftEdge
+                             : o.iconPlacement.value_or(kImageAtLeftEdge);
+  headerHidden_ = view == kListIconGrid || view == kListSingleColumn || o.headerHidden.value_or(0) != 0;
+  looks_.gridLines = o.gridLines.value_or(view == kListReport ? kGridRows | kGridColumns : 0);
+  behaviour_ = ListBehaviour{};
+  behaviour_.singleSelection = o.singleSelection.value_or(1) != 0;
+  behaviour_.checkBoxes = view == kListReport && o.checkBoxes.value_or(0) != 0;
+  looks_.checkBoxes = behaviour_.checkBoxes;
+  rowTextColor_ = o.rowTextColor.value_or(kDefaultRowTextColor);
+  looks_.hotText = o.hotTextColor.value_or(0);
+  looks_.selectedText = o.selectedTextColor.value_or(0);
+  looks_.hotBack = o.hotBackColor.value_or(0);
+  looks_.selectedBack = o.selectedBackColor.value_or(0);
+  looks_.background = o.backColor.value_or(0xD2FFFFFF);
+  looks_.headerText = o.headerTextColor.value_or(0);
+  looks_.border = o.border.value_or(0x50000000);
+  font_.Open(o.fontName, o.fontSize, o.fontStyle);
+  format_ = MakeTextFormat(kListFormatFlags, 0, kEllipsisCharacter, 0);
+  looks_.font = font_.get();
+  looks_.format = format_.get();
+  return Attach(parent, {.bounds = MakeRect(x, y, width, height),
+                         .kind = kKindListView,
+                         .visible = o.visible.value_or(1)});
+}
+
+LRESULT ExListView::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+void ExListView::OnLayout(const Rect& /*inner*/, const Rect& /*header*/, const Rect& /*content*/) {}
+
+LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
+  const LRESULT hooked = OnEvent(code, wparam, lparam);
+  if (hooked != -1) return hooked;
+  switch (code) {
+    case WM_CREATE:
+      Layout();
+      UpdateTotalWidth();
+      CreateScrollBars();
+      BuildBackground();
+      BuildHeader(false);
+      UpdateVisibleRows(true, true);
+      PlaceScrollBars();
+      break;
+    case WM_DESTROY:
+      Release();
+      break;
+    case WM_PAINT:
+      UpdateVisibleRows(false, true);
+      Paint();
+      break;
+    case WM_MOUSEMOVE: {
+      const Gdiplus::PointF at = LocalPoint(lparam);
+      input_.MouseMove(at.X, at.Y);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      // A double click's press carries a mark instead of the key state.
+      const bool marked = wparam == DBLCLK_MARK;
+      const bool ctrl = marked ? KeyIsDown(VK_CONTROL) : (wparam & MK_CONTROL) != 0;
+      const bool shift = marked ? KeyIsDown(VK_SHIFT) : (wparam & MK_SHIFT) != 0;
+      const Gdiplus::PointF at = LocalPoint(lparam);
+      input_.Press(at.X, at.Y, code == WM_RBUTTONDOWN, ctrl, shift);
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      const Gdiplus::PointF at = LocalPoint(lparam);
+      input_.Release(at.X, at.Y, code == WM_RBUTTONUP);
+      if (code == WM_RBUTTONUP) AskForContextMenu(lparam);
+      break;
+    }
+    case EXM_MOUSELEAVE:
+      input_.MouseLeave();
+      break;
+    case WM_KEYDOWN:
+      if (EditingKey(static_cast<int>(wparam))) break;
+      (void)KeyFilter(static_cast<int>(wparam));
+      input_.Key(static_cast<int>(wparam), KeyIsDown(VK_SHIFT));
+      break;
+    case WM_MOUSEWHEEL:
+      input_.Wheel(GET_WHEEL_DELTA_WPARAM(wparam));
+      break;
+    case EXM_GOTFOCUS:
+    case EXM_LOSTFOCUS:
+      RedrawRow(model_.CurrentRow());
+      break;
+    case EXM_RESIZED:
+      Rebuild();
+      OnContentSized();
+      break;
+    case EXM_ALPHACHANGED:
+      bars_.Alpha(static_cast<int>(lparam));
+      break;
+    case EXM_SNAPSHOT:
+      if (behaviour_.singleSelection) {
+        RedrawRow(model_.CurrentRow());
+      } else {
+        UpdateVisibleRows(false, true);
+        Paint();
+      }
+      break;
+    case kListRowsChanged:
+      OnRowsChanged(wparam, static_cast<int>(lparam));
+      break;
+    case kListRowsCleared:
+      bars_.horizontal().Position(0);
+      OnContentSized();
+      UpdateVisibleRows(false, true);
+      Paint();
+      break;
+    case kListScrollTo:
+      SetScrollY(static_cast<int>(lparam));
+      bars_.vertical().Position(static_cast<int>(lparam));
+      break;
+    case kListContentSized:
+      OnContentSized();
+      break;
+    case kListColumnsChanged:
+      // Forced: a new title or image keeps the width but must show.
+      BuildHeader(true);
+      if (lparam == 1) UpdateVisibleRows(true, true);
+      Paint();
+      break;
+    default:
+      break;
+  }
+  return -1;
+}
+
+void ExListView::Release() {
+  painter_.Release();
+  model_ = ListModel{};
+  layout_ = ListLayout{};
+  headerIcons_.Set(nullptr);
+  rowIcons_.Set(nullptr);
+  font_.Free();
+  format_.reset();
+  looks_.font = nullptr;
+  looks_.format = nullptr;
+  contentSizePending_ = false;
+}
+
+// --- layout ------------------------------------------------------------------------
+
+void ExListView::Layout() {
+  RunOnWindowThread([this] {
+    const Rect bounds = Bounds();
+    ListMetrics metrics;
+    const float fontHeight = gdip::FontHeight(font_.get(), Graphics()).value_or(12.0f);
+    metrics.baseHeight = static_cast<int>(std::trunc(fontHeight + 3));
+    metrics.headerIconHeight = headerIcons_.Height();
+    metrics.rowIconWidth = rowIcons_.Width();
+    metrics.rowIconHeight = rowIcons_.Height();
+    layout_.Compute(bounds.width, bounds.height, layout_.view, headerHidden_, metrics);
+    layout_.UpdateContentHeight(model_.RowCount());
+    OnLayout(layout_.inner, layout_.header, layout_.content);
+  });
+}
+
+void ExListView::UpdateTotalWidth() { layout_.UpdateTotalWidth(model_.ColumnWidthSum()); }
+
+void ExListView::Rebuild() {
+  looks_.font = font_.get();
+  Layout();
+  UpdateTotalWidth();
+  BuildBackground();
+  BuildHeader(true);
+  UpdateVisibleRows(true, true);
+  PlaceScrollBars();
+}
+
+void ExListView::CreateScrollBars() {
+  RunOnWindowThread([this] {
+    bars_.Create(
+        this, Bounds(), [this](int position) { SetScrollX(position); },
+        [this](int position) { SetScrollY(position); });
+    layout_.firstVisible = layout_.lastVisible = 1;
+  });
+}
+
+void ExListView::PlaceScrollBars() {
+  RunOnWindowThread([this] { bars_.Place(Bounds(), layout_); });
+}
+
+void ExListView::BuildBackground() {
+  RunOnWindowThread([this] {
+    const Rect bounds = Bounds();
+    painter_.BuildBackground(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+  });
+}
+
+void ExListView::BuildHeader(bool force) {
+  RunOnWindowThread([&] {
+    if (!painter_.BuildHeader(force) || layout_.view != kListReport) return;
+    bars_.FitHeader(layout_, painter_.HeaderWidth());
+  });
+}
+
+void ExListView::OnContentSized() {
+  contentSizePending_ = false;
+  layout_.UpdateContentHeight(model_.RowCount());
+  if (bars_.FitContent(layout_)) {
+    UpdateVisibleRows(false, true);
+    Paint();
+  }
+}
+
+void ExListView::ContentSizeLater() {
+  if (contentSizePending_) return;
+  contentSizePending_ = PostEvent(kListContentSized, 0, 0);
+}
+
+// --- painting --------------------------------------------------------------------
+
+bool ExListView::HasKeyFocus() const noexcept { return KeyFocus(Host()) == this; }
+
+void ExListView::SyncHostColour() noexcept {
+  looks_.hostBackground = Host() != nullptr ? Host()->BackgroundColor() : 0;
+}
+
+void ExListView::UpdateVisibleRows(bool newImage, bool draw) {
+  RunOnWindowThread([&] {
+    SyncHostColour();
+    if (newImage) painter_.NewRowsImage();
+    layout_.UpdateVisibleRange();
+    if (!draw) return;
+    const bool focus = HasKeyFocus();
+    for (int row = layout_.firstVisible; row <= layout_.lastVisible; ++row) {
+      painter_.DrawRow(row, focus);
+    }
+  });
+}
+
+void ExListView::Paint() {
+  RunOnWindowThread([this] {
+    PaintScope paint(*this);
+    if (paint) painter_.Compose(paint.graphics(), layout_.headerHeight > 0);
+  });
+}
+
+void ExListView::DrawRow(int row, bool present) {
+  RunOnWindowThread([&] {
+    if (!layout_.InView(row)) return;
+    SyncHostColour();
+    painter_.DrawRow(row, HasKeyFocus());
+    if (!present) return;
+    Rect area = layout_.RowRect(row);
+    area.x += layout_.content.x + static_cast<float>(layout_.offsetX);
+    area.y += layout_.content.y;
+    PaintScope paint(*this, PaintMode::kClear, area);
+    if (paint) painter_.ComposeArea(paint.graphics(), area);
+  });
+}
+
+int ExListView::RedrawRow(int row) {
+  return RunOnWindowThread([&] {
+    if (!layout_.InView(row)) return 0;
+    DrawRow(row, true);
+    return 1;
+  });
+}
+
+int ExListView::RedrawFrom(int row) {
+  return RunOnWindowThread([&] {
+    if (!layout_.InView(row)) return 0;
+    SyncHostColour();
+    const bool focus = HasKeyFocus();
+    for (int r = row; r <= layout_.lastVisible; ++r) painter_.DrawRow(r, focus);
+    Paint();
+    return 1;
+  });
+}
+
+void ExListView::OnRowsChanged(WPARAM kind, int row) {
+  if (kind == kRowRedrawn) {
+    RedrawRow(row);
+    return;
+  }
+  if (RedrawFrom(row) != 0) return;
+  // Rows above the view moved every row in it.
+  if (row < layout_.firstVisible && bars_.vertical().Visible() != 0) {
+    if (kind == kRowDeleted && -layout_.offsetY > layout_.MaxScrollY()) {
+      layout_.offsetY = -layout_.MaxScrollY();
+    }
+    UpdateVisibleRows(false, true);
+    Paint();
+  }
+}
+
+void ExListView::RedrawVisibleRows() {
+  UpdateVisibleRows(false, true);
+  Paint();
+}
+
+// --- scrolling -----------------------------------------------------------------------
+
+void ExListView::SetScrollX(int position) {
+  RunOnWindowThread([&] {
+    layout_.offsetX = -position;
+    Paint();
+  });
+}
+
+void ExListView::SetScrollY(int position) {
+  RunOnWindowThread([&] {
+    layout_.offsetY = -layout_.ClampScrollY(position);
+    UpdateVisibleRows(false, true);
+    Paint();
+  });
+}
+
+void ExListView::ScrollToY(int position) {
+  SetScrollY(position);
+  bars_.vertical().Position(-layout_.offsetY);
+}
+
+bool ExListView::VerticalBarShown() { return bars_.vertical().Visible() != 0; }
+
+bool ExListView::EnsureVisible(int row) {
+  return RunOnWindowThread([&] {
+    if (!model_.ValidIndex(row, std::nullopt)) return false;
+    // A content size still waiting in the queue decides how far we may scroll.
+    if (contentSizePending_) OnContentSized();
+    if (layout_.RowFullyShown(row)) return true;
+    SendEvent(kListScrollTo, 0, static_cast<LPARAM>(layout_.BottomAlignedPosition(row)));
+    return true;
+  });
+}
+
+Rect ExListView::RowRect(int row) {
+  return RunOnWindowThread([&] { return layout_.RowRect(row); });
+}
+
+int ExListView::RowAtOffset(int offset) {
+  return RunOnWindowThread([&] { return layout_.RowAtOffset(offset); });
+}
+
+std::optional<ListHit> ExListView::HitTest(int x, int y, bool wantColumn) {
+  return RunOnWindowThread([&]() -> std::optional<ListHit> {
+    const Gdiplus::PointF at = LocalPoint(MAKELPARAM(x, y));
+    const int row = input_.RowAt(at.X, at.Y);
+    if (row == 0) return std::nullopt;
+    return ListHit{row, wantColumn ? input_.ColumnAt(at.X) : 1};
+  });
+}
+
+int ExListView::KeyFilter(int key) {
+  if (KeyIsDown(VK_CONTROL)) return -1;
+  return key >= VK_LEFT && key <= VK_DOWN ? 1 : 0;
+}
+
+// --- image lists and font ----------------------------------------------------------------
+
+void ExListView::SetImageLists(std::optional<HIMAGELIST> list0, std::optional<HIMAGELIST> header,
+                               std::optional<HIMAGELIST> rows) {
+  RunOnWindowThread([&] {
+    if (list0) list0_ = *list0;
+    if (header) headerIcons_.Set(*header);
+    if (rows) rowIcons_.Set(*rows);
+    if (Handle() == nullptr) return;
+    Rebuild();
+    OnContentSized();
+    Paint();
+  });
+}
+
+void ExListView::FreeFont() {
+  RunOnWindowThread([this] {
+    font_.Free();
+    looks_.font = nullptr;
+  });
+}
+
+}  // namespace tandrel

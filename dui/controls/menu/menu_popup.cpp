@@ -1,0 +1,215 @@
+#include "dui/controls/menu/menu_popup_p.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dui/core/control.h"
+#include "dui/core/drawing.h"
+#include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
+#include "dui/controls/menu/menu.h"
+#include "dui/controls/menu/menu_item_p.h"
+#include "dui/controls/menu/menu_layout_p.h"
+#include "dui/controls/menu/menu_window_p.h"
+#include "dui/core/toolkit.h"
+#include "dui/core/toolkit_window.h"
+#include "dui/core/window_services.h"
+
+namespace tandrel {
+
+namespace {
+
+constexpr wchar_t kPopupTitle[] = L"Ex_ZizivuDE_Menu";
+constexpr int kPopupAlpha = 240;
+constexpr int kNoFrame = 1;
+// Style bits a popup never keeps (the system menu among them).
+constexpr LONG kDroppedStyle = 0x804B0;
+// The wipes of a submenu: it opens away from its owner and closes back towards it.
+constexpr int kWipeFromLeft = 3;
+constexpr int kWipeFromRight = 4;
+constexpr int kSubmenuWipeMs = 100;
+
+// The width of a text in the screen's default font.
+int ScreenTextWidth(std::wstring_view text) {
+  WindowDc screen(nullptr);
+  SIZE size{};
+  if (!screen || !GetTextExtentPoint32W(screen.get(), text.data(), static_cast<int>(text.size()),
+                                        &size)) {
+    return 0;
+  }
+  return size.cx;
+}
+
+
+// Where and how one popup opens.
+struct Opening {
+  HWND owner = nullptr;
+  POINT at{};
+  MenuSize size;
+  bool positioned = true;
+  bool opensLeft = false;
+};
+
+// Everything made for one showing, freed when its loop ends: the window goes
+// first (its host detaches and destroys the item controls), then the
+// controls' objects, then the host.
+struct Popup {
+  std::unique_ptr<ExHost> host;
+  std::vector<std::unique_ptr<ExControl>> items;
+  OwnedWindow window;
+};
+
+void MarkChain(HWND popup, const Opening& opening, const ExMenu& menu) {
+  SetWindowProperty(popup, kMenuFlagsProperty, 1);
+  if (opening.positioned) {
+    SetWindowProperty(popup, kMenuRootProperty, reinterpret_cast<std::intptr_t>(popup));
+    if (opening.owner != nullptr) {
+      ExControl* under = ControlAtPoint(opening.owner);
+      SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(under));
+      // The control under the mouse takes the focus, so a command reaches it.
+      SendMessageW(opening.owner, EXM_GOTFOCUS, 0, reinterpret_cast<LPARAM>(under));
+    }
+  } else {
+    SetWindowProperty(popup, kMenuRootProperty,
+                      reinterpret_cast<std::intptr_t>(MenuRoot(opening.owner)));
+    SetOpenSubmenu(opening.owner, popup);
+  }
+  SetWindowProperty(popup, kMenuColorProperty, static_cast<std::intptr_t>(menu.Color()));
+}
+
+bool AttachPopupHost(Popup& popup, const ExMenu& menu) {
+  HWND window = popup.window.get();
+  popup.host = std::make_unique<ExHost>();
+  popup.host->SetBackgroundPainter(menu.Painter() ? menu.Painter() : PaintMenuBackground);
+  AttachOptions options;
+  options.background = RgbFromArgb(menu.Color());
+  options.style = 0;
+  options.alpha = kPopupAlpha;
+  options.borderStyle = kNoFrame;
+  options.resizable = 0;
+  options.dragAnywhere = 0;
+  if (!popup.host->AttachWindow(window, options)) return false;
+  popup.host->SetMessageHook(MenuHook);
+  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~kDroppedStyle);
+  return true;
+}
+
+void MakeItems(Popup& popup, const ExMenu& menu, int width) {
+  const std::vector<MenuItem>& items = menu.Items();
+  const std::vector<Rect> rects = MenuItemRects(items, width);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool visible = items[i].state != kMenuItemLeftOut;
+    auto control = std::make_unique<ExMenuItem>();
+    if (control->Create(popup.window.get(), static_cast<int>(rects[i].x),
+                        static_cast<int>(rects[i].y), static_cast<int>(rects[i].width),
+                        static_cast<int>(rects[i].height), items[i],
+                        visible ? 1 : 0) == nullptr) {
+      continue;
+    }
+    if (items[i].state == kMenuItemDisabled) control->Disabled(1);
+    popup.items.push_back(std::move(control));
+  }
+}
+
+// Dispatches the messages of every window of the thread until the popup is
+// gone. A WM_QUIT ends the loop and is put back for the loop outside.
+void RunModalLoop(HWND popup) {
+  MSG message;
+  while (IsWindow(popup)) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Show(const ExMenu& menu, const Opening& opening) {
+  Popup popup;
+  ToolkitWindowOptions options;
+  options.x = opening.at.x;
+  options.y = opening.at.y;
+  options.width = opening.size.width;
+  options.height = opening.size.height;
+  options.style = WS_POPUP;
+  options.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  popup.window.reset(CreateToolkitWindow(opening.owner, kPopupTitle, options));
+  HWND window = popup.window.get();
+  if (window == nullptr) return;
+  MarkChain(window, opening, menu);
+  if (!AttachPopupHost(popup, menu)) {
+    RemoveMenuProperties(window);
+    return;
+  }
+  MakeItems(popup, menu, opening.size.width);
+  if (menu.Callback()) menu.Callback()(window, opening.positioned);
+  if (opening.positioned) {
+    popup.host->ShowWindowEffect(0);
+  } else {
+    popup.host->ShowWindowEffect(opening.opensLeft ? kWipeFromRight : kWipeFromLeft,
+                                 kSubmenuWipeMs);
+    popup.host->CloseEffect(opening.opensLeft ? kWipeFromLeft : kWipeFromRight);
+  }
+  SetForegroundWindow(window);
+  RunModalLoop(window);
+}
+
+MenuSize SizeOf(const ExMenu& menu) {
+  return MeasureMenu(menu.Items(), menu.Width(), MenuTextWidth);
+}
+
+}  // namespace
+
+void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at) {
+  Opening opening;
+  opening.owner = owner;
+  opening.size = SizeOf(menu);
+  opening.positioned = true;
+  if (at) {
+    opening.at = *at;
+  } else {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    opening.at = PlaceAtCursor(cursor, opening.size, WorkArea());
+  }
+  Show(menu, opening);
+}
+
+void ShowSubmenu(const ExMenu& menu, HWND ownerPopup) {
+  ExHost* host = ExHost::FromWindow(ownerPopup);
+  if (host == nullptr || host->Focus() == nullptr) return;
+  RECT owner{};
+  GetWindowRect(ownerPopup, &owner);
+  Opening opening;
+  opening.owner = ownerPopup;
+  opening.size = SizeOf(menu);
+  opening.positioned = false;
+  const SubmenuPlace place = PlaceSubmenu(owner, host->Focus()->Bounds(), opening.size, WorkArea());
+  opening.at = place.at;
+  opening.opensLeft = place.opensLeft;
+  Show(menu, opening);
+}
+
+// The menu is sized by the screen font's extent, but its items draw in the
+// toolkit's GDI+ font: the wider of the two, with the slack a renderer that
+// draws wider than it measures needs, so every item's text shows whole.
+int MenuTextWidth(std::wstring_view text) {
+  int width = ScreenTextWidth(text);
+  WindowDc screen(nullptr);
+  GraphicsHandle graphics = screen ? gdip::GraphicsOnDc(screen.get()) : GraphicsHandle();
+  if (graphics && DefaultFont() != nullptr) {
+    const Gdiplus::RectF layout(0, 0, 4096, 64);
+    if (auto box = gdip::MeasureString(graphics.get(), text, DefaultFont(), layout, nullptr)) {
+      width = std::max(width, static_cast<int>(box->Width + 0.5f));
+    }
+  }
+  return width + static_cast<int>(kCaptionDrawSlack);
+}
+
+}  // namespace tandrel

@@ -24,6 +24,7 @@
 #include "bench/side_by_side.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
+#include "tools/search-demo/search_demo_service.h"
 #include "web/internet_handle.h"
 #include "web/web_request.h"
 
@@ -146,11 +147,7 @@ double BareWinHttp(const tandrel::HttpServer& server, const std::vector<tandrel:
 
 void HarvestVsWinHttp() {
   tandrel::HttpServer server;
-  server.SetHandler([](const tandrel::RecordedRequest& request) {
-    const std::string word = tandrel::searchdemo::QueryValue(request.Query(), "q").value_or("");
-    const int page = std::stoi(tandrel::searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
-    return tandrel::ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, page), 200, "application/json");
-  });
+  server.SetHandler(&tandrel::searchdemo::SearchAnswer);
   if (!server.Start()) {
     std::printf("# harvest_vs_winhttp: the loopback server did not start\n");
     return;

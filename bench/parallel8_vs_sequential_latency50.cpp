@@ -19,6 +19,7 @@
 #include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
+#include "tools/search-demo/search_demo_service.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ std::pair<std::size_t, std::size_t> ChainAndRequests(const std::string& keywordU
 int main() {
   tandrel::HttpServer server;
   server.SetHandler([](const tandrel::RecordedRequest& request) {
-    const std::string word = tandrel::searchdemo::QueryValue(request.Query(), "q").value_or("");
-    const int page = std::stoi(tandrel::searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
-    tandrel::ScriptedResponse response =
-        tandrel::ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, page), 200, "application/json");
+    tandrel::ScriptedResponse response = tandrel::searchdemo::SearchAnswer(request);
     response.delay = std::chrono::milliseconds(static_cast<int>(kLatencySeconds * 1000));
     return response;
   });

@@ -20,7 +20,7 @@
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 #include "tools/httpserver/http_server.h"
-#include "tools/search-demo/search_demo_pages.h"
+#include "tools/search-demo/search_demo_service.h"
 
 namespace {
 
@@ -109,11 +109,7 @@ std::wstring FullPath(const std::wstring& relative) {
 
 int main() {
   tandrel::HttpServer server;
-  server.SetHandler([](const tandrel::RecordedRequest& request) {
-    const std::string word = tandrel::searchdemo::QueryValue(request.Query(), "q").value_or("");
-    const int page = std::stoi(tandrel::searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
-    return tandrel::ScriptedResponse::Text(tandrel::searchdemo::SearchPageBody(word, page), 200, "application/json");
-  });
+  server.SetHandler(&tandrel::searchdemo::SearchAnswer);
   if (!server.Start()) {
     std::printf("# the loopback server did not start\n");
     return 1;

@@ -18,21 +18,6 @@ constexpr std::string_view kVerifyPage =
     "</title></head><body><p>\xe8\xaf\xb7\xe5\xae\x8c\xe6\x88\x90\xe5\xae\x89\xe5\x85\xa8\xe9\xaa\x8c\xe8\xaf\x81"
     "</p></body></html>";
 
-ScriptedResponse SearchPage(const RecordedRequest& request) {
-  const std::string query = request.Query();
-  const std::string word = QueryValue(query, "q").value_or("");
-  const std::string pn = QueryValue(query, "pn").value_or("0");
-  char* end = nullptr;
-  const long page = std::strtol(pn.c_str(), &end, 10);
-  if (pn.empty() || *end != '\0' || page < 0 || page > 1000) {
-    return ScriptedResponse::Text("{\"errno\":1,\"errmsg\":\"bad pn\"}", 400, "application/json");
-  }
-  ScriptedResponse response =
-      ScriptedResponse::Text(SearchPageBody(word, static_cast<int>(page)), 200, "application/json; charset=utf-8");
-  // Like the real service it hands out a session cookie that a client need not return.
-  response.SetCookie("DEMOSID=" + std::to_string(query.size() * 7919 % 100000) + "; path=/");
-  return response;
-}
 
 }  // namespace
 
@@ -50,6 +35,22 @@ std::optional<ScriptedResponse> Service::Throttle(Clock::time_point now) {
   ScriptedResponse response = ScriptedResponse::Text("{\"errno\":429,\"errmsg\":\"too many requests\"}", 429,
                                                      "application/json");
   response.Header("Retry-After: " + std::to_string(std::max<long long>(1, wait.count())));
+  return response;
+}
+
+ScriptedResponse SearchAnswer(const RecordedRequest& request) {
+  const std::string query = request.Query();
+  const std::string word = QueryValue(query, "q").value_or("");
+  const std::string pn = QueryValue(query, "pn").value_or("0");
+  char* end = nullptr;
+  const long page = std::strtol(pn.c_str(), &end, 10);
+  if (pn.empty() || *end != '\0' || page < 0 || page > 1000) {
+    return ScriptedResponse::Text("{\"errno\":1,\"errmsg\":\"bad pn\"}", 400, "application/json");
+  }
+  ScriptedResponse response =
+      ScriptedResponse::Text(SearchPageBody(word, static_cast<int>(page)), 200, "application/json; charset=utf-8");
+  // Like the real service it hands out a session cookie that a client need not return.
+  response.SetCookie("DEMOSID=" + std::to_string(query.size() * 7919 % 100000) + "; path=/");
   return response;
 }
 
@@ -72,7 +73,7 @@ ScriptedResponse Service::Answer(const RecordedRequest& request, Clock::time_poi
       return ScriptedResponse::Text("{\"errno\":503,\"errmsg\":\"busy\"}", 503, "application/json");
     }
   }
-  return SearchPage(request);
+  return SearchAnswer(request);
 }
 
 }  // namespace tandrel::searchdemo

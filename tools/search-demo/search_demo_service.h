@@ -24,6 +24,9 @@ struct ServiceOptions {
   std::uint32_t seed = 0;          // of the failures; the same seed fails the same requests in arrival order
 };
 
+// The plain service's answer to a search: the demo page, or 400 for a bad page number.
+[[nodiscard]] ScriptedResponse SearchAnswer(const RecordedRequest& request);
+
 // Safe on several connection threads at once.
 class Service {
  public:

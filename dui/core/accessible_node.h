@@ -14,7 +14,7 @@
 //   AccState          from the base's flags: INVISIBLE (not visible),
 //                     UNAVAILABLE (disabled), FOCUSABLE, FOCUSED (HasFocus)
 //   AccDefaultAction  none; DoAccDefaultAction answers false
-//   AccLocation       Bounds() moved by ClientToScreen of the window
+//   AccLocation       ScreenBoundsOf(Window(), Bounds())
 //   AccParent         Parent(), or null at the top level (the host's root
 //                     node, role CLIENT, stands there and lists the
 //                     top-level controls)
@@ -23,10 +23,15 @@
 //   AccFocusedChild   the child holding or containing the host's focus
 // Detach (Teardown) calls AccDisconnect, so objects handed out before answer
 // CO_E_OBJNOTCONNECTED even when the control is attached again later.
+// AccWindow is Window(). The host keeps one root node (CLIENT, the window's
+// title, the visible top-level controls as children), answers WM_GETOBJECT
+// with AnswerGetObject(root, wparam, lparam) and disconnects the root when
+// the window goes. Controls raise their events with NotifyAccessibleEvent.
 //
-// How each class overrides (names are UTF-16; GBK texts via GbkToWide):
-//   button, caption buttons  PUSHBUTTON; name = caption without "&";
-//                 AccKeyboardShortcut "Alt+S" from AccessKeyOf; default
+// How each class overrides (names are UTF-16; GBK texts via GbkToWide; the
+// helpers named are in accessible_text.h):
+//   button, caption buttons  PUSHBUTTON; name = AccessibleNameOfCaption;
+//                 AccKeyboardShortcut = AccessibleShortcutOfCaption; default
 //                 action "Press", DoAccDefaultAction posts the same
 //                 press/release a click makes (so bound handlers run);
 //                 PRESSED while held.
@@ -45,11 +50,11 @@
 //                 rows; its scroll bars stay child controls (ids after the
 //                 rows). Raises kSelection / kSelectionAdd / kSelectionRemove
 //                 and kFocus with the row.
-//   scroll bar    SCROLLBAR; value = position as a percentage of its range.
+//   scroll bar    SCROLLBAR; value = ScrollPercentValue of its position.
 //   picture box   GRAPHIC; name = accessible name, else the tooltip.
 //   popup menu    its own window's root: MENUPOPUP, the entries are virtual
-//                 items (MENUITEM, name without "&", shortcut from the access
-//                 key, UNAVAILABLE / CHECKED / HASPOPUP / HOTTRACKED, default
+//                 items (MENUITEM, name and shortcut from the caption as for
+//                 buttons, UNAVAILABLE / CHECKED / HASPOPUP / HOTTRACKED, default
 //                 action "Execute" choosing the entry); raises kMenuPopupStart
 //                 when shown and kMenuPopupEnd when closed.
 //

@@ -43,9 +43,15 @@ HRESULT TextAnswer(const std::wstring& text, BSTR* out) noexcept {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+// A count as ids may use: never below zero.
+LONG ItemCount(const AccessibleNode& node) {
+  const LONG count = node.AccItemCount();
+  return count > 0 ? count : 0;
+}
+
 // Items first, then the child nodes; never more ids than a LONG holds.
 LONG TotalChildren(const AccessibleNode& node) {
-  const long long total = static_cast<long long>(node.AccItemCount()) + node.AccChildCount();
+  const long long total = static_cast<long long>(ItemCount(node)) + node.AccChildCount();
   return total > LONG_MAX ? LONG_MAX : static_cast<LONG>(total);
 }
 
@@ -179,7 +185,7 @@ class AccessibleObject final : public CountedObject<IAccessible> {
   HRESULT Resolve(const VARIANT& child, Target& target) const;
   // Child id `id` (1..TotalChildren) of `node` as a VARIANT: an item's id, or a child node's object.
   static HRESULT ChildAnswer(AccessibleNode& node, LONG id, VARIANT* out);
-  HRESULT SiblingOf(AccessibleNode& node, LONG step, VARIANT* out) const;
+  static HRESULT SiblingOf(AccessibleNode& node, LONG step, VARIANT* out);
   HRESULT Unsupported() const noexcept {
     return Node() ? DISP_E_MEMBERNOTFOUND : CO_E_OBJNOTCONNECTED;
   }
@@ -195,7 +201,7 @@ HRESULT AccessibleObject::Resolve(const VARIANT& child, Target& target) const {
   if (!node) return CO_E_OBJNOTCONNECTED;
   LONG id = 0;
   if (!ChildIdOf(child, id) || id < 0) return E_INVALIDARG;
-  const LONG items = node->AccItemCount();
+  const LONG items = ItemCount(*node);
   if (id <= items) {
     target = {node, id};
     return S_OK;
@@ -208,7 +214,7 @@ HRESULT AccessibleObject::Resolve(const VARIANT& child, Target& target) const {
 }
 
 HRESULT AccessibleObject::ChildAnswer(AccessibleNode& node, LONG id, VARIANT* out) {
-  const LONG items = node.AccItemCount();
+  const LONG items = ItemCount(node);
   if (id <= items) {
     SetInt(out, id);
     return S_OK;
@@ -219,7 +225,7 @@ HRESULT AccessibleObject::ChildAnswer(AccessibleNode& node, LONG id, VARIANT* ou
 }
 
 // The node's neighbour among its parent's child nodes.
-HRESULT AccessibleObject::SiblingOf(AccessibleNode& node, LONG step, VARIANT* out) const {
+HRESULT AccessibleObject::SiblingOf(AccessibleNode& node, LONG step, VARIANT* out) {
   const AccessibleNode* parent = node.AccParent();
   if (!parent) return S_FALSE;
   const LONG count = parent->AccChildCount();

@@ -1,0 +1,98 @@
+// Accessibility events reach a WinEvent hook naming the node as WM_GETOBJECT
+// knows it, and the item as its child id.
+#include "dui/core/accessible_events.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/handles.h"
+#include "dui/core/accessible_object.h"
+#include "tests/dui/core/fake_accessible_tree.h"
+#include "tests/support/headless_window.h"
+
+namespace tandrel {
+namespace {
+
+using testsupport::FakeList;
+using testsupport::FakeNode;
+
+struct Heard {
+  DWORD event;
+  HWND window;
+  LONG object;
+  LONG child;
+  bool operator==(const Heard&) const = default;
+};
+
+std::vector<Heard>* g_heard = nullptr;
+
+void CALLBACK Listen(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (g_heard && object != OBJID_CURSOR && object != OBJID_CARET) g_heard->push_back({event, window, object, child});
+}
+
+struct WinEventHookTraits {
+  using pointer = HWINEVENTHOOK;
+  static constexpr pointer Empty() noexcept { return nullptr; }
+  static void Close(pointer hook) noexcept { UnhookWinEvent(hook); }
+};
+using WinEventHook = UniqueHandle<WinEventHookTraits>;
+
+class AccessibleEventsTest : public testsupport::HeadlessWindowTest {
+ protected:
+  AccessibleEventsTest() {
+    root_.window = window_.hwnd();
+    status_ = &root_.Add(ROLE_SYSTEM_STATICTEXT, L"status", AccessibleBounds{});
+    list_ = &root_.Add<FakeList>(AccessibleBounds{0, 0, 100, 100}, 50);
+    g_heard = &heard_;
+  }
+  ~AccessibleEventsTest() override { g_heard = nullptr; }
+
+  FakeNode root_{ROLE_SYSTEM_CLIENT, L"Tandrel", AccessibleBounds{}};
+  FakeNode* status_ = nullptr;
+  FakeList* list_ = nullptr;
+  std::vector<Heard> heard_;
+};
+
+TEST_F(AccessibleEventsTest, EventsNameTheNodeByItsObjectIdAndTheItemByIndex) {
+  const WinEventHook hook(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Listen, GetCurrentProcessId(), 0,
+                                          WINEVENT_OUTOFCONTEXT));
+  ASSERT_TRUE(hook);
+  const HWND w = window_.hwnd();
+  const LONG statusId = AccessibleObjectId(*status_);
+  const LONG listId = AccessibleObjectId(*list_);
+  struct Case {
+    AccessibleEvent event;
+    const AccessibleNode* node;
+    std::optional<LONG> item;
+    Heard heard;
+  };
+  const Case cases[] = {
+      {AccessibleEvent::kNameChange, status_, {}, {EVENT_OBJECT_NAMECHANGE, w, statusId, CHILDID_SELF}},
+      {AccessibleEvent::kFocus, list_, 7, {EVENT_OBJECT_FOCUS, w, listId, 7}},
+      {AccessibleEvent::kSelection, list_, 7, {EVENT_OBJECT_SELECTION, w, listId, 7}},
+      {AccessibleEvent::kSelectionAdd, list_, 9, {EVENT_OBJECT_SELECTIONADD, w, listId, 9}},
+      {AccessibleEvent::kValueChange, list_, {}, {EVENT_OBJECT_VALUECHANGE, w, listId, CHILDID_SELF}},
+      {AccessibleEvent::kMenuPopupStart, &root_, {}, {EVENT_SYSTEM_MENUPOPUPSTART, w, OBJID_CLIENT, CHILDID_SELF}},
+      {AccessibleEvent::kMenuPopupEnd, &root_, {}, {EVENT_SYSTEM_MENUPOPUPEND, w, OBJID_CLIENT, CHILDID_SELF}},
+      {AccessibleEvent::kHide, status_, {}, {EVENT_OBJECT_HIDE, w, statusId, CHILDID_SELF}},
+  };
+  std::vector<Heard> expected;
+  for (const Case& c : cases) {
+    NotifyAccessibleEvent(c.event, *c.node, c.item);
+    expected.push_back(c.heard);
+  }
+  // A node without a window sends nothing.
+  FakeNode detached(ROLE_SYSTEM_PUSHBUTTON, L"detached", AccessibleBounds{});
+  NotifyAccessibleEvent(AccessibleEvent::kFocus, detached);
+
+  testsupport::HeadlessWindow::PumpUntil([&] { return heard_.size() >= expected.size(); }, 5000);
+  testsupport::HeadlessWindow::Pump();
+  EXPECT_EQ(heard_, expected);
+  // The ids heard lead back to the nodes.
+  EXPECT_EQ(FindAccessibleNode(root_, listId), list_);
+  EXPECT_EQ(FindAccessibleNode(root_, statusId), status_);
+}
+
+}  // namespace
+}  // namespace tandrel

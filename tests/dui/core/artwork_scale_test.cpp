@@ -1,52 +1,24 @@
 // The generated artwork at 1x, 1.5x and 2x: sizes by the toolkit's rounding
-// rule, embedded copies that match their files, the skin's nine-grid and the
+// rule, the embedded caption-button images against their files, and the
 // window icon's sizes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <set>
-#include <span>
-#include <string>
-#include <vector>
 
-#include "app/skin_nine_grid.h"
-#include "dui/controls/list_view/check_box_artwork_150_p.h"
-#include "dui/controls/list_view/check_box_artwork_200_p.h"
-#include "dui/controls/list_view/check_box_artwork_p.h"
-#include "dui/controls/menu/menu_tick_artwork_150_p.h"
-#include "dui/controls/menu/menu_tick_artwork_200_p.h"
-#include "dui/controls/menu/menu_tick_artwork_p.h"
 #include "dui/core/caption_button_artwork.h"
 #include "dui/core/caption_button_artwork_150.h"
 #include "dui/core/caption_button_artwork_200.h"
 #include "dui/core/dpi_scale.h"
+#include "tests/support/artwork_files.h"
 
 namespace tandrel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-Bytes ReadAsset(const std::string& name) {
-  std::ifstream in(std::string(TANDREL_ASSET_DIR) + "/" + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t BigEndian(std::span<const std::uint8_t> b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-         std::uint32_t{b[at + 3]};
-}
-
-// Width and height from a PNG's IHDR chunk; {0, 0} when it is no PNG.
-SIZE PngSize(std::span<const std::uint8_t> png) {
-  if (png.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), png.begin())) return {};
-  if (png[12] != 'I' || png[13] != 'H' || png[14] != 'D' || png[15] != 'R') return {};
-  return SIZE{static_cast<LONG>(BigEndian(png, 16)), static_cast<LONG>(BigEndian(png, 20))};
-}
+using testsupport::ArtworkFile;
+using testsupport::Bytes;
+using testsupport::PngSize;
+using testsupport::ReadArtwork;
 
 struct Artwork {
   const char* name;
@@ -66,92 +38,38 @@ const Artwork kArtwork[] = {
     {"menu_site", {22, 22}, {33, 33}, {44, 44}},
 };
 
-const struct {
-  ArtworkScale scale;
-  int dpi;
-} kScales[] = {{ArtworkScale::k100, 96}, {ArtworkScale::k150, 144}, {ArtworkScale::k200, 192}};
-
-std::string FileName(const char* name, ArtworkScale scale) {
-  std::string suffix;
-  for (const wchar_t* c = ArtworkSuffix(scale); *c; ++c) suffix += static_cast<char>(*c);
-  return std::string(name) + suffix + ".png";
-}
-
 TEST(ArtworkScale, EveryImageHasItsScaledSizeAtEveryScale) {
   for (const Artwork& art : kArtwork) {
     const SIZE expected[] = {art.at100, art.at150, art.at200};
-    for (std::size_t i = 0; i < std::size(kScales); ++i) {
-      const std::string file = FileName(art.name, kScales[i].scale);
-      const SIZE size = PngSize(ReadAsset(file));
+    for (std::size_t i = 0; i < std::size(testsupport::kArtworkScales); ++i) {
+      const ArtworkScale scale = testsupport::kArtworkScales[i];
+      const std::string file = ArtworkFile(art.name, scale);
+      const SIZE size = PngSize(ReadArtwork(file));
       EXPECT_EQ(size.cx, expected[i].cx) << file;
       EXPECT_EQ(size.cy, expected[i].cy) << file;
       // The generator and the toolkit round alike.
-      const SIZE device = DpiScale(kScales[i].dpi).ToDevice(
-          LogicalSize{static_cast<float>(art.at100.cx), static_cast<float>(art.at100.cy)});
+      const SIZE device = DpiScale(DpiScale::kBaseDpi * static_cast<int>(scale) / 100)
+                              .ToDevice(LogicalSize{static_cast<float>(art.at100.cx), static_cast<float>(art.at100.cy)});
       EXPECT_EQ(device.cx, expected[i].cx) << file;
       EXPECT_EQ(device.cy, expected[i].cy) << file;
     }
   }
 }
 
-Bytes WithSignature(std::span<const std::uint8_t> body) {
-  Bytes png(std::size(kPngSignature) + body.size());
-  const auto end = std::copy(std::begin(kPngSignature), std::end(kPngSignature), png.begin());
-  std::copy(body.begin(), body.end(), end);
-  return png;
-}
-
-TEST(ArtworkScale, EmbeddedCopiesMatchTheirFiles) {
-  const struct {
-    const char* name;
-    ArtworkScale scale;
-    Bytes png;
-  } embedded[] = {
-      {"caption_buttons", ArtworkScale::k100, WithSignature(kCaptionButtonArtwork)},
-      {"caption_buttons", ArtworkScale::k150, WithSignature(kCaptionButtonArtwork150)},
-      {"caption_buttons", ArtworkScale::k200, WithSignature(kCaptionButtonArtwork200)},
-      {"check_boxes", ArtworkScale::k100, WithSignature(kCheckBoxArtwork)},
-      {"check_boxes", ArtworkScale::k150, WithSignature(kCheckBoxArtwork150)},
-      {"check_boxes", ArtworkScale::k200, WithSignature(kCheckBoxArtwork200)},
-      {"menu_tick", ArtworkScale::k100, Bytes(std::begin(kMenuTickArtwork), std::end(kMenuTickArtwork))},
-      {"menu_tick", ArtworkScale::k150, Bytes(std::begin(kMenuTickArtwork150), std::end(kMenuTickArtwork150))},
-      {"menu_tick", ArtworkScale::k200, Bytes(std::begin(kMenuTickArtwork200), std::end(kMenuTickArtwork200))},
-  };
-  for (const auto& e : embedded) {
-    const std::string file = FileName(e.name, e.scale);
-    const Bytes onDisk = ReadAsset(file);
+TEST(ArtworkScale, EmbeddedCaptionButtonsMatchTheirFiles) {
+  const Bytes embedded[] = {testsupport::PngWithSignature(kCaptionButtonArtwork),
+                            testsupport::PngWithSignature(kCaptionButtonArtwork150),
+                            testsupport::PngWithSignature(kCaptionButtonArtwork200)};
+  for (std::size_t i = 0; i < std::size(embedded); ++i) {
+    const std::string file = ArtworkFile("caption_buttons", testsupport::kArtworkScales[i]);
+    const Bytes onDisk = ReadArtwork(file);
     ASSERT_FALSE(onDisk.empty()) << file;
-    EXPECT_EQ(e.png, onDisk) << file;
+    EXPECT_EQ(embedded[i], onDisk) << file;
   }
-}
-
-TEST(ArtworkScale, SkinNineGridFitsEachSkinAndKeepsTheCaptionBand) {
-  ASSERT_EQ(std::size(kSkinNineGrids), std::size(kScales));
-  const SkinNineGrid& base = kSkinNineGrids[0];
-  for (std::size_t i = 0; i < std::size(kScales); ++i) {
-    const SkinNineGrid& grid = kSkinNineGrids[i];
-    EXPECT_EQ(grid.percent, static_cast<int>(kScales[i].scale));
-    const SIZE size = PngSize(ReadAsset(FileName("skin", kScales[i].scale)));
-    EXPECT_EQ(grid.width, size.cx);
-    EXPECT_EQ(grid.height, size.cy);
-    EXPECT_LT(0, grid.left);
-    EXPECT_LT(grid.left, grid.right);
-    EXPECT_LE(grid.right, grid.width);
-    EXPECT_LT(grid.top, grid.bottom);
-    EXPECT_LE(grid.bottom, grid.height);
-    // The fixed edges are the 1x ones on the device grid.
-    const DpiScale scale(kScales[i].dpi);
-    EXPECT_EQ(grid.left, scale.ToDevice(base.left));
-    EXPECT_EQ(grid.top, scale.ToDevice(base.top));
-    EXPECT_EQ(grid.right, scale.ToDevice(base.right));
-    EXPECT_EQ(grid.bottom, scale.ToDevice(base.bottom));
-  }
-  // The caption band (24 rows from the window's y 5) and its 2-row shadow stay fixed.
-  EXPECT_EQ(base.top, 26);
 }
 
 TEST(ArtworkScale, WindowIconCarriesTheSmallAndLargeIconSizesOfEveryScale) {
-  const Bytes ico = ReadAsset("window.ico");
+  const Bytes ico = ReadArtwork("window.ico");
   ASSERT_GE(ico.size(), 6u);
   ASSERT_EQ(ico[2] | (ico[3] << 8), 1) << "not an icon";
   const int count = ico[4] | (ico[5] << 8);

@@ -14,6 +14,20 @@ writes
     assets/menu_tick.png                 the tick of a ticked menu item, 20 x 20
     dui/controls/menu/menu_tick_artwork_p.h that PNG's bytes
 
+and every PNG again at 1.5x and 2x beside it (skin@1.5x.png, skin@2x.png,
+...), each drawn at that size rather than resampled, with embedded headers
+for the scaled images whose 1x image is embedded as a header
+(caption_button_artwork_150.h, ..._200.h, and so on), and
+
+    assets/skin.grid                     the skin's nine-grid at each scale
+    app/skin_nine_grid.h                 the same table for the program
+
+Scaled artwork follows the toolkit's logical-to-device rule: a logical edge v
+lands on device pixel floor(v * k + 0.5), so a cell (x, y, w, h) of a 1x image
+is (dev(x), dev(y), dev(x + w) - dev(x), dev(y + h) - dev(y)) of the k image,
+and an image of W x H is dev(W) x dev(H). Lines one pixel wide at 1x are
+floor(k) pixels wide at k, on whole pixels, so they stay crisp.
+
 Only the standard library: shapes are anti-aliased by supersampling, PNG and
 ICO are written by hand. The output is deterministic, so running it again
 changes nothing unless the drawing changes.
@@ -139,6 +153,22 @@ def outline(x0, y0, x1, y1, width):
                  rect(x0, y0, x0 + width, y1), rect(x1 - width, y0, x1, y1))
 
 
+# ---------------------------------------------------------------- scales
+
+# (factor, asset suffix, header suffix)
+SCALES = [(1.0, "", ""), (1.5, "@1.5x", "_150"), (2.0, "@2x", "_200")]
+
+
+def dev(v, k):
+    """The device pixel of logical coordinate v at scale k (the toolkit's rounding rule)."""
+    return int(math.floor(v * k + 0.5))
+
+
+def line_width(k):
+    """A 1x hairline at scale k: whole pixels, so it stays crisp."""
+    return max(1, int(k))
+
+
 # ---------------------------------------------------------------- PNG and ICO
 
 
@@ -210,51 +240,59 @@ BUTTONS = [
 ]
 
 
-def glyph(kind, cx, cy):
-    """The glyph centred on (cx, cy); straight lines sit on pixel rows for crisp edges."""
+def glyph(kind, cx, cy, k=1.0):
+    """The glyph centred on (cx, cy) at scale k; straight lines sit on pixel rows for crisp edges."""
+    lw = line_width(k)
+    p5, p3 = dev(5, k), dev(3, k)
     if kind == "close":
-        s = 4.6
-        return union(segment(cx - s, cy - s, cx + s, cy + s, 1.35), segment(cx - s, cy + s, cx + s, cy - s, 1.35))
+        s = 4.6 * k
+        return union(segment(cx - s, cy - s, cx + s, cy + s, 1.35 * k),
+                     segment(cx - s, cy + s, cx + s, cy - s, 1.35 * k))
     if kind == "maximise":
-        return outline(cx - 5, cy - 5, cx + 5, cy + 5, 1)
+        return outline(cx - p5, cy - p5, cx + p5, cy + p5, lw)
     if kind == "restore":
-        front = outline(cx - 5, cy - 3, cx + 3, cy + 5, 1)
-        back = difference(outline(cx - 3, cy - 5, cx + 5, cy + 3, 1), rect(cx - 5, cy - 3, cx + 3, cy + 5))
+        front = outline(cx - p5, cy - p3, cx + p3, cy + p5, lw)
+        back = difference(outline(cx - p3, cy - p5, cx + p5, cy + p3, lw), rect(cx - p5, cy - p3, cx + p3, cy + p5))
         return union(front, back)
     if kind == "minimise":
-        return rect(cx - 5, cy, cx + 5, cy + 1)
+        return rect(cx - p5, cy, cx + p5, cy + lw)
     if kind == "down":
-        return union(segment(cx - 4.5, cy - 2, cx, cy + 2.5, 1.35), segment(cx, cy + 2.5, cx + 4.5, cy - 2, 1.35))
+        return union(segment(cx - 4.5 * k, cy - 2 * k, cx, cy + 2.5 * k, 1.35 * k),
+                     segment(cx, cy + 2.5 * k, cx + 4.5 * k, cy - 2 * k, 1.35 * k))
     if kind == "ring":
-        return union(ring(cx, cy, 4.2, 1.3), ring(cx, cy, 1.0, 1.6))
+        return union(ring(cx, cy, 4.2 * k, 1.3 * k), ring(cx, cy, 1.0 * k, 1.6 * k))
     if kind == "plus":
-        return union(rect(cx - 5, cy, cx + 5, cy + 1), rect(cx - 0.5, cy - 4.5, cx + 0.5, cy + 5.5))
+        h = lw / 2.0  # the upright bar straddles the centre of the crossbar
+        return union(rect(cx - p5, cy, cx + p5, cy + lw), rect(cx - h, cy + h - 5 * k, cx + h, cy + h + 5 * k))
     if kind == "menu":
-        return union(rect(cx - 5, cy - 3, cx + 5, cy - 2), rect(cx - 5, cy, cx + 5, cy + 1),
-                     rect(cx - 5, cy + 3, cx + 5, cy + 4))
+        return union(rect(cx - p5, cy - p3, cx + p5, cy - p3 + lw), rect(cx - p5, cy, cx + p5, cy + lw),
+                     rect(cx - p5, cy + p3, cx + p5, cy + p3 + lw))
     raise ValueError(kind)
 
 
-def caption_buttons():
-    canvas = Canvas(IMAGE_WIDTH, IMAGE_HEIGHT)
+def caption_buttons(k=1.0):
+    canvas = Canvas(dev(IMAGE_WIDTH, k), dev(IMAGE_HEIGHT, k))
+    lw = line_width(k)
+    top, bottom = dev(CELL_TOP, k), dev(CELL_TOP + CELL_HEIGHT, k)
     for kind, width, xs in BUTTONS:
         for state, x in enumerate(xs):
-            box = (x, CELL_TOP, x + width, CELL_TOP + CELL_HEIGHT)
+            x0, x1 = dev(x, k), dev(x + width, k)
+            box = (x0, top, x1, bottom)
             if state:
                 if kind == "close":
                     fill = CLOSE_HOT if state == 1 else CLOSE_PRESSED
-                    back = rounded_rect(x + 0.5, CELL_TOP, x + width - 0.5, CELL_TOP + CELL_HEIGHT, 3.0)
+                    back = rounded_rect(x0 + 0.5 * k, top, x1 - 0.5 * k, bottom, 3.0 * k)
                 else:
                     fill = HOT if state == 1 else PRESSED
-                    back = rounded_rect(x + 1, CELL_TOP, x + width - 1, CELL_TOP + CELL_HEIGHT, 3.0)
+                    back = rounded_rect(x0 + 1 * k, top, x1 - 1 * k, bottom, 3.0 * k)
                 canvas.draw(back, fill, box)
-            # Whole-pixel centre: 1-pixel lines fall on pixel rows.
-            cx = x + width // 2
-            cy = CELL_TOP + CELL_HEIGHT // 2
-            nudge = 1 if state == 2 else 0  # a pressed glyph sinks by a pixel
+            # Whole-pixel centre: hairlines fall on pixel rows.
+            cx = x0 + (x1 - x0) // 2
+            cy = top + (bottom - top) // 2
+            nudge = lw if state == 2 else 0  # a pressed glyph sinks by a line
             if state == 0:
-                canvas.draw(glyph(kind, cx, cy + 1), SHADOW, box)
-            canvas.draw(glyph(kind, cx, cy + nudge), GLYPH, box)
+                canvas.draw(glyph(kind, cx, cy + lw, k), SHADOW, box)
+            canvas.draw(glyph(kind, cx, cy + nudge, k), GLYPH, box)
     return canvas
 
 
@@ -336,29 +374,43 @@ def rounded_rect_distance(x, y, box, radius):
     return outside + min(max(qx, qy), 0.0) - radius
 
 
-def skin():
+def rim_cover(d, rim):
+    """How much of a pixel at signed distance d lies on a rim of `rim` pixels inside the edge."""
+    if rim == 1:
+        return max(0.0, min(1.0, 1.0 - abs(d + 0.5)))
+    return max(0.0, min(d + 0.5, 0.0) - max(d - 0.5, -rim))
+
+
+def skin(k=1.0):
+    """The skin at scale k: window points map to device pixels by dev(), rims stay whole pixels."""
+    origin = dev(SKIN_ORIGIN, k)
+    caption = dev(CAPTION_BOTTOM, k)
+    end = dev(SKIN_HEIGHT + SKIN_ORIGIN, k)
+    shadow_dark, shadow_light = caption + dev(1, k), caption + dev(2, k)
+    rim = line_width(k)
+    panels = [((dev(x0, k), dev(y0, k), dev(x1, k), dev(y1, k)), radius * k) for (x0, y0, x1, y1), radius in PANELS]
     rows = []
-    for sy in range(SKIN_HEIGHT):
-        y = sy + SKIN_ORIGIN + 0.5
+    for sy in range(dev(SKIN_HEIGHT, k)):
+        y = sy + origin + 0.5
         row = bytearray()
-        for sx in range(SKIN_WIDTH):
-            x = sx + SKIN_ORIGIN + 0.5
-            if y < CAPTION_BOTTOM:
-                t = (y - SKIN_ORIGIN) / (CAPTION_BOTTOM - SKIN_ORIGIN)
+        for sx in range(dev(SKIN_WIDTH, k)):
+            x = sx + origin + 0.5
+            if y < caption:
+                t = (y - origin) / (caption - origin)
                 colour = mix(CAPTION_TOP_RGB, CAPTION_BOTTOM_RGB, t)
                 # A faint light sweep from the left keeps the band from looking flat.
-                colour = mix(colour, (255, 255, 255), 0.10 * max(0.0, 1.0 - x / 260.0))
+                colour = mix(colour, (255, 255, 255), 0.10 * max(0.0, 1.0 - x / (260.0 * k)))
             else:
-                t = (y - CAPTION_BOTTOM) / (SKIN_HEIGHT + SKIN_ORIGIN - CAPTION_BOTTOM)
+                t = (y - caption) / (end - caption)
                 colour = mix(BODY_TOP_RGB, BODY_BOTTOM_RGB, t)
-                if y < CAPTION_BOTTOM + 2:  # a soft shadow under the caption band
-                    colour = mix(colour, (0x9A, 0xAE, 0xC2), 0.55 if y < CAPTION_BOTTOM + 1 else 0.2)
-                for box, radius in PANELS:
+                if y < shadow_light:  # a soft shadow under the caption band
+                    colour = mix(colour, (0x9A, 0xAE, 0xC2), 0.55 if y < shadow_dark else 0.2)
+                for box, radius in panels:
                     d = rounded_rect_distance(x, y, box, radius)
                     if d > 1.0:
                         continue
-                    edge = max(0.0, min(1.0, 1.0 - abs(d + 0.5)))  # a one-pixel rim on the edge
-                    inside = max(0.0, min(1.0, -d - 0.5))
+                    edge = rim_cover(d, rim)  # a hairline rim on the edge
+                    inside = max(0.0, min(1.0, -d - (rim - 0.5)))
                     colour = mix(colour, PANEL_RGB, inside)
                     colour = mix(colour, PANEL_EDGE_RGB, edge)
             row += bytes(min(255, max(0, round(c))) for c in colour) + b"\xff"
@@ -478,20 +530,26 @@ CHECK_HALO = (0x9C / 255, 0xC8 / 255, 0xF5 / 255, 0.55)
 CHECK_TICK = (0x1F / 255, 0x2D / 255, 0x3D / 255, 1.0)
 
 
-def check_boxes():
+def check_boxes(k=1.0):
     """Four cells: unchecked, unchecked with a halo, checked, checked with a halo."""
-    canvas = Canvas(4 * CHECK_CELL, CHECK_CELL)
+    height = dev(CHECK_CELL, k)
+    canvas = Canvas(dev(4 * CHECK_CELL, k), height)
+    side = dev(13, k)
+    halo = dev(2, k)
     for cell in range(4):
-        x = cell * CHECK_CELL + 2  # a 13 x 13 box centred in its cell
-        y = 2
-        box = (cell * CHECK_CELL, 0, (cell + 1) * CHECK_CELL, CHECK_CELL)
+        c0, c1 = dev(cell * CHECK_CELL, k), dev((cell + 1) * CHECK_CELL, k)
+        x = c0 + (c1 - c0 - side) // 2  # a 13 x 13 box centred in its cell
+        y = (height - side) // 2
+        box = (c0, 0, c1, height)
         if cell in (1, 3):
-            canvas.draw(difference(rounded_rect(x - 2, y - 2, x + 15, y + 15, 3.0), rect(x, y, x + 13, y + 13)),
+            canvas.draw(difference(rounded_rect(x - halo, y - halo, x + side + halo, y + side + halo, 3.0 * k),
+                                   rect(x, y, x + side, y + side)),
                         CHECK_HALO, box)
-        canvas.draw(rect(x, y, x + 13, y + 13), WHITE + (1.0,), box)
-        canvas.draw(outline(x, y, x + 13, y + 13, 1), CHECK_BORDER, box)
+        canvas.draw(rect(x, y, x + side, y + side), WHITE + (1.0,), box)
+        canvas.draw(outline(x, y, x + side, y + side, line_width(k)), CHECK_BORDER, box)
         if cell >= 2:
-            canvas.draw(union(segment(x + 3, y + 6.5, x + 5.5, y + 9, 1.7), segment(x + 5.5, y + 9, x + 10, y + 3.5, 1.7)),
+            canvas.draw(union(segment(x + 3 * k, y + 6.5 * k, x + 5.5 * k, y + 9 * k, 1.7 * k),
+                              segment(x + 5.5 * k, y + 9 * k, x + 10 * k, y + 3.5 * k, 1.7 * k)),
                         CHECK_TICK, box)
     return canvas
 
@@ -502,11 +560,12 @@ TICK_SIZE = 20
 TICK_GREY = (0x50 / 255, 0x50 / 255, 0x50 / 255)
 
 
-def menu_tick():
+def menu_tick(k=1.0):
     """A grey tick centred in its 20 x 20 cell, drawn as two round-capped strokes."""
-    canvas = Canvas(TICK_SIZE, TICK_SIZE)
-    stroke = union(segment(5.5, 10.5, 8.5, 13.5, 2.0), segment(8.5, 13.5, 14.5, 6.5, 2.0))
-    canvas.draw(lambda x, y: stroke(x - 0.5, y - 0.5), (1.0, 1.0, 1.0, 0.6))  # a light bevel
+    canvas = Canvas(dev(TICK_SIZE, k), dev(TICK_SIZE, k))
+    stroke = union(segment(5.5 * k, 10.5 * k, 8.5 * k, 13.5 * k, 2.0 * k),
+                   segment(8.5 * k, 13.5 * k, 14.5 * k, 6.5 * k, 2.0 * k))
+    canvas.draw(lambda x, y: stroke(x - 0.5 * k, y - 0.5 * k), (1.0, 1.0, 1.0, 0.6))  # a light bevel
     canvas.draw(stroke, TICK_GREY + (1.0,))
     return canvas
 
@@ -540,29 +599,85 @@ def byte_array_header(name, data, comment):
     return "\n".join(lines).encode()
 
 
+# The skin's nine-grid: the caption band with its shadow on top and a margin on
+# the other sides keep their size; the centre stretches. In skin pixels at 1x.
+SKIN_GRID_TOP = CAPTION_BOTTOM + 2 - SKIN_ORIGIN
+SKIN_GRID_MARGIN = 4
+
+
+def skin_grid(k):
+    """(width, height, left, top, right, bottom) of the skin at scale k; the four are the centre's edges."""
+    m = SKIN_GRID_MARGIN
+    return (dev(SKIN_WIDTH, k), dev(SKIN_HEIGHT, k), dev(m, k), dev(SKIN_GRID_TOP, k),
+            dev(SKIN_WIDTH - m, k), dev(SKIN_HEIGHT - m, k))
+
+
+def skin_grid_text():
+    lines = ["# The skin's nine-grid per scale, written by tools/assetgen/assetgen.py.",
+             "# file width height left top right bottom: the stretchable centre in image pixels;",
+             "# outside it the caption band and the margins keep their size."]
+    for k, suffix, _ in SCALES:
+        lines.append(" ".join([f"skin{suffix}.png"] + [str(v) for v in skin_grid(k)]))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def skin_grid_header():
+    lines = [
+        "// Generated by tools/assetgen/assetgen.py; do not edit.",
+        "// The skin's nine-grid at each generated scale: the image size and the",
+        "// stretchable centre (left, top, right, bottom) in image pixels; outside it",
+        "// the caption band and the margins keep their size.",
+        "#pragma once",
+        "",
+        "namespace tandrel {",
+        "",
+        "struct SkinNineGrid {",
+        "  int percent;",
+        "  int width;",
+        "  int height;",
+        "  int left;",
+        "  int top;",
+        "  int right;",
+        "  int bottom;",
+        "};",
+        "",
+        "inline constexpr SkinNineGrid kSkinNineGrids[] = {",
+    ]
+    for k, _, _ in SCALES:
+        lines.append("    {" + ", ".join(str(v) for v in (round(k * 100),) + skin_grid(k)) + "},")
+    lines += ["};", "", "}  // namespace tandrel", ""]
+    return "\n".join(lines).encode()
+
+
+def write_embedded(asset, header, symbol, canvas, whole=False):
+    """Writes a canvas as a PNG asset and as a byte-array header (without the signature unless whole)."""
+    png = png_bytes(canvas.width, canvas.height, canvas.rgba_rows())
+    write(asset, png)
+    if whole:
+        write(header, byte_array_header(symbol, png, f"{asset}, whole."))
+    else:
+        write(header, byte_array_header(symbol, png[8:], f"{asset} without its 8-byte PNG signature, "
+                                                          "which the loader puts back."))
+
+
 def main():
-    buttons = caption_buttons()
-    png = png_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, buttons.rgba_rows())
-    write("assets/caption_buttons.png", png)
-    write("dui/core/caption_button_artwork.h",
-          byte_array_header("kCaptionButtonArtwork", png[8:],
-                            "assets/caption_buttons.png without its 8-byte PNG signature, "
-                            "which the loader puts back."))
-    checks = png_bytes(4 * CHECK_CELL, CHECK_CELL, check_boxes().rgba_rows())
-    write("assets/check_boxes.png", checks)
-    write("dui/controls/list_view/check_box_artwork_p.h",
-          byte_array_header("kCheckBoxArtwork", checks[8:],
-                            "assets/check_boxes.png without its 8-byte PNG signature, "
-                            "which the loader puts back."))
-    tick = png_bytes(TICK_SIZE, TICK_SIZE, menu_tick().rgba_rows())
-    write("assets/menu_tick.png", tick)
-    write("dui/controls/menu/menu_tick_artwork_p.h",
-          byte_array_header("kMenuTickArtwork", tick, "assets/menu_tick.png, whole."))
+    for k, suffix, header in SCALES:
+        tag = header[1:]
+        write_embedded(f"assets/caption_buttons{suffix}.png", f"dui/core/caption_button_artwork{header}.h",
+                       f"kCaptionButtonArtwork{tag}", caption_buttons(k))
+        write_embedded(f"assets/check_boxes{suffix}.png", f"dui/controls/list_view/check_box_artwork{header}_p.h",
+                       f"kCheckBoxArtwork{tag}", check_boxes(k))
+        write_embedded(f"assets/menu_tick{suffix}.png", f"dui/controls/menu/menu_tick_artwork{header}_p.h",
+                       f"kMenuTickArtwork{tag}", menu_tick(k), whole=True)
+        write(f"assets/skin{suffix}.png", png_bytes(dev(SKIN_WIDTH, k), dev(SKIN_HEIGHT, k), skin(k)))
+        for name, size, draw in MENU_ICONS:
+            n = dev(size, k)
+            write(f"assets/{name}{suffix}.png", png_bytes(n, n, draw(n).rgba_rows()))
+    # 16, 24, 32 and 48 serve 100 to 200 percent at small-icon and icon sizes.
     sizes = [16, 20, 24, 32, 40, 48, 64, 256]
     write("assets/window.ico", ico_bytes([(n, icon(n).rgba_rows()) for n in sizes]))
-    write("assets/skin.png", png_bytes(SKIN_WIDTH, SKIN_HEIGHT, skin()))
-    for name, size, draw in MENU_ICONS:
-        write(f"assets/{name}.png", png_bytes(size, size, draw(size).rgba_rows()))
+    write("assets/skin.grid", skin_grid_text())
+    write("app/skin_nine_grid.h", skin_grid_header())
 
 
 if __name__ == "__main__":

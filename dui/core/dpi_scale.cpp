@@ -1,0 +1,102 @@
+#include "dui/core/dpi_scale.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/handles.h"
+
+namespace tandrel {
+
+int DpiScale::ToDevice(double logical) const noexcept {
+  // Multiply before dividing: whole logical values stay exact, so halves
+  // (517.5 at 120 DPI) round the same way on every compiler.
+  return static_cast<int>(std::floor(logical * dpi_ / kBaseDpi + 0.5));
+}
+
+POINT DpiScale::ToDevice(LogicalPoint point) const noexcept {
+  return POINT{ToDevice(point.x), ToDevice(point.y)};
+}
+
+SIZE DpiScale::ToDevice(LogicalSize size) const noexcept {
+  return SIZE{ToDevice(size.width), ToDevice(size.height)};
+}
+
+RECT DpiScale::ToDevice(const Rect& rect) const noexcept {
+  // Sums in double: float x + width could round the right edge off.
+  const double x = rect.x;
+  const double y = rect.y;
+  return RECT{ToDevice(x), ToDevice(y), ToDevice(x + rect.width), ToDevice(y + rect.height)};
+}
+
+float DpiScale::ToLogical(int device) const noexcept {
+  return static_cast<float>(static_cast<double>(device) * kBaseDpi / dpi_);
+}
+
+LogicalPoint DpiScale::ToLogical(POINT point) const noexcept {
+  return LogicalPoint{ToLogical(point.x), ToLogical(point.y)};
+}
+
+LogicalSize DpiScale::ToLogical(SIZE size) const noexcept {
+  return LogicalSize{ToLogical(size.cx), ToLogical(size.cy)};
+}
+
+Rect DpiScale::ToLogical(const RECT& rect) const noexcept {
+  return Rect{ToLogical(rect.left), ToLogical(rect.top), ToLogical(rect.right - rect.left),
+              ToLogical(rect.bottom - rect.top)};
+}
+
+float DpiScale::FontSize(float logicalSize) const noexcept {
+  return static_cast<float>(static_cast<double>(logicalSize) * dpi_ / kBaseDpi);
+}
+
+int DpiScale::FontHeight(int logicalHeight) const noexcept {
+  const int magnitude = ToDevice(static_cast<double>(std::abs(logicalHeight)));
+  return logicalHeight < 0 ? -magnitude : magnitude;
+}
+
+ArtworkScale DpiScale::Artwork() const noexcept {
+  // Compared in DPI: 144 is exactly 1.5 without a floating-point doubt.
+  if (dpi_ <= kBaseDpi) return ArtworkScale::k100;
+  if (dpi_ * 2 <= kBaseDpi * 3) return ArtworkScale::k150;
+  return ArtworkScale::k200;
+}
+
+double DpiScale::ArtworkResample() const noexcept {
+  return static_cast<double>(dpi_) * 100 / (kBaseDpi * static_cast<int>(Artwork()));
+}
+
+const wchar_t* ArtworkSuffix(ArtworkScale scale) noexcept {
+  switch (scale) {
+    case ArtworkScale::k150: return L"@1.5x";
+    case ArtworkScale::k200: return L"@2x";
+    case ArtworkScale::k100: break;
+  }
+  return L"";
+}
+
+std::optional<int> DpiFromWindowApi(HWND window) noexcept {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  if (!user32 || !window) return std::nullopt;
+  // Through GetProcAddress: the program still starts on systems without it.
+  const auto fn = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(::GetProcAddress(user32, "GetDpiForWindow")));
+  if (!fn) return std::nullopt;
+  const UINT dpi = fn(window);
+  if (dpi == 0) return std::nullopt;
+  return static_cast<int>(dpi);
+}
+
+int DpiFromDeviceCaps(HWND window) noexcept {
+  WindowDc dc(window);
+  if (!dc) return 0;
+  return ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+}
+
+int QueryWindowDpi(HWND window) noexcept {
+  if (const auto dpi = DpiFromWindowApi(window)) return *dpi;
+  const int dpi = DpiFromDeviceCaps(window);
+  return dpi > 0 ? dpi : DpiScale::kBaseDpi;
+}
+
+}  // namespace tandrel

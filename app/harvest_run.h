@@ -18,7 +18,7 @@
 #include "app/ordered_text_set.h"
 #include "app/output_file.h"
 #include "base/text_conversion.h"
-#include "web/cancellation.h"
+#include "base/cancellation.h"
 #include "web/web_request.h"
 
 namespace tandrel {

@@ -9,7 +9,7 @@
 #include "app/harvest_run.h"
 #include "app/ordered_text_set.h"
 #include "app/page_prefetch.h"
-#include "web/cancellation.h"
+#include "base/cancellation.h"
 #include "web/page_fetcher.h"
 
 namespace tandrel {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text_conversion.h"
+#include "base/window_thread.h"
 #include "dui/controls/button.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
@@ -24,6 +25,7 @@ MainWindowControls::MainWindowControls(HWND window, std::function<std::string()>
 
 std::string MainWindowControls::KeywordText() { return keywordText_ ? keywordText_() : std::string(); }
 void MainWindowControls::DeleteAllRows() {
+  TANDREL_EXPECT_WINDOW_THREAD(window_);
   results_.DeleteAllRows();
   firstUndrawn_ = visibleRow_ = 0;
 }
@@ -42,10 +44,14 @@ void MainWindowControls::SetCellUtf8Text(int row, int column, std::string_view u
   if (results_.SetCellWideText(row, column, Utf8ToWide(utf8), false)) MarkUndrawn(row);
 }
 void MainWindowControls::MarkUndrawn(int row) {
+  TANDREL_EXPECT_WINDOW_THREAD(window_);
   if (firstUndrawn_ == 0 || row < firstUndrawn_) firstUndrawn_ = row;
 }
 int MainWindowControls::RowCount() { return results_.RowCount(); }
-void MainWindowControls::EnsureVisible(int row) { visibleRow_ = row; }
+void MainWindowControls::EnsureVisible(int row) {
+  TANDREL_EXPECT_WINDOW_THREAD(window_);
+  visibleRow_ = row;
+}
 void MainWindowControls::SetStatusText(std::string_view text) { status_.Text(std::string(text)); }
 void MainWindowControls::SetStartDisabled(bool disabled) { start_.Disabled(disabled ? 1 : 0); }
 
@@ -64,6 +70,7 @@ void MainWindowControls::Apply(const std::function<void()>& operations) {
 // most once a frame, and a frame lasts at least ten times what drawing the
 // list took, so drawing never holds the run up for long.
 void MainWindowControls::ScheduleListUpdate() {
+  TANDREL_EXPECT_WINDOW_THREAD(window_);
   if (firstUndrawn_ == 0 && visibleRow_ == 0) return;
   const ULONGLONG now = GetTickCount64();
   if (now - lastListUpdate_ >= listFrame_) {
@@ -81,6 +88,7 @@ void CALLBACK MainWindowControls::ListFrameTick(HWND, UINT, UINT_PTR id, DWORD) 
 }
 
 void MainWindowControls::UpdateList() {
+  TANDREL_EXPECT_WINDOW_THREAD(window_);
   listTimer_.reset();
   if (window_ == nullptr) return;
   const ULONGLONG start = GetTickCount64();

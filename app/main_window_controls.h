@@ -1,5 +1,6 @@
 // The harvest's view of the main window: the keyword box, the results list,
-// the status label and the Start button, reached on the window's thread.
+// the status label and the Start button, reached on the window's thread
+// (inside Apply's batches; checking builds stop anywhere else).
 #pragma once
 
 #include <windows.h>

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <mutex>
-
 #include "base/kernel_handle.h"
+#include "base/mutex.h"
 #include "base/no_destructor.h"
 
 namespace tandrel {
@@ -12,8 +11,8 @@ namespace tandrel {
 namespace {
 
 struct OutputPathSetting {
-  std::mutex mutex;
-  std::wstring path;
+  Mutex mutex;
+  std::wstring path TANDREL_GUARDED_BY(mutex);
 };
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
@@ -65,13 +64,13 @@ bool EndsWithLineEnd(HANDLE file, const LARGE_INTEGER& size) {
 
 std::wstring OutputFilePath() {
   OutputPathSetting& store = OutputPathStore();
-  std::lock_guard lock(store.mutex);
+  MutexLock lock(store.mutex);
   return store.path;
 }
 
 void SetOutputFilePath(std::wstring_view path) {
   OutputPathSetting& store = OutputPathStore();
-  std::lock_guard lock(store.mutex);
+  MutexLock lock(store.mutex);
   store.path.assign(path);
 }
 

@@ -4,35 +4,24 @@
 // that fetches ahead does exactly what it does when it fetches one by one.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "web/cancellation.h"
+#include "base/cancellation.h"
+#include "base/mutex.h"
+#include "base/worker_thread.h"
 
 namespace tandrel {
 
+// The fetching threads of every prefetch in the process.
+[[nodiscard]] WorkerGroup& PrefetchThreads();
 // Fetching threads of every prefetch in the process that have not yet ended.
-[[nodiscard]] std::size_t LivePrefetchThreads() noexcept;
-
-namespace prefetch_detail {
-// Counts one fetching thread for as long as it lives.
-class ThreadCount {
- public:
-  ThreadCount() noexcept;
-  ~ThreadCount();
-  ThreadCount(const ThreadCount&) = delete;
-  ThreadCount& operator=(const ThreadCount&) = delete;
-};
-}  // namespace prefetch_detail
+[[nodiscard]] inline std::size_t LivePrefetchThreads() { return PrefetchThreads().Live(); }
 
 // What a fetch may tell while it lasts, when it tells nothing.
 struct NoProgress {};
@@ -67,45 +56,53 @@ class PagePrefetch {
 
   // How many more URLs may be queued now: queued results not yet taken count
   // too, so never more than `width` requests are out at once.
-  [[nodiscard]] std::size_t Room() const {
-    std::lock_guard lock(mutex_);
+  [[nodiscard]] std::size_t Room() const TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return width_ - slots_.size();
   }
-  [[nodiscard]] bool Empty() const {
-    std::lock_guard lock(mutex_);
+  [[nodiscard]] bool Empty() const TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return slots_.empty();
   }
 
   // Appends a URL to the order; it is sent as soon as a fetching thread is free.
   // False when there is no room or the prefetch has been abandoned.
-  bool Queue(std::string url) {
-    std::lock_guard lock(mutex_);
+  bool Queue(std::string url) TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     if (abandoned_.IsCancelled() || slots_.size() >= width_) return false;
     slots_.push_back(Slot{std::move(url), false, std::nullopt, {}});
     ++pending_;
     if (idle_ < pending_ && threads_.size() < width_) StartThread();
-    changed_.notify_all();
+    changed_.WakeAll();
     return true;
   }
 
   // Waits for the oldest queued URL's result and removes it from the order;
   // meanwhile hands what its fetch reports to `onProgress`, on this thread.
   // Nothing when the order is empty or the prefetch was abandoned meanwhile.
-  std::optional<Result> Take(const Report& onProgress = {}) {
-    std::unique_lock lock(mutex_);
+  std::optional<Result> Take(const Report& onProgress = {}) TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     if (abandoned_.IsCancelled() || slots_.empty()) return std::nullopt;
-    if (threads_.empty()) return TakeHere(lock, onProgress);
+    if (threads_.empty()) {
+      // No fetching thread could be started: the oldest URL is fetched on
+      // this thread, as a crawl without prefetching would.
+      const Slot slot = std::move(slots_.front());
+      slots_.pop_front();
+      --pending_;
+      lock.Unlock();
+      return FetchHere(slot.url, onProgress);
+    }
     Slot& front = slots_.front();  // only Take removes slots, and one thread takes
     for (std::size_t told = 0;;) {
-      changed_.wait(lock, [&] {
-        return abandoned_.IsCancelled() || front.result.has_value() || front.progress.size() > told;
-      });
+      while (!abandoned_.IsCancelled() && !front.result.has_value() && front.progress.size() <= told) {
+        changed_.Wait(lock);
+      }
       if (abandoned_.IsCancelled()) return std::nullopt;
       if (front.progress.size() > told) {
         const Progress progress = front.progress[told++];
-        lock.unlock();
+        lock.Unlock();
         if (onProgress) onProgress(progress);
-        lock.lock();
+        lock.Lock();
         continue;
       }
       Result result = std::move(*front.result);
@@ -117,15 +114,15 @@ class PagePrefetch {
   // Cancels every request out, drops every result not taken and waits for the
   // fetching threads to end; later queueing is refused. Safe from any thread
   // but a fetching one, and more than once.
-  void Abandon() {
+  void Abandon() TANDREL_EXCLUDES(mutex_) {
     Release();
-    std::vector<std::thread> threads;
+    std::vector<WorkerThread> threads;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       threads.swap(threads_);
     }
-    for (std::thread& thread : threads) thread.join();
-    std::lock_guard lock(mutex_);
+    for (WorkerThread& thread : threads) thread.Join();
+    MutexLock lock(mutex_);
     slots_.clear();
     pending_ = 0;
   }
@@ -144,76 +141,69 @@ class PagePrefetch {
   // Cancels what is out and wakes every waiter. The token is raised outside
   // the lock, since its callbacks abort requests; taking the lock afterwards
   // keeps a waiter from missing the wake-up between its check and its wait.
-  void Release() {
+  void Release() TANDREL_EXCLUDES(mutex_) {
     abandoned_.Cancel();
-    { std::lock_guard lock(mutex_); }
-    changed_.notify_all();
+    { MutexLock lock(mutex_); }
+    changed_.WakeAll();
   }
 
-  void StartThread() {
-    try {
-      threads_.emplace_back([this] { FetchLoop(); });
-    } catch (const std::system_error&) {
-      // Fewer threads only fetch less far ahead; with none, Take fetches itself.
-    }
+  void StartThread() TANDREL_REQUIRES(mutex_) {
+    // Fewer threads only fetch less far ahead; with none, Take fetches itself.
+    threads_.reserve(threads_.size() + 1);  // a started thread is always kept, and joined
+    WorkerThread thread(PrefetchThreads(), [this](const CancellationToken&) { FetchLoop(); });
+    if (thread.Started()) threads_.push_back(std::move(thread));
   }
 
-  void FetchLoop() {
-    const prefetch_detail::ThreadCount counted;
+  void FetchLoop() TANDREL_EXCLUDES(mutex_) {
     const Fetcher fetch = factory_();
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     for (;;) {
       ++idle_;
-      changed_.wait(lock, [&] { return abandoned_.IsCancelled() || pending_ > 0; });
+      while (!abandoned_.IsCancelled() && pending_ == 0) changed_.Wait(lock);
       --idle_;
       if (abandoned_.IsCancelled()) return;
       Slot* slot = OldestUnclaimed();
       slot->claimed = true;
       --pending_;
-      lock.unlock();
+      lock.Unlock();
       Result result = fetch(slot->url, abandoned_, [this, slot](const Progress& progress) {
-        std::lock_guard reportLock(mutex_);
+        MutexLock reportLock(mutex_);
         slot->progress.push_back(progress);
-        changed_.notify_all();
+        changed_.WakeAll();
       });
-      lock.lock();
+      lock.Lock();
       // Slots leave the list only through Take (once they hold a result) or
       // Abandon (after this thread has ended), so `slot` is still there.
       slot->result = std::move(result);
-      changed_.notify_all();
+      changed_.WakeAll();
     }
   }
 
-  Slot* OldestUnclaimed() {
+  Slot* OldestUnclaimed() TANDREL_REQUIRES(mutex_) {
     for (Slot& slot : slots_) {
       if (!slot.claimed) return &slot;
     }
     return nullptr;
   }
 
-  // No fetching thread could be started: the oldest URL is fetched on the
-  // calling thread, as a crawl without prefetching would.
-  std::optional<Result> TakeHere(std::unique_lock<std::mutex>& lock, const Report& onProgress) {
-    Slot slot = std::move(slots_.front());
-    slots_.pop_front();
-    --pending_;
-    lock.unlock();
+  std::optional<Result> FetchHere(const std::string& url, const Report& onProgress) TANDREL_EXCLUDES(mutex_) {
     if (!here_) here_ = factory_();
-    Result result = here_(slot.url, abandoned_, onProgress ? onProgress : Report([](const Progress&) {}));
+    Result result = here_(url, abandoned_, onProgress ? onProgress : Report([](const Progress&) {}));
     if (abandoned_.IsCancelled()) return std::nullopt;
     return result;
   }
 
   const std::size_t width_;
   const FetcherFactory factory_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::list<Slot> slots_;        // the order; pointers to slots stay valid while others come and go
-  std::size_t pending_ = 0;      // slots no thread has claimed yet
-  std::size_t idle_ = 0;         // threads waiting for a slot
-  std::vector<std::thread> threads_;
+  mutable Mutex mutex_;
+  ConditionVariable changed_;
+  // The order; pointers to slots stay valid while others come and go.
+  std::list<Slot> slots_ TANDREL_GUARDED_BY(mutex_);
+  std::size_t pending_ TANDREL_GUARDED_BY(mutex_) = 0;  // slots no thread has claimed yet
+  std::size_t idle_ TANDREL_GUARDED_BY(mutex_) = 0;     // threads waiting for a slot
+  std::vector<WorkerThread> threads_ TANDREL_GUARDED_BY(mutex_);
   CancellationToken abandoned_;
-  Fetcher here_;                 // used by TakeHere only, on the caller's thread
+  Fetcher here_;                 // used by FetchHere only, on the caller's thread
   std::optional<CancellationToken::Registration> stopLink_;  // `stop` calls Release()
 };
 

@@ -1,16 +1,16 @@
 #include "app/run_control.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/kernel_handle.h"
+#include "base/mutex.h"
 #include "base/no_destructor.h"
+#include "base/worker_thread.h"
 
 namespace tandrel {
 
@@ -23,12 +23,11 @@ struct RunRecord {
 };
 
 struct Registry {
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::vector<std::shared_ptr<RunRecord>> live;  // runs whose worker has not finished
+  Mutex mutex;
+  std::vector<std::shared_ptr<RunRecord>> live TANDREL_GUARDED_BY(mutex);  // runs whose worker has not finished
   // Worker threads kept until they have ended: a worker goes on for a moment
   // after its run is unregistered. The last is the most recently started.
-  std::vector<std::shared_ptr<const KernelHandle>> threads;
+  std::vector<WorkerThread> threads TANDREL_GUARDED_BY(mutex);
 };
 
 // Never destroyed: a stopped worker may still be winding down at process exit.
@@ -37,22 +36,15 @@ Registry& RunRegistry() {
   return *registry;
 }
 
-void Unregister(const std::shared_ptr<RunRecord>& run) {
-  Registry& registry = RunRegistry();
-  {
-    std::lock_guard lock(registry.mutex);
-    registry.live.erase(std::remove(registry.live.begin(), registry.live.end(), run), registry.live.end());
-  }
-  registry.finished.notify_all();
+WorkerGroup& RunWorkers() {
+  static NoDestructor<WorkerGroup> group;
+  return *group;
 }
 
-DWORD WINAPI WorkerMain(void* parameter) {
-  // The thread owns the reference StartHarvest released into its parameter.
-  const std::shared_ptr<RunRecord> run =
-      std::move(*std::unique_ptr<std::shared_ptr<RunRecord>>(static_cast<std::shared_ptr<RunRecord>*>(parameter)));
-  RunHarvest(*run->controls, run->settings, run->cancellation);
-  Unregister(run);
-  return 0;
+void Unregister(const std::shared_ptr<RunRecord>& run) {
+  Registry& registry = RunRegistry();
+  MutexLock lock(registry.mutex);
+  registry.live.erase(std::remove(registry.live.begin(), registry.live.end(), run), registry.live.end());
 }
 
 // "运行状态：无法启动采集线程 ("
@@ -74,19 +66,20 @@ bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings set
   DWORD error = 0;
   {
     Registry& registry = RunRegistry();
-    std::lock_guard lock(registry.mutex);
+    MutexLock lock(registry.mutex);
     // Registered before the thread exists, so a stop right after this start finds it.
     registry.live.push_back(run);
-    std::erase_if(registry.threads, [](const auto& thread) { return WaitForSingleObject(thread->get(), 0) == WAIT_OBJECT_0; });
+    std::erase_if(registry.threads, [](WorkerThread& thread) { return thread.Join(std::chrono::milliseconds(0)); });
     registry.threads.reserve(registry.threads.size() + 1);  // nothing can fail once the thread runs
-    auto parameter = std::make_unique<std::shared_ptr<RunRecord>>(run);
-    auto thread = std::make_shared<KernelHandle>(CreateThread(nullptr, 0, &WorkerMain, parameter.get(), 0, nullptr));
-    if (*thread) {
-      static_cast<void>(parameter.release());  // the thread's now
+    WorkerThread thread(RunWorkers(), [run](const CancellationToken&) {
+      RunHarvest(*run->controls, run->settings, run->cancellation);
+      Unregister(run);
+    });
+    if (thread.Started()) {
       registry.threads.push_back(std::move(thread));
       return true;
     }
-    error = GetLastError();
+    error = thread.StartError();
     registry.live.pop_back();
   }
   const std::string status = std::string(kNoThreadHead) + std::to_string(error) + ")";
@@ -101,7 +94,7 @@ void StopHarvest(HarvestControls& controls) {
   std::vector<std::shared_ptr<RunRecord>> runs;
   {
     Registry& registry = RunRegistry();
-    std::lock_guard lock(registry.mutex);
+    MutexLock lock(registry.mutex);
     runs = registry.live;
   }
   bool stoppedHere = false;
@@ -180,34 +173,14 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit, const CancellationToken* c
   return !(cancel && cancel->IsCancelled()) && WaitForSingleObject(timer.get(), 0) == WAIT_OBJECT_0;
 }
 
-HANDLE WorkerThread() {
+HANDLE LatestHarvestThread() {
   Registry& registry = RunRegistry();
-  std::lock_guard lock(registry.mutex);
-  return registry.threads.empty() ? nullptr : registry.threads.back()->get();
+  MutexLock lock(registry.mutex);
+  return registry.threads.empty() ? nullptr : registry.threads.back().Handle();
 }
 
-std::size_t LiveHarvestWorkers() {
-  Registry& registry = RunRegistry();
-  std::lock_guard lock(registry.mutex);
-  return registry.live.size();
-}
+std::size_t LiveHarvestWorkers() { return RunWorkers().Live(); }
 
-bool WaitForHarvestWorkers(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  Registry& registry = RunRegistry();
-  std::vector<std::shared_ptr<const KernelHandle>> threads;
-  {
-    std::unique_lock lock(registry.mutex);
-    if (!registry.finished.wait_until(lock, deadline, [&] { return registry.live.empty(); })) return false;
-    threads = registry.threads;
-  }
-  // Every run is over; what is left of each worker thread is its own exit.
-  for (const std::shared_ptr<const KernelHandle>& thread : threads) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const auto wait = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, INFINITE - 1));
-    if (WaitForSingleObject(thread->get(), wait) != WAIT_OBJECT_0) return false;
-  }
-  return true;
-}
+bool WaitForHarvestWorkers(std::chrono::milliseconds limit) { return RunWorkers().WaitAll(limit); }
 
 }  // namespace tandrel

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/harvest_run.h"
-#include "web/cancellation.h"
+#include "base/cancellation.h"
 
 namespace tandrel {
 
@@ -35,7 +35,7 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit = WaitUnit::kMilliseconds,
 
 // The most recently started worker thread; null before the first start.
 // The handle stays valid until a later start after the thread has ended.
-[[nodiscard]] HANDLE WorkerThread();
+[[nodiscard]] HANDLE LatestHarvestThread();
 
 // Worker threads that have not yet finished, stopped ones included.
 [[nodiscard]] std::size_t LiveHarvestWorkers();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-          wine64 xvfb xdotool xclip imagemagick fonts-wqy-microhei googletest locales python3)
+          clang lld wine64 xvfb xdotool xclip imagemagick fonts-wqy-microhei googletest locales python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,8 +12,10 @@
 #include <vector>
 #include <algorithm>
 
-#include "base/kernel_handle.h"
+#include "base/mutex.h"
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
+#include "base/worker_thread.h"
 
 namespace tandrel {
 namespace {
@@ -180,36 +182,10 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
 
 using Clock = std::chrono::steady_clock;
 
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(SRWLOCK& lock) noexcept : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
-
-// The worker threads of every fetcher, kept by handle until they have ended,
-// so that a process can wait for them before it exits. Never destroyed: a
-// left worker may still be winding down at process exit.
-struct WorkerThreads {
-  SRWLOCK lock = SRWLOCK_INIT;
-  std::vector<std::shared_ptr<const KernelHandle>> threads;
-};
-
-WorkerThreads& AllWorkerThreads() {
-  static auto* threads = new WorkerThreads;
-  return *threads;
-}
-
-// The threads not yet ended; the ended ones are forgotten.
-std::vector<std::shared_ptr<const KernelHandle>> LiveWorkerThreads() {
-  WorkerThreads& all = AllWorkerThreads();
-  const ExclusiveLock lock(all.lock);
-  std::erase_if(all.threads, [](const auto& thread) { return WaitForSingleObject(thread->get(), 0) == WAIT_OBJECT_0; });
-  return all.threads;
+// The request workers of every fetcher, the left ones included.
+WorkerGroup& FetchWorkers() {
+  static NoDestructor<WorkerGroup> group;
+  return *group;
 }
 
 }  // namespace
@@ -217,97 +193,50 @@ std::vector<std::shared_ptr<const KernelHandle>> LiveWorkerThreads() {
 namespace fetch_detail {
 
 // What the fetcher and its worker thread share. A slim lock and a condition
-// variable: the hand-over costs no kernel object per request.
+// variable: the hand-over costs no kernel object per request. The worker
+// thread's token is raised when the fetcher leaves it: it ends after the
+// request under way.
 struct Worker {
-  SRWLOCK lock = SRWLOCK_INIT;
-  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
-  std::deque<Job> jobs;                // handed over, not yet taken; made one after another
-  std::deque<RequestOutcome> results;  // of the jobs taken, in their order
-  bool left = false;                   // nobody waits any more: end after the request under way
-  bool held = false;                   // the last result may be tried again: send nothing until told
-
-  void Wake() noexcept { WakeAllConditionVariable(&changed); }
-  void Sleep(DWORD milliseconds) noexcept { SleepConditionVariableSRW(&changed, &lock, milliseconds, 0); }
-  // Sleeps at most until `until`; false once it has come.
-  bool SleepUntil(Clock::time_point until) noexcept {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return false;
-    Sleep(static_cast<DWORD>(std::min<long long>(left, INFINITE - 1)));
-    return true;
-  }
+  Mutex lock;
+  ConditionVariable changed;
+  std::deque<Job> jobs TANDREL_GUARDED_BY(lock);                // handed over, not yet taken; made one after another
+  std::deque<RequestOutcome> results TANDREL_GUARDED_BY(lock);  // of the jobs taken, in their order
+  bool held TANDREL_GUARDED_BY(lock) = false;  // the last result may be tried again: send nothing until told
 };
 
 namespace {
 
-void RunWorker(const std::shared_ptr<Worker>& worker, const std::shared_ptr<const InternetHandle>& session) {
+void RunWorker(Worker& worker, const InternetHandle& session, const CancellationToken& left) {
   std::vector<std::uint8_t> scratch;
   for (;;) {
     Job job;
     {
-      const ExclusiveLock lock(worker->lock);
-      while ((worker->jobs.empty() || worker->held) && !worker->left) worker->Sleep(INFINITE);
-      if (worker->left) return;
-      job = std::move(worker->jobs.front());
-      worker->jobs.pop_front();
+      MutexLock lock(worker.lock);
+      while ((worker.jobs.empty() || worker.held) && !left.IsCancelled()) worker.changed.Wait(lock);
+      if (left.IsCancelled()) return;
+      job = std::move(worker.jobs.front());
+      worker.jobs.pop_front();
       // A retry elsewhere in the crawl holds this request back too.
-      while (job.gate && !worker->left && worker->SleepUntil(job.gate->SendableAt(job.retry))) {
+      while (job.gate && !left.IsCancelled() && worker.changed.WaitUntil(lock, job.gate->SendableAt(job.retry))) {
       }
-      if (worker->left) return;
+      if (left.IsCancelled()) return;
     }
-    RequestOutcome outcome = Perform(session->get(), job, scratch);
+    RequestOutcome outcome = Perform(session.get(), job, scratch);
     const bool mayRetry = job.triesLeft > 0 && IsTransientFailure(outcome);
-    const ExclusiveLock lock(worker->lock);
-    if (worker->left) return;
-    worker->results.push_back(std::move(outcome));
-    worker->held = mayRetry;
-    worker->Wake();
+    MutexLock lock(worker.lock);
+    if (left.IsCancelled()) return;
+    worker.results.push_back(std::move(outcome));
+    worker.held = mayRetry;
+    worker.changed.WakeAll();
   }
 }
 
 }  // namespace
 }  // namespace fetch_detail
 
-namespace {
+std::size_t LiveFetchWorkers() { return FetchWorkers().Live(); }
 
-struct WorkerStart {
-  std::shared_ptr<fetch_detail::Worker> worker;
-  std::shared_ptr<const InternetHandle> session;
-};
-
-DWORD WINAPI WorkerMain(void* parameter) {
-  const std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-  fetch_detail::RunWorker(start->worker, start->session);
-  return 0;
-}
-
-// A new worker thread serving `worker`, registered until it has ended; false when none could be made.
-bool StartWorkerThread(const std::shared_ptr<fetch_detail::Worker>& worker,
-                       const std::shared_ptr<const InternetHandle>& session) {
-  auto start = std::make_unique<WorkerStart>(WorkerStart{worker, session});
-  auto thread = std::make_shared<KernelHandle>();
-  WorkerThreads& all = AllWorkerThreads();
-  const ExclusiveLock lock(all.lock);
-  all.threads.reserve(all.threads.size() + 1);  // nothing can fail once the thread runs
-  *thread = KernelHandle(CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr));
-  if (!*thread) return false;
-  start.release();  // the thread's own now
-  all.threads.push_back(std::move(thread));
-  return true;
-}
-
-}  // namespace
-
-std::size_t LiveFetchWorkers() { return LiveWorkerThreads().size(); }
-
-bool WaitForFetchWorkers(std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  for (const std::shared_ptr<const KernelHandle>& thread : LiveWorkerThreads()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    const auto wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
-    if (WaitForSingleObject(thread->get(), wait) != WAIT_OBJECT_0) return false;
-  }
-  return true;
-}
+bool WaitForFetchWorkers(std::chrono::milliseconds limit) { return FetchWorkers().WaitAll(limit); }
 
 PageFetcher::PageFetcher() noexcept {
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -349,12 +278,14 @@ PageFetcher::~PageFetcher() {
 
 void PageFetcher::LeaveWorker() noexcept {
   if (!worker_) return;
+  thread_.Cancel();  // an idle worker ends at once, a busy one after its request
   {
-    const ExclusiveLock lock(worker_->lock);
-    worker_->left = true;  // an idle worker ends at once, a busy one after its request
+    // Taken after the token rose, so the worker cannot miss the wake-up.
+    MutexLock lock(worker_->lock);
     worker_->jobs.clear();
-    worker_->Wake();
   }
+  worker_->changed.WakeAll();
+  thread_.Detach();
   worker_.reset();
 }
 
@@ -398,7 +329,11 @@ DWORD PageFetcher::Send(Pending& p, bool first) {
   if (!worker_) {
     try {
       auto worker = std::make_shared<fetch_detail::Worker>();
-      if (!StartWorkerThread(worker, session_)) return GetLastError();
+      WorkerThread thread(FetchWorkers(), [worker, session = session_](const CancellationToken& left) {
+        fetch_detail::RunWorker(*worker, *session, left);
+      });
+      if (!thread.Started()) return thread.StartError();
+      thread_ = std::move(thread);
       worker_ = std::move(worker);
     } catch (const std::bad_alloc&) {
       return ERROR_NOT_ENOUGH_MEMORY;
@@ -409,23 +344,24 @@ DWORD PageFetcher::Send(Pending& p, bool first) {
     p.worker = worker_;
   }
   {
-    const ExclusiveLock lock(p.worker->lock);
+    fetch_detail::Worker& worker = *p.worker;
+    MutexLock lock(worker.lock);
     if (first) {
       // Moved unless a retry needs it again.
-      p.worker->jobs.push_back(p.job.triesLeft > 0 ? Job(p.job) : std::move(p.job));
+      worker.jobs.push_back(p.job.triesLeft > 0 ? Job(p.job) : std::move(p.job));
     } else {
-      p.worker->jobs.push_front(p.job);  // before everything held back behind it
-      p.worker->held = false;
+      worker.jobs.push_front(p.job);  // before everything held back behind it
+      worker.held = false;
     }
-    p.worker->Wake();
+    worker.changed.WakeAll();
   }
   if (p.token && !p.onCancel) {
     fetch_detail::Worker* shared = p.worker.get();
     Pending* self = &p;
     p.onCancel.emplace(p.token->OnCancel([shared, self] {
-      const ExclusiveLock lock(shared->lock);
+      MutexLock lock(shared->lock);
       self->cancelled = true;
-      shared->Wake();
+      shared->changed.WakeAll();
     }));
   }
   return ERROR_SUCCESS;
@@ -434,13 +370,7 @@ DWORD PageFetcher::Send(Pending& p, bool first) {
 void PageFetcher::Leave(std::deque<std::unique_ptr<Pending>>& dropped) {
   // The request under way ends on its own and its worker with it; those
   // started after it are dropped unsent.
-  if (worker_) {
-    const ExclusiveLock lock(worker_->lock);
-    worker_->left = true;
-    worker_->jobs.clear();
-    worker_->Wake();
-  }
-  worker_.reset();
+  LeaveWorker();
   for (auto& later : pending_) dropped.push_back(std::move(later));
   pending_.clear();
 }
@@ -451,7 +381,7 @@ RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<P
   const Clock::time_point asked = Clock::now();
   std::optional<RequestOutcome> leave;
   {
-    const ExclusiveLock lock(worker.lock);
+    MutexLock lock(worker.lock);
     for (;;) {
       if (!worker.results.empty()) {
         RequestOutcome outcome = std::move(worker.results.front());
@@ -463,13 +393,13 @@ RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<P
         break;
       }
       if (!pending.timeoutMs) {
-        worker.Sleep(INFINITE);
+        worker.changed.Wait(lock);
         continue;
       }
       // Time held back by a retry does not count against the request.
       const Clock::time_point deadline =
           std::max(asked, pending.HoldEnd()) + std::chrono::milliseconds(*pending.timeoutMs);
-      if (!worker.SleepUntil(deadline)) {
+      if (!worker.changed.WaitUntil(lock, deadline)) {
         leave = FailedRequest(RequestEnd::kTimedOut, kErrorTimeout);
         break;
       }
@@ -481,9 +411,9 @@ RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<P
 
 bool PageFetcher::WaitOut(Pending& pending) {
   fetch_detail::Worker& worker = *pending.worker;
-  const ExclusiveLock lock(worker.lock);
+  MutexLock lock(worker.lock);
   while (!pending.Cancelled()) {
-    if (!worker.SleepUntil(pending.HoldEnd())) return true;
+    if (!worker.changed.WaitUntil(lock, pending.HoldEnd())) return true;
   }
   return false;
 }

@@ -16,7 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "web/cancellation.h"
+#include "base/cancellation.h"
+#include "base/worker_thread.h"
 #include "web/fetch_policy.h"
 #include "web/internet_handle.h"
 #include "web/web_request.h"
@@ -105,6 +106,7 @@ class PageFetcher {
   std::shared_ptr<const InternetHandle> session_;
   unsigned long sessionError_ = 0;
   std::shared_ptr<fetch_detail::Worker> worker_;
+  WorkerThread thread_;  // serves worker_; its token is raised when the fetcher leaves it
   std::deque<std::unique_ptr<Pending>> pending_;
 };
 

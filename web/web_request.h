@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/cancellation.h"
+#include "base/cancellation.h"
 
 struct IDispatch;
 

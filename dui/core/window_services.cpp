@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include "base/mutex.h"
+#include "base/window_thread.h"
 
 namespace tandrel {
 
@@ -27,8 +29,8 @@ struct SentRecord {
 // dies with calls still queued. Pushing and posting happen under one lock,
 // so the queue's order is the order of the messages.
 struct PostedQueues {
-  std::mutex lock;
-  std::unordered_map<HWND, std::deque<WindowThreadCarriage::PostedCall>> byWindow;
+  Mutex lock;
+  std::unordered_map<HWND, std::deque<WindowThreadCarriage::PostedCall>> byWindow TANDREL_GUARDED_BY(lock);
 };
 
 PostedQueues& Queues() {
@@ -54,7 +56,7 @@ std::optional<LRESULT> WindowThreadCarriage::Send(HWND window, const SentCall& c
 bool WindowThreadCarriage::Post(HWND window, PostedCall call) {
   if (!call || !::IsWindow(window)) return false;
   PostedQueues& queues = Queues();
-  std::lock_guard guard(queues.lock);
+  MutexLock guard(queues.lock);
   auto& queue = queues.byWindow[window];
   queue.push_back(std::move(call));
   if (!::PostMessageW(window, Message(), kPosted, 0)) {
@@ -67,15 +69,16 @@ bool WindowThreadCarriage::Post(HWND window, PostedCall call) {
 
 std::size_t WindowThreadCarriage::PendingCount(HWND window) {
   PostedQueues& queues = Queues();
-  std::lock_guard guard(queues.lock);
+  MutexLock guard(queues.lock);
   const auto found = queues.byWindow.find(window);
   return found == queues.byWindow.end() ? 0 : found->second.size();
 }
 
 bool HandleCarriedCall(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  TANDREL_EXPECT_WINDOW_THREAD(window);
   if (message == WM_NCDESTROY) {
     PostedQueues& queues = Queues();
-    std::lock_guard guard(queues.lock);
+    MutexLock guard(queues.lock);
     queues.byWindow.erase(window);
     return false;
   }
@@ -94,7 +97,7 @@ bool HandleCarriedCall(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
     WindowThreadCarriage::PostedCall call;
     {
       PostedQueues& queues = Queues();
-      std::lock_guard guard(queues.lock);
+      MutexLock guard(queues.lock);
       const auto found = queues.byWindow.find(window);
       if (found != queues.byWindow.end()) {
         call = std::move(found->second.front());

@@ -87,7 +87,7 @@ TEST(UnescapeTextTest, DecodesLiteralEscapesThenUnescape) {
       {"escaped lone CR continues the line", "a\\\rb", "ab"},
       {"\\u without hex digits stays as %u", "\\uZZ", "%uZZ"},
       {"escaped backslash before \\u", "\\\\u4e2d", Gbk(u8"中")},
-      {"percent before \\u stays", "%\\u4e2d41", "%" + Gbk(u8"中") + "41"},
+      {"percent before \\u stays", "%\\u4e2d41", Gbk(u8"%中41")},
       {"\\u line separator does not end the literal", "\\u2028\\n", WideToGbk(L"\u2028") + "\n"},
       {"\\u00e9 goes through GBK", "\\u00e9", Gbk(u8"é")},
       {"character GBK lacks", "\\u0E01", "?"},

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "app/run_control.h"
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
+#include "base/mutex.h"
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
@@ -137,7 +137,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
     line += utf8;
     line += '\n';
     // Rows on the same console must not run into the progress line.
-    std::lock_guard lock(errMutex_);
+    tandrel::MutexLock lock(errMutex_);
     ClearProgress();
     out_.WriteUtf8(line);
     if (!progressText_.empty()) DrawProgress();
@@ -145,30 +145,30 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   int RowCount() override { return rows_; }
   void EnsureVisible(int) override {}
   void SetStatusText(std::string_view text) override {
-    std::lock_guard lock(errMutex_);
+    tandrel::MutexLock lock(errMutex_);
     ClearProgress();
     err_.Write(tandrel::GbkToWide(text) + L'\n');
     if (!progressText_.empty()) DrawProgress();
   }
   void Progress(const tandrel::HarvestProgress& progress) override {
     if (!err_.IsConsole()) return;
-    std::lock_guard lock(errMutex_);
+    tandrel::MutexLock lock(errMutex_);
     latest_ = progress;
     ShowLatest();
   }
   void OutputUnreadable(std::wstring_view) override {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     outputUnreadable_ = true;
   }
   // Brings the progress line up to date; from the main thread while it waits.
   void RefreshProgress() {
     if (!err_.IsConsole()) return;
-    std::lock_guard lock(errMutex_);
+    tandrel::MutexLock lock(errMutex_);
     if (latest_) ShowLatest();
   }
   // The run is over: the line goes, so the shell's prompt starts clean.
   void EndProgress() {
-    std::lock_guard lock(errMutex_);
+    tandrel::MutexLock lock(errMutex_);
     ClearProgress();
     progressText_.clear();
     latest_.reset();
@@ -176,46 +176,46 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   }
   void SetStartDisabled(bool) override {}
   void OutputWriteFailed(std::wstring_view path) override {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     if (outputFailed_) return;
     outputFailed_ = true;
-    std::lock_guard errLock(errMutex_);
+    tandrel::MutexLock errLock(errMutex_);
     ClearProgress();
     err_.Write(L"tandrel-harvest: cannot write to the output file " + std::wstring(path) + L"\n");
   }
   void RunEnded(const tandrel::HarvestSummary& summary) override {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     runEnded_ = true;
     everySearchFailed_ = summary.EverySearchFailed();
     refused_ = summary.Refused();
   }
   [[nodiscard]] bool Refused() {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     return refused_;
   }
 
   [[nodiscard]] bool OutputFailed() {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     return outputFailed_;
   }
   // The run went through to its end (no stop cut it short).
   [[nodiscard]] bool Ended() {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     return runEnded_;
   }
   [[nodiscard]] bool EverySearchFailed() {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     return everySearchFailed_;
   }
   [[nodiscard]] bool OutputUnreadableSeen() {
-    std::lock_guard lock(failureMutex_);
+    tandrel::MutexLock lock(failureMutex_);
     return outputUnreadable_;
   }
 
  private:
   // The progress line is written over in place: CR, the text, blanks over
   // what a longer text left. Only ever on a console; errMutex_ held.
-  void ShowLatest() {
+  void ShowLatest() TANDREL_REQUIRES(errMutex_) {
     if (ended_ || !latest_) return;
     if (auto text = progressLine_.Update(*latest_, tandrel::ProgressLine::Clock::now())) {
       const std::size_t before = progressText_.size();
@@ -223,12 +223,12 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
       DrawProgress(before);
     }
   }
-  void DrawProgress(std::size_t covering = 0) {
+  void DrawProgress(std::size_t covering = 0) TANDREL_REQUIRES(errMutex_) {
     std::wstring line = L"\r" + progressText_;
     if (covering > progressText_.size()) line.append(covering - progressText_.size(), L' ');
     err_.Write(line);
   }
-  void ClearProgress() {
+  void ClearProgress() TANDREL_REQUIRES(errMutex_) {
     if (progressText_.empty()) return;
     // Wide characters take two cells: blank twice the units.
     err_.Write(L"\r" + std::wstring(progressText_.size() * 2, L' ') + L"\r");
@@ -238,17 +238,17 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   std::vector<std::string> rowNumbers_;
   ConsoleStream out_{STD_OUTPUT_HANDLE};
   ConsoleStream err_{STD_ERROR_HANDLE};
-  std::mutex errMutex_;  // the progress line and what is written under it
-  tandrel::ProgressLine progressLine_;
-  std::optional<tandrel::HarvestProgress> latest_;
-  std::wstring progressText_;  // on screen now; empty when none
-  bool ended_ = false;
-  std::mutex failureMutex_;
-  bool outputFailed_ = false;
-  bool runEnded_ = false;
-  bool everySearchFailed_ = false;
-  bool outputUnreadable_ = false;
-  bool refused_ = false;
+  tandrel::Mutex errMutex_;  // the progress line and what is written under it
+  tandrel::ProgressLine progressLine_ TANDREL_GUARDED_BY(errMutex_);
+  std::optional<tandrel::HarvestProgress> latest_ TANDREL_GUARDED_BY(errMutex_);
+  std::wstring progressText_ TANDREL_GUARDED_BY(errMutex_);  // on screen now; empty when none
+  bool ended_ TANDREL_GUARDED_BY(errMutex_) = false;
+  tandrel::Mutex failureMutex_;
+  bool outputFailed_ TANDREL_GUARDED_BY(failureMutex_) = false;
+  bool runEnded_ TANDREL_GUARDED_BY(failureMutex_) = false;
+  bool everySearchFailed_ TANDREL_GUARDED_BY(failureMutex_) = false;
+  bool outputUnreadable_ TANDREL_GUARDED_BY(failureMutex_) = false;
+  bool refused_ TANDREL_GUARDED_BY(failureMutex_) = false;
 };
 
 // ---- arguments ----
@@ -489,7 +489,7 @@ int main() {
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
-  HANDLE waits[] = {tandrel::WorkerThread(), g_stop->stopped.get()};
+  HANDLE waits[] = {tandrel::LatestHarvestThread(), g_stop->stopped.get()};
   // On a console the progress line catches up while requests are out.
   const DWORD tick = err.IsConsole() ? static_cast<DWORD>(tandrel::ProgressLine::kInterval / std::chrono::milliseconds(1)) : INFINITE;
   while (WaitForMultipleObjects(2, waits, FALSE, tick) == WAIT_TIMEOUT) controls->RefreshProgress();

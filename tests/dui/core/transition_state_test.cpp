@@ -29,7 +29,9 @@ TEST_P(TransitionArmTest, ArmsForOnePlayAndGivesTheIntervalBack) {
   EXPECT_EQ(state.Armed(), c.armed);
   EXPECT_EQ(state.Count(), c.armed ? c.frames : 0);
   EXPECT_EQ(state.Kind(), c.kindAfter);
-  if (c.armed) EXPECT_EQ(state.Interval(), c.armedInterval);
+  if (c.armed) {
+    EXPECT_EQ(state.Interval(), c.armedInterval);
+  }
   state.Finish();
   EXPECT_FALSE(state.Armed());
   EXPECT_EQ(state.Count(), 0);

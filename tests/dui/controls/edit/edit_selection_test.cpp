@@ -42,7 +42,9 @@ TEST_P(CaretMoveTest, StaysOnCharactersAndLines) {
     case Move::kStepBack: selection.StepBack(buffer); break;
   }
   EXPECT_EQ(selection.caret, c.to);
-  if (c.move != Move::kStepBack) EXPECT_TRUE(selection.Empty());
+  if (c.move != Move::kStepBack) {
+    EXPECT_TRUE(selection.Empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace tandrel {
 
@@ -19,8 +20,8 @@ class CancellationToken {
   CancellationToken& operator=(const CancellationToken&) = delete;
 
   // Raises the flag, then runs every registered callback once, on this thread.
-  void Cancel() {
-    std::lock_guard lock(mutex_);
+  void Cancel() TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     if (cancelled_.exchange(true, std::memory_order_acq_rel)) return;
     for (auto& [id, callback] : callbacks_) callback();
   }
@@ -48,8 +49,8 @@ class CancellationToken {
 
   // Runs `callback` when the token is raised (at once when it already is).
   // The callback must not register or unregister on this token.
-  [[nodiscard]] Registration OnCancel(std::function<void()> callback) const {
-    std::lock_guard lock(mutex_);
+  [[nodiscard]] Registration OnCancel(std::function<void()> callback) const TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     if (IsCancelled()) {
       callback();
       return {};
@@ -60,16 +61,16 @@ class CancellationToken {
   }
 
  private:
-  void Unregister(std::uint64_t id) const {
-    std::lock_guard lock(mutex_);
+  void Unregister(std::uint64_t id) const TANDREL_EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     std::erase_if(callbacks_, [id](const auto& entry) { return entry.first == id; });
   }
 
   std::atomic<bool> cancelled_{false};
   // Registering is part of watching the token, so it is allowed through a const reference.
-  mutable std::mutex mutex_;
-  mutable std::uint64_t lastId_ = 0;
-  mutable std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks_;
+  mutable Mutex mutex_;
+  mutable std::uint64_t lastId_ TANDREL_GUARDED_BY(mutex_) = 0;
+  mutable std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks_ TANDREL_GUARDED_BY(mutex_);
 };
 
 }  // namespace tandrel

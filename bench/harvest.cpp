@@ -58,6 +58,9 @@ void PageSift() {
   std::vector<std::string> publish;
   std::wstring wide(body.size(), L'\0');
   std::size_t sink = 0;
+  // Both sides take about a tenth of a millisecond, so a loaded machine
+  // disturbs many of their rounds: more rounds give each side its quiet ones.
+  constexpr int kRounds = 31;
   const auto [sift, decode] = SecondsPerCall(
       [&] {
         sieve.StartLine(keyword);
@@ -68,7 +71,8 @@ void PageSift() {
         const int n = MultiByteToWideChar(tandrel::kGbkCodePage, 0, body.data(), static_cast<int>(body.size()),
                                           wide.data(), static_cast<int>(wide.size()));
         sink += static_cast<std::size_t>(n) + wide[sink % wide.size()];
-      });
+      },
+      kRounds);
   std::printf("# page of %zu bytes: %.1f us sifting (%zu titles listed), %.1f us decoding (%zu)\n", body.size(),
               sift * 1e6, publish.size(), decode * 1e6, sink % 10);
   std::printf("page_sift microseconds per 30 KB page %.1f\n", sift * 1e6);

@@ -1,6 +1,7 @@
 #include "app/harvest_run.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/line_pages.h"
 #include "app/output_survey.h"
@@ -222,40 +223,51 @@ class Run {
 
   void Execute() {
     std::string keywordText;
-    if (!Act([&] { keywordText = controls_.KeywordText(); })) return;
+    bool read = false;
+    controls_.Apply([&] {
+      if (cancellation_.IsCancelled()) return;
+      keywordText = controls_.KeywordText();
+      read = true;
+    });
+    if (!read) return;
+    HarvestControls& c = controls_;
     if (keywordText.empty()) {
-      Act([&] { controls_.SetStartDisabled(false); });
+      Act([&c] { c.SetStartDisabled(false); });
       return;
     }
     if (!SettleOutput()) return;
-    if (!Act([&] { controls_.DeleteAllRows(); })) return;
+    if (!Act([&c] { c.DeleteAllRows(); })) return;
 
     const std::vector<std::string> lines = SplitKeywordLines(keywordText);
     progress_.lines = lines.size();
     for (std::size_t n = 0; n < lines.size(); ++n) {
       if (!HarvestLine(n + 1, lines[n])) return;
     }
-    Act([&] {
-      controls_.EnsureVisible(controls_.RowCount());
-      controls_.SetStartDisabled(false);
-      controls_.SetStatusText(FinalStatusText(summary_));
-      controls_.RunEnded(summary_);
+    Act([&c, summary = summary_] {
+      c.EnsureVisible(c.RowCount());
+      c.SetStartDisabled(false);
+      c.SetStatusText(FinalStatusText(summary));
+      c.RunEnded(summary);
     });
   }
 
  private:
-  // Runs a batch of control operations unless the run has been stopped; the
-  // check happens inside the batch, so a stop cannot slip in between.
+  // Posts a batch of control operations unless the run has been stopped; the
+  // batch looks again when its turn comes, so a stop cannot slip in between
+  // and nothing of a stopped run shows after the stop. The run goes on
+  // without waiting for the batch, which holds copies of what it shows.
   template <class Operations>
-  bool Act(Operations&& operations) {
+  bool Act(Operations operations) {
     if (cancellation_.IsCancelled()) return false;
-    bool done = false;
-    controls_.Apply([&] {
-      if (cancellation_.IsCancelled()) return;
-      operations();
-      done = true;
+    controls_.Post([stopped = stopped_, operations = std::move(operations)] {
+      if (!stopped->load(std::memory_order_acquire)) operations();
     });
-    return done;
+    return true;
+  }
+
+  // Posts the status text unless the run has been stopped.
+  bool ShowStatus(std::string status) {
+    return Act([&c = controls_, status = std::move(status)] { c.SetStatusText(status); });
   }
 
   // The output file's encoding, and the titles already in it for a run that
@@ -267,11 +279,10 @@ class Run {
         settings_.newOnly ? LoadKnownTitles(path_, wanted, known_) : SurveyOutputFile(path_, wanted);
     if (!survey.readable && settings_.newOnly) {
       // Taking it for empty would append every title it holds again.
-      const std::string status = OutputUnreadableText(path_);
-      Act([&] {
-        controls_.SetStartDisabled(false);
-        controls_.SetStatusText(status);
-        controls_.OutputUnreadable(path_);
+      Act([&c = controls_, status = OutputUnreadableText(path_), path = path_] {
+        c.SetStartDisabled(false);
+        c.SetStatusText(status);
+        c.OutputUnreadable(path);
       });
       return false;
     }
@@ -279,13 +290,11 @@ class Run {
     lineSettings_.outputEncoding = encoding_;
     sieve_.SetTitleEncoding(encoding_);
     if (!survey.Overrides(wanted)) return true;
-    const std::string status = OutputEncodingKeptText(encoding_);
-    return Act([&] { controls_.SetStatusText(status); });
+    return ShowStatus(OutputEncodingKeptText(encoding_));
   }
 
   bool HarvestLine(std::size_t lineNumber, const std::string& line) {
-    const std::string status = LineStatusText(lineNumber, line);
-    if (!Act([&] { controls_.SetStatusText(status); })) return false;
+    if (!ShowStatus(LineStatusText(lineNumber, line))) return false;
     sieve_.StartLine(NormaliseKeyword(line));
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
@@ -302,7 +311,7 @@ class Run {
         if (!outcome || !HarvestPage(*outcome, word)) return false;
         ReportProgress(page + 1 == kPagesPerWord ? position + 1 : position, queue.Count());
       }
-      if (!Act([&] { controls_.EnsureVisible(controls_.RowCount()); })) return false;
+      if (!Act([&c = controls_] { c.EnsureVisible(c.RowCount()); })) return false;
       if (!PumpingWait(settings_.pauseMilliseconds, WaitUnit::kMilliseconds, &cancellation_.Token())) return false;
     }
     return true;
@@ -317,8 +326,7 @@ class Run {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
       summary_.lastFailure = FailureCode(outcome);
-      const std::string status = SearchFailedText(summary_.lastFailure, AsGbk(word));
-      return Act([&] { controls_.SetStatusText(status); });
+      return ShowStatus(SearchFailedText(summary_.lastFailure, AsGbk(word)));
     }
 
     // The body is taken as text as it is, up to its first zero byte.
@@ -333,8 +341,7 @@ class Run {
 
   // The status line says why nothing happens while a page waits for its retry.
   void ShowRetry(const RetryNotice& notice, const std::string& word) {
-    const std::string status = SearchRetryText(FailureCode(notice.failure), notice.wait, AsGbk(word));
-    Act([&] { controls_.SetStatusText(status); });
+    ShowStatus(SearchRetryText(FailureCode(notice.failure), notice.wait, AsGbk(word)));
   }
 
   // A search sent off the search path (a verification or login page) failed;
@@ -344,44 +351,41 @@ class Run {
     ++summary_.failedRequests;
     summary_.lastFailure = FailureCode(outcome);
     if (++redirectsInRow_ < kRedirectsToGiveUp) {
-      const std::string status = SearchRedirectedText(where, AsGbk(word));
-      return Act([&] { controls_.SetStatusText(status); });
+      return ShowStatus(SearchRedirectedText(where, AsGbk(word)));
     }
     summary_.refusedAt = where;
-    Act([&] {
-      controls_.EnsureVisible(controls_.RowCount());
-      controls_.SetStartDisabled(false);
-      controls_.SetStatusText(SiteRefusedText(where));
-      controls_.RunEnded(summary_);
+    Act([&c = controls_, summary = summary_] {
+      c.EnsureVisible(c.RowCount());
+      c.SetStartDisabled(false);
+      c.SetStatusText(SiteRefusedText(summary.refusedAt));
+      c.RunEnded(summary);
     });
     return false;
   }
 
-  // The page's new titles are listed and written to the file in one batch (a
-  // window takes them in one visit), each row together with its line, so a
-  // stop finds the file holding exactly what the list shows. `shown_` holds
-  // each title's UTF-8 text for the list.
+  // The page's new titles are listed and written to the file here, off the
+  // window's thread, in list order: each row is posted, then its line is
+  // written, so a stop finds the file holding what the list shows (the last
+  // row may have lost its line to the stop). A window takes the posted rows
+  // in batches. `shown_` holds each title's UTF-8 text for the list.
   bool Publish() {
-    bool stopped = false;
-    const bool acted = Act([&] {
-      for (std::size_t i = 0; i < publish_.size(); ++i) {
-        const std::string& title = publish_[i];
-        // A title written once is known from then on, under every keyword line.
-        if (settings_.newOnly && !known_.Add(title)) continue;
-        const int row = controls_.InsertRow();
-        controls_.SetCellText(row, 1, std::to_string(controls_.RowCount()));
-        controls_.SetCellUtf8Text(row, 2, shown_[i]);
-        ++progress_.titles;
-        bool written = false;
-        if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) {
-          stopped = true;
-          break;
-        }
-        if (!written) controls_.OutputWriteFailed(path_);
-      }
-      controls_.EnsureVisible(controls_.RowCount());
-    });
-    return acted && !stopped;
+    HarvestControls& c = controls_;
+    for (std::size_t i = 0; i < publish_.size(); ++i) {
+      const std::string& title = publish_[i];
+      // A title written once is known from then on, under every keyword line.
+      if (settings_.newOnly && !known_.Add(title)) continue;
+      const bool posted = Act([&c, text = std::move(shown_[i])] {
+        const int row = c.InsertRow();
+        c.SetCellText(row, 1, std::to_string(c.RowCount()));
+        c.SetCellUtf8Text(row, 2, text);
+      });
+      if (!posted) return false;
+      ++progress_.titles;
+      bool written = false;
+      if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) return false;
+      if (!written) Act([&c, path = path_] { c.OutputWriteFailed(path); });
+    }
+    return Act([&c] { c.EnsureVisible(c.RowCount()); });
   }
 
   void ReportProgress(std::size_t searched, std::size_t queued) {
@@ -401,6 +405,11 @@ class Run {
   const HarvestSettings& settings_;
   HarvestSettings lineSettings_{settings_};  // with the encoding the words are in
   RunCancellation& cancellation_;
+  // Raised with the run's stop; posted batches look at it when their turn
+  // comes, which may be after the run (and its cancellation) has gone.
+  std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+  CancellationToken::Registration onStop_ =
+      cancellation_.Token().OnCancel([stopped = stopped_] { stopped->store(true, std::memory_order_release); });
   // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
   const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
                             settings_.retryPace};

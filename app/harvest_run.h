@@ -89,12 +89,18 @@ class HarvestControls {
   virtual void SetStartDisabled(bool disabled) = 0;
 
   // Runs `operations` where the operations above take effect, one batch after
-  // another and never overlapping a batch of StopHarvest. The run calls the
-  // operations only inside Apply, so a batch that checks for a stop and then
-  // acts cannot be overtaken by the stop. A window runs the batch on its own
-  // thread (inline when already there); it must never block the window thread
-  // on a lock the worker may hold while waiting for that thread.
+  // another and never overlapping a batch of StopHarvest, and returns when it
+  // has run (after every batch posted before it). The run calls the
+  // operations only inside Apply or Post, so a batch that checks for a stop
+  // and then acts cannot be overtaken by the stop. A window runs the batch on
+  // its own thread (inline when already there); it must never block the
+  // window thread on a lock the worker may hold while waiting for that thread.
   virtual void Apply(const std::function<void()>& operations) = 0;
+  // Runs `operations` as Apply does, after every batch posted before it, but
+  // need not wait for it: a window queues it for its own thread, so the run
+  // never waits for the window. It may run after the run has ended, so it
+  // holds copies of what it shows.
+  virtual void Post(std::function<void()> operations) { Apply(operations); }
 
   // A title could not be appended to the output file; the run goes on.
   virtual void OutputWriteFailed(std::wstring_view path) { static_cast<void>(path); }

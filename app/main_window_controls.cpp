@@ -60,10 +60,41 @@ void MainWindowControls::Apply(const std::function<void()>& operations) {
   if (window == nullptr) return;
   WindowThreadCarriage::Send(window, [this, &operations]() -> LRESULT {
     if (window_ == nullptr) return 0;
+    RunPosted();
     operations();
     ScheduleListUpdate();
     return 0;
   });
+}
+
+void MainWindowControls::Post(std::function<void()> operations) {
+  HWND window = window_;
+  if (window == nullptr) return;
+  bool visit = false;
+  {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(operations));
+    visit = !std::exchange(visitDue_, true);
+  }
+  // One visit takes every batch queued until it runs. A window that has gone
+  // drops the visit, and the batches with it.
+  if (visit) {
+    WindowThreadCarriage::Post(window, [this] {
+      RunPosted();
+      ScheduleListUpdate();
+    });
+  }
+}
+
+void MainWindowControls::RunPosted() {
+  std::vector<std::function<void()>> batches;
+  {
+    std::lock_guard lock(postedMutex_);
+    batches.swap(posted_);
+    visitDue_ = false;
+  }
+  if (window_ == nullptr) return;
+  for (const auto& batch : batches) batch();
 }
 
 // A run lists faster than rows can be drawn: the list shows its changes at

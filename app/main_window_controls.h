@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/harvest_run.h"
 #include "dui/core/repaint_queue.h"
@@ -34,10 +36,14 @@ class MainWindowControls final : public HarvestControls {
   void EnsureVisible(int row) override;
   void SetStatusText(std::string_view text) override;
   void SetStartDisabled(bool disabled) override;
-  // Runs the batch on the window's thread while the worker waits; a batch
-  // for a window that has gone is dropped, so a closing window never waits
-  // for a worker and a worker never touches freed controls.
+  // Runs the batch on the window's thread while the worker waits, after
+  // the batches posted before it; a batch for a window that has gone is
+  // dropped, so a closing window never waits for a worker and a worker never
+  // touches freed controls.
   void Apply(const std::function<void()>& operations) override;
+  // Queues the batch for the window's thread. Batches posted while the
+  // window is busy are taken together in one visit, with one list update.
+  void Post(std::function<void()> operations) override;
   void OutputWriteFailed(std::wstring_view path) override;
 
   // The window is closing: no batch runs any more.
@@ -46,6 +52,8 @@ class MainWindowControls final : public HarvestControls {
  private:
   // The list's changes reach the screen now or when the frame is over.
   void ScheduleListUpdate();
+  // Runs every posted batch not yet run; on the window's thread.
+  void RunPosted();
   // Scrolls to the row asked for last and draws the changed rows in view.
   // The list is drawn from this row on at its next update.
   void MarkUndrawn(int row);
@@ -62,6 +70,9 @@ class MainWindowControls final : public HarvestControls {
   ULONGLONG lastListUpdate_ = 0;
   ULONGLONG listFrame_ = kFrameMilliseconds;
   WindowTimer listTimer_;  // armed while an update is due
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;  // in the order posted
+  bool visitDue_ = false;  // a visit to run them is queued on the window's thread
 };
 
 }  // namespace tandrel

@@ -4,7 +4,8 @@
 //   record_title         recording a new title with 10^6 seen / with 10^2 seen
 //   harvest_vs_winhttp   requests per second of a harvest run without pauses against the
 //                        loopback search service / requests per second of the same GETs
-//                        made bare through the flat WinHTTP API
+//                        made bare through the flat WinHTTP API; the median of paired
+//                        rounds (the best rounds' ratio is printed beside it)
 #include <windows.h>
 #include <winhttp.h>
 
@@ -57,6 +58,9 @@ void PageSift() {
   std::vector<std::string> publish;
   std::wstring wide(body.size(), L'\0');
   std::size_t sink = 0;
+  // Both sides take about a tenth of a millisecond, so a loaded machine
+  // disturbs many of their rounds: more rounds give each side its quiet ones.
+  constexpr int kRounds = 31;
   const auto [sift, decode] = SecondsPerCall(
       [&] {
         sieve.StartLine(keyword);
@@ -67,7 +71,8 @@ void PageSift() {
         const int n = MultiByteToWideChar(tandrel::kGbkCodePage, 0, body.data(), static_cast<int>(body.size()),
                                           wide.data(), static_cast<int>(wide.size()));
         sink += static_cast<std::size_t>(n) + wide[sink % wide.size()];
-      });
+      },
+      kRounds);
   std::printf("# page of %zu bytes: %.1f us sifting (%zu titles listed), %.1f us decoding (%zu)\n", body.size(),
               sift * 1e6, publish.size(), decode * 1e6, sink % 10);
   std::printf("page_sift microseconds per 30 KB page %.1f\n", sift * 1e6);
@@ -155,9 +160,8 @@ void HarvestVsWinHttp() {
   tandrel::HarvestSettings settings;
   settings.baseUrl = server.BaseUrl();
   settings.pauseMilliseconds = 0;
-  // Rounds alternate so that load from elsewhere falls on both. Load only
-  // ever slows a round down, so the best round of each side counts, as in
-  // SecondsPerCall; the median of the paired rounds is printed beside it.
+  // Rounds alternate so that load from elsewhere falls on both; the median
+  // of the paired rounds counts, so that one lucky round decides nothing.
   std::vector<double> ratios;
   double bestHarvest = 1e30;
   double bestBare = 1e30;
@@ -182,7 +186,8 @@ void HarvestVsWinHttp() {
               "median %.2f\n",
               requestCount, bestHarvest, n / bestHarvest, bestBare, n / bestBare, ratios.front(), ratios.back(),
               ratios[ratios.size() / 2]);
-  std::printf("harvest_vs_winhttp ratio %.2f\n", bestBare / bestHarvest);
+  std::printf("# best rounds %.2f\n", bestBare / bestHarvest);
+  std::printf("harvest_vs_winhttp ratio %.2f\n", ratios[ratios.size() / 2]);
 }
 
 }  // namespace

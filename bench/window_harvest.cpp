@@ -65,6 +65,17 @@ std::optional<double> WaitForLines(const std::wstring& path, std::size_t lines, 
   return std::nullopt;
 }
 
+// Returns once the server has had no request for a while.
+void WaitForQuiet(const tandrel::HttpServer& server) {
+  std::size_t seen = server.RequestCount();
+  for (int quiet = 0; quiet < 30;) {
+    Sleep(10);
+    const std::size_t now = server.RequestCount();
+    quiet = now == seen ? quiet + 1 : 0;
+    seen = now;
+  }
+}
+
 // Starts a program whose standard handles lead nowhere.
 tandrel::KernelHandle Launch(std::wstring commandLine, const std::wstring& directory) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -185,7 +196,10 @@ int main() {
       TerminateProcess(app.get(), 1);
       return 1;
     }
-    Sleep(500);  // the run ends and Start is enabled again
+    // After its last title a run still searches the words that list nothing
+    // new; the next round starts once it has ended (and Start is enabled
+    // again), so that no round runs beside the other side's tail.
+    WaitForQuiet(server);
     same = same && ReadAll(windowTitles) == expected && ReadAll(cliTitles) == expected;
     ratios.push_back(*shown / *cli);
     bestCli = std::min(bestCli, *cli);

@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "app/output_file.h"
 #include "base/text_conversion.h"
 #include "base/cancellation.h"
+#include "base/mutex.h"
 #include "web/web_request.h"
 
 namespace tandrel {
@@ -120,12 +120,12 @@ class HarvestControls {
 class LockedHarvestControls : public HarvestControls {
  public:
   void Apply(const std::function<void()>& operations) override {
-    std::lock_guard lock(applyMutex_);
+    MutexLock lock(applyMutex_);
     operations();
   }
 
  private:
-  std::mutex applyMutex_;
+  Mutex applyMutex_;
 };
 
 struct HarvestSettings {
@@ -156,7 +156,7 @@ struct HarvestSettings {
 class RunCancellation {
  public:
   void Cancel() noexcept {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     token_.Cancel();
   }
   [[nodiscard]] bool IsCancelled() const noexcept { return token_.IsCancelled(); }
@@ -166,7 +166,7 @@ class RunCancellation {
   // no other thread.
   template <class Step>
   bool Guard(Step&& step) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (token_.IsCancelled()) return false;
     step();
     return true;
@@ -174,7 +174,7 @@ class RunCancellation {
 
  private:
   CancellationToken token_;
-  std::mutex mutex_;
+  Mutex mutex_;  // held while a guarded step runs, so Cancel waits for it
 };
 
 // The keyword box's text split on CR LF, stepping over two-byte characters.

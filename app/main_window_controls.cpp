@@ -72,7 +72,7 @@ void MainWindowControls::Post(std::function<void()> operations) {
   if (window == nullptr) return;
   bool visit = false;
   {
-    std::lock_guard lock(postedMutex_);
+    MutexLock lock(postedMutex_);
     posted_.push_back(std::move(operations));
     visit = !std::exchange(visitDue_, true);
   }
@@ -89,7 +89,7 @@ void MainWindowControls::Post(std::function<void()> operations) {
 void MainWindowControls::RunPosted() {
   std::vector<std::function<void()>> batches;
   {
-    std::lock_guard lock(postedMutex_);
+    MutexLock lock(postedMutex_);
     batches.swap(posted_);
     visitDue_ = false;
   }

@@ -6,12 +6,12 @@
 #include <windows.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "base/mutex.h"
 #include "dui/core/repaint_queue.h"
 #include "dui/core/window_services.h"
 
@@ -70,9 +70,10 @@ class MainWindowControls final : public HarvestControls {
   ULONGLONG lastListUpdate_ = 0;
   ULONGLONG listFrame_ = kFrameMilliseconds;
   WindowTimer listTimer_;  // armed while an update is due
-  std::mutex postedMutex_;
-  std::vector<std::function<void()>> posted_;  // in the order posted
-  bool visitDue_ = false;  // a visit to run them is queued on the window's thread
+  Mutex postedMutex_;
+  std::vector<std::function<void()>> posted_ TANDREL_GUARDED_BY(postedMutex_);  // in the order posted
+  // A visit to run them is queued on the window's thread.
+  bool visitDue_ TANDREL_GUARDED_BY(postedMutex_) = false;
 };
 
 }  // namespace tandrel

@@ -7,10 +7,11 @@
 #include <climits>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <vector>
 
 #include "base/com_ptr.h"
+#include "base/mutex.h"
+#include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "web/dedupe.h"
 #include "web/dispatch.h"
@@ -218,12 +219,12 @@ constexpr std::size_t kKeptAbortedRequests = 256;
 
 void KeepAbortedRequest(ComPtr<IDispatch> request) {
   struct Kept {
-    std::mutex mutex;
-    std::deque<ComPtr<IDispatch>> requests;
+    Mutex mutex;
+    std::deque<ComPtr<IDispatch>> requests TANDREL_GUARDED_BY(mutex);
   };
-  static auto* kept = new Kept;  // never destroyed: a late report may still come at exit
+  static NoDestructor<Kept> kept;  // a late report may still come at exit
   ComPtr<IDispatch> oldest;
-  std::lock_guard lock(kept->mutex);
+  MutexLock lock(kept->mutex);
   kept->requests.push_back(std::move(request));
   if (kept->requests.size() > kKeptAbortedRequests) {
     oldest = std::move(kept->requests.front());

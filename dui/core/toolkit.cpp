@@ -1,9 +1,9 @@
 #include "dui/core/toolkit.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
+#include "base/mutex.h"
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "dui/core/caption_button_artwork.h"
@@ -28,16 +28,14 @@ struct ToolkitGlobals {
   StreamImage captionButtons;
 };
 
-std::mutex& StartLock() {
-  static std::mutex lock;
-  return lock;
-}
+// A slim lock needs no construction, so it is ready before any static runs.
+Mutex startLock;
 
 // Published once, fully made; read without the lock afterwards.
 std::atomic<ToolkitGlobals*> globalsPtr{nullptr};
 std::atomic<bool> started{false};
-bool attempted = false;
-ToolkitStartFailure failure;  // written once under the start lock
+bool attempted TANDREL_GUARDED_BY(startLock) = false;
+ToolkitStartFailure failure TANDREL_GUARDED_BY(startLock);
 
 ToolkitGlobals* Globals() noexcept { return globalsPtr.load(std::memory_order_acquire); }
 
@@ -72,7 +70,7 @@ Gdiplus::GpFont* DefaultFont() noexcept {
 }
 
 bool StartToolkit() {
-  std::lock_guard guard(StartLock());
+  MutexLock guard(startLock);
   if (attempted) return started.load();
   attempted = true;
   // The shared resources serve until the process ends.
@@ -101,7 +99,7 @@ bool StartToolkit() {
 bool ToolkitStarted() noexcept { return started.load(); }
 
 ToolkitStartFailure ToolkitStartProblem() noexcept {
-  std::lock_guard guard(StartLock());
+  MutexLock guard(startLock);
   return failure;
 }
 

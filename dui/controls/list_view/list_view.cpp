@@ -201,9 +201,8 @@ void ExListView::Rebuild() {
 
 void ExListView::CreateScrollBars() {
   RunOnWindowThread([this] {
-    bars_.Create(
-        this, Bounds(), [this](int position) { SetScrollX(position); },
-        [this](int position) { SetScrollY(position); });
+    bars_.Create(this, {.horizontal = [this](int position) { SetScrollX(position); },
+                        .vertical = [this](int position) { SetScrollY(position); }});
     layout_.firstVisible = layout_.lastVisible = 1;
   });
 }

@@ -139,7 +139,7 @@ class Run {
   // The output file's encoding, and the titles already in it for a run that
   // lists only new ones; false when the run must not start.
   bool SettleOutput() {
-    path_ = OutputFilePath();
+    path_ = settings_.outputPath;
     const OutputEncoding wanted = settings_.outputEncoding;
     const OutputSurvey survey =
         settings_.newOnly ? LoadKnownTitles(path_, wanted, known_) : SurveyOutputFile(path_, wanted);

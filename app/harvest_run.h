@@ -118,6 +118,9 @@ class LockedHarvestControls : public HarvestControls {
 
 struct HarvestSettings {
   std::string baseUrl;  // scheme, host and port; the search path is appended
+  // The file titles are appended to, kept in UTF-16 all the way to the file
+  // system; empty: none (every title is a failed write).
+  std::wstring outputPath;
   std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
   std::uint32_t wordCap = kSearchWordCap;  // search words per keyword line; lowered only by tests
   // Requests in flight at once, 1 to kMaxParallelRequests. Above 1 the run

@@ -232,6 +232,7 @@ void MainWindow::Parts::Bind() {
   startButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) {
     HarvestSettings run;
     run.baseUrl = settings.searchAddress;
+    run.outputPath = settings.outputFile;
     run.pauseMilliseconds = settings.pauseMilliseconds;
     run.parallel = settings.parallelWords;
     run.outputEncoding = settings.outputEncoding;
@@ -279,9 +280,7 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
   }
 }
 
-MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {
-  SetOutputFilePath(parts_->settings.outputFile);
-}
+MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {}
 
 MainWindow::~MainWindow() = default;
 

@@ -222,7 +222,7 @@ struct Worker {
   SRWLOCK lock = SRWLOCK_INIT;
   CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
   std::deque<Job> jobs;                // handed over, not yet taken; made one after another
-  std::deque<RequestOutcome> results;  // of the jobs taken, in their order
+  std::deque<RequestOutcome> results;  // of the jobs taken, in the order they were taken
   bool left = false;                   // nobody waits any more: end after the request under way
   bool held = false;                   // the last result may be tried again: send nothing until told
 

@@ -6,6 +6,7 @@
 #include "app/line_pages.h"
 #include "app/output_survey.h"
 #include "app/run_control.h"
+#include "app/status_texts.h"
 #include "app/title_sieve.h"
 #include "web/encodings.h"
 #include "web/fetch_policy.h"
@@ -16,43 +17,6 @@ namespace tandrel {
 // ---- texts ----
 
 namespace {
-
-// "运行状态：正在采集第【", "】个关键词【", "】，请稍后......"
-constexpr std::string_view kLineStatusHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xd5\xfd\xd4\xda\xb2\xc9\xbc\xaf\xb5\xda\xa1\xbe";
-constexpr std::string_view kLineStatusMiddle = "\xa1\xbf\xb8\xf6\xb9\xd8\xbc\xfc\xb4\xca\xa1\xbe";
-constexpr std::string_view kLineStatusTail = "\xa1\xbf\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3......";
-
-// "运行状态：搜索失败 (", "，搜索词【", "】", "运行状态：任务失败，所有搜索均失败 ("
-constexpr std::string_view kSearchFailedHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
-constexpr std::string_view kSearchFailedWord = ")\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
-constexpr std::string_view kSearchFailedTail = "\xa1\xbf";
-constexpr std::string_view kSomeFailedMiddle = "\xa3\xac\xc6\xe4\xd6\xd0 ";
-constexpr std::string_view kSomeFailedTail = " \xb4\xce\xcb\xd1\xcb\xf7\xca\xa7\xb0\xdc (";
-constexpr std::string_view kEveryFailedHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xca\xa7\xb0\xdc\xa3\xac\xcb\xf9\xd3\xd0"
-    "\xcb\xd1\xcb\xf7\xbe\xf9\xca\xa7\xb0\xdc (";
-// "正文超过8MB", "无法创建请求对象"
-constexpr std::string_view kBodyTooLarge = "\xd5\xfd\xce\xc4\xb3\xac\xb9\xfd" "8MB";
-constexpr std::string_view kNoRequestObject = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\xc7\xeb\xc7\xf3\xb6\xd4\xcf\xf3";
-// " 秒后重试，搜索词【", "运行状态：搜索被重定向 (", "运行状态：任务中止，网站要求验证 (", "重定向 "
-constexpr std::string_view kRetryWord = " \xc3\xeb\xba\xf3\xd6\xd8\xca\xd4\xa3\xac\xcb\xd1\xcb\xf7\xb4\xca\xa1\xbe";
-constexpr std::string_view kRedirectedHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xcb\xd1\xcb\xf7\xb1\xbb\xd6\xd8\xb6\xa8\xcf\xf2 (";
-constexpr std::string_view kRefusedHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xd6\xd0\xd6\xb9\xa3\xac\xcd\xf8\xd5\xbe"
-    "\xd2\xaa\xc7\xf3\xd1\xe9\xd6\xa4 (";
-constexpr std::string_view kRedirectedCode = "\xd6\xd8\xb6\xa8\xcf\xf2 ";
-
-// "运行状态：无法读取输出文件，任务未开始 ", "运行状态：输出文件已是 ", " 编码，标题按此编码写入"
-constexpr std::string_view kOutputUnreadable =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xca\xe4\xb3\xf6\xce\xc4\xbc\xfe"
-    "\xa3\xac\xc8\xce\xce\xf1\xce\xb4\xbf\xaa\xca\xbc ";
-constexpr std::string_view kEncodingKeptHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xca\xe4\xb3\xf6\xce\xc4\xbc\xfe\xd2\xd1\xca\xc7 ";
-constexpr std::string_view kEncodingKeptTail =
-    " \xb1\xe0\xc2\xeb\xa3\xac\xb1\xea\xcc\xe2\xb0\xb4\xb4\xcb\xb1\xe0\xc2\xeb\xd0\xb4\xc8\xeb";
 
 constexpr std::string_view kListTemplate = "ajax%2Fsearch%2Fajax_search_list";
 
@@ -120,96 +84,10 @@ std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view w
   return url;
 }
 
-std::string LineStatusText(std::size_t lineNumber, std::string_view line) {
-  std::string text(kLineStatusHead);
-  text += std::to_string(lineNumber);
-  text += kLineStatusMiddle;
-  text += line;
-  text += kLineStatusTail;
-  return text;
-}
-
-std::string OutputUnreadableText(std::wstring_view path) {
-  return std::string(kOutputUnreadable) + WideToGbk(path);
-}
-
-std::string OutputEncodingKeptText(OutputEncoding encoding) {
-  std::string text(kEncodingKeptHead);
-  text += encoding == OutputEncoding::kUtf8 ? "UTF-8" : "GBK";
-  text += kEncodingKeptTail;
-  return text;
-}
-
-std::string FailureCode(const RequestOutcome& outcome) {
-  switch (outcome.end) {
-    case RequestEnd::kResponse: return "HTTP " + std::to_string(outcome.status);
-    case RequestEnd::kNetworkError:
-    case RequestEnd::kTimedOut: return std::to_string(outcome.errorCode);
-    case RequestEnd::kBodyTooLarge: return std::string(kBodyTooLarge);
-    case RequestEnd::kNoRequestObject: return std::string(kNoRequestObject);
-    case RequestEnd::kRedirected: return std::string(kRedirectedCode) + UrlHostAndPath(outcome.location);
-    case RequestEnd::kCancelled: break;
-  }
-  return {};
-}
-
-std::string SearchFailedText(std::string_view code, std::string_view word) {
-  std::string text(kSearchFailedHead);
-  text += code;
-  text += kSearchFailedWord;
-  text += word;
-  text += kSearchFailedTail;
-  return text;
-}
-
-std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word) {
-  std::string text(kSearchFailedHead);
-  text += code;
-  text += kSearchFailedWord.substr(0, 3);  // ")，"
-  text += std::to_string((wait.count() + 999) / 1000);
-  text += kRetryWord;
-  text += word;
-  text += kSearchFailedTail;
-  return text;
-}
-
-std::string SearchRedirectedText(std::string_view where, std::string_view word) {
-  std::string text(kRedirectedHead);
-  text += where;
-  text += kSearchFailedWord;
-  text += word;
-  text += kSearchFailedTail;
-  return text;
-}
-
-std::string SiteRefusedText(std::string_view where) {
-  std::string text(kRefusedHead);
-  text += where;
-  text += ')';
-  return text;
-}
-
-std::string SomeSearchesFailedText(std::size_t failed, std::string_view code) {
-  std::string text(kStatusFinished);
-  text += kSomeFailedMiddle;
-  text += std::to_string(failed);
-  text += kSomeFailedTail;
-  text += code;
-  text += ')';
-  return text;
-}
-
-std::string EverySearchFailedText(std::string_view code) {
-  std::string text(kEveryFailedHead);
-  text += code;
-  text += ')';
-  return text;
-}
-
 std::string FinalStatusText(const HarvestSummary& summary) {
   if (summary.EverySearchFailed()) return EverySearchFailedText(summary.lastFailure);
   if (summary.failedRequests > 0) return SomeSearchesFailedText(summary.failedRequests, summary.lastFailure);
-  return std::string(kStatusFinished);
+  return FinishedStatusText();
 }
 
 // ---- the run ----
@@ -273,7 +151,7 @@ class Run {
   // The output file's encoding, and the titles already in it for a run that
   // lists only new ones; false when the run must not start.
   bool SettleOutput() {
-    path_ = OutputFilePath();
+    path_ = settings_.outputPath;
     const OutputEncoding wanted = settings_.outputEncoding;
     const OutputSurvey survey =
         settings_.newOnly ? LoadKnownTitles(path_, wanted, known_) : SurveyOutputFile(path_, wanted);

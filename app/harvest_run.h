@@ -36,12 +36,6 @@ inline constexpr std::string_view kSearchUserAgentHeader =
     "Chrome/59.0.3071.115 Safari/537.36";
 inline constexpr std::string_view kTitlePattern = "search-line2 g-lineclamp\">(.*?)</";
 
-// "运行状态：任务完成" and "运行状态：任务停止" in GBK.
-inline constexpr std::string_view kStatusFinished =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xea\xb3\xc9";
-inline constexpr std::string_view kStatusStopped =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xc8\xce\xce\xf1\xcd\xa3\xd6\xb9";
-
 // How a run's searches went, for a caller that reports more than the status line.
 struct HarvestSummary {
   std::size_t requests = 0;
@@ -130,6 +124,9 @@ class LockedHarvestControls : public HarvestControls {
 
 struct HarvestSettings {
   std::string baseUrl;  // scheme, host and port; the search path is appended
+  // The file titles are appended to, kept in UTF-16 all the way to the file
+  // system; empty: none (every title is a failed write).
+  std::wstring outputPath;
   std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
   std::uint32_t wordCap = kSearchWordCap;  // search words per keyword line; lowered only by tests
   // Requests in flight at once, 1 to kMaxParallelRequests. Above 1 the run
@@ -187,27 +184,6 @@ class RunCancellation {
 // The same for a word in the given encoding.
 [[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word,
                                         OutputEncoding wordEncoding);
-// "运行状态：无法读取输出文件，任务未开始 <path>"
-[[nodiscard]] std::string OutputUnreadableText(std::wstring_view path);
-// "运行状态：输出文件已是 <UTF-8|GBK> 编码，标题按此编码写入"
-[[nodiscard]] std::string OutputEncodingKeptText(OutputEncoding encoding);
-[[nodiscard]] std::string LineStatusText(std::size_t lineNumber, std::string_view line);
-// Why a search failed, as the status texts show it: the Windows error code of a
-// network error or timeout ("12029"), "HTTP 404", or a word for the rest.
-[[nodiscard]] std::string FailureCode(const RequestOutcome& outcome);
-// "运行状态：搜索失败 (<code>)，搜索词【<word>】"
-[[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
-// "运行状态：搜索失败 (<code>)，<n> 秒后重试，搜索词【<word>】"
-[[nodiscard]] std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word);
-// "运行状态：搜索被重定向 (<host and path>)，搜索词【<word>】"
-[[nodiscard]] std::string SearchRedirectedText(std::string_view where, std::string_view word);
-// "运行状态：任务中止，网站要求验证 (<host and path>)"
-[[nodiscard]] std::string SiteRefusedText(std::string_view where);
-// "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
-[[nodiscard]] std::string EverySearchFailedText(std::string_view code);
-// "运行状态：任务完成，其中 <n> 次搜索失败 (<code>)": a run some of whose searches
-// failed; the code is the last failure's, so it is not lost with its status line.
-[[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view code);
 // The status a finished run ends with.
 [[nodiscard]] std::string FinalStatusText(const HarvestSummary& summary);
 

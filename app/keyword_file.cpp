@@ -46,18 +46,4 @@ KeywordFile LoadKeywordFile(const std::wstring& path) {
   return DecodeKeywordFile(file.bytes);
 }
 
-std::wstring KeywordFileRefusalText(KeywordFileRefusal refusal) {
-  switch (refusal) {
-    case KeywordFileRefusal::kNone:
-      return {};
-    case KeywordFileRefusal::kUnreadable:
-      return L"运行状态：无法读取关键词文件";
-    case KeywordFileRefusal::kTooLarge:
-      return L"运行状态：关键词文件超过16MB，未载入";
-    case KeywordFileRefusal::kBinary:
-      return L"运行状态：不是文本文件，未载入";
-  }
-  return {};
-}
-
 }  // namespace tandrel

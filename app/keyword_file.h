@@ -24,7 +24,4 @@ struct KeywordFile {
 // Reads and decodes a file; one over kMaxKeywordFileBytes is not read.
 [[nodiscard]] KeywordFile LoadKeywordFile(const std::wstring& path);
 
-// The status line's words for a refusal ("运行状态：..."); empty for none.
-[[nodiscard]] std::wstring KeywordFileRefusalText(KeywordFileRefusal refusal);
-
 }  // namespace tandrel

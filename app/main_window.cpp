@@ -13,6 +13,7 @@
 #include "app/main_window_images.h"
 #include "app/main_window_results.h"
 #include "app/run_control.h"
+#include "app/status_texts.h"
 #include "app/window_options.h"
 #include "dui/controls/button.h"
 #include "dui/controls/caption/caption_button.h"
@@ -41,7 +42,6 @@ constexpr char kKeywordCaption[] =
     "\xC9\xE8\xD6\xC3\xB9\xD8\xBC\xFC\xB4\xCA(\xD2\xBB\xD0\xD0\xD2\xBB\xB8\xF6)";          // 设置关键词(一行一个)
 constexpr char kStartText[] = "\xBF\xAA\xCA\xBC\xB2\xC9\xBC\xAF";                      // 开始采集
 constexpr char kStopText[] = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";                       // 停止采集
-constexpr char kStatusIdle[] = "\xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA";             // 运行状态：
 
 // RGB 0xFF8800 at alpha 50.
 constexpr Argb kSelectedBack = 0x320088FF;
@@ -212,7 +212,7 @@ void MainWindow::Parts::Construct() {
   statusFrame.InsertColumn(Column("", 167));
 
   LabelOptions line;
-  line.text = kStatusIdle;
+  line.text = IdleStatusText();
   line.fontName = kYaHei;
   statusLabel.Create(window, 16, 293, 390, 20, line);
 
@@ -232,6 +232,7 @@ void MainWindow::Parts::Bind() {
   startButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) {
     HarvestSettings run;
     run.baseUrl = settings.searchAddress;
+    run.outputPath = settings.outputFile;
     run.pauseMilliseconds = settings.pauseMilliseconds;
     run.parallel = settings.parallelWords;
     run.outputEncoding = settings.outputEncoding;
@@ -251,7 +252,7 @@ void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {
   const DroppedFiles files(drop);
   const KeywordFile file = LoadKeywordFile(files.FirstPath());
   if (file.refusal != KeywordFileRefusal::kNone) {
-    statusLabel.Text(WideToGbk(KeywordFileRefusalText(file.refusal)));
+    statusLabel.Text(KeywordFileRefusalText(file.refusal));
     return;
   }
   keywordBox.Text(WideToGbk(file.text));
@@ -279,9 +280,7 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
   }
 }
 
-MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {
-  SetOutputFilePath(parts_->settings.outputFile);
-}
+MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {}
 
 MainWindow::~MainWindow() = default;
 

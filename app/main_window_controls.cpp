@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/status_texts.h"
 #include "base/text_conversion.h"
 #include "base/window_thread.h"
 #include "dui/controls/button.h"
@@ -11,13 +12,6 @@
 #include "dui/core/window_services.h"
 
 namespace tandrel {
-namespace {
-
-// "运行状态：无法写入输出文件 " in GBK.
-constexpr std::string_view kOutputFailedStatus =
-    "\xD4\xCB\xD0\xD0\xD7\xB4\xCC\xAC\xA3\xBA\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xE4\xB3\xF6\xCE\xC4\xBC\xFE ";
-
-}  // namespace
 
 MainWindowControls::MainWindowControls(HWND window, std::function<std::string()> keywordText,
                                        ExListView& results, ExLabel& status, ExButton& start)
@@ -131,7 +125,7 @@ void MainWindowControls::UpdateList() {
 
 void MainWindowControls::OutputWriteFailed(std::wstring_view path) {
   // Called inside a batch, on the window's thread.
-  SetStatusText(std::string(kOutputFailedStatus) + WideToGbk(path));
+  SetStatusText(OutputWriteFailedText(path));
 }
 
 }  // namespace tandrel

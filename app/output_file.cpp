@@ -3,23 +3,10 @@
 #include <windows.h>
 
 #include "base/kernel_handle.h"
-#include "base/mutex.h"
-#include "base/no_destructor.h"
 
 namespace tandrel {
 
 namespace {
-
-struct OutputPathSetting {
-  Mutex mutex;
-  std::wstring path TANDREL_GUARDED_BY(mutex);
-};
-
-// Never destroyed: a stopped worker may still be winding down at process exit.
-OutputPathSetting& OutputPathStore() {
-  static NoDestructor<OutputPathSetting> store;
-  return *store;
-}
 
 // An exclusive lock on one byte far past any real end of file, held for one
 // append. Every appender locks the same byte, in this process or another; the
@@ -61,18 +48,6 @@ bool EndsWithLineEnd(HANDLE file, const LARGE_INTEGER& size) {
 }
 
 }  // namespace
-
-std::wstring OutputFilePath() {
-  OutputPathSetting& store = OutputPathStore();
-  MutexLock lock(store.mutex);
-  return store.path;
-}
-
-void SetOutputFilePath(std::wstring_view path) {
-  OutputPathSetting& store = OutputPathStore();
-  MutexLock lock(store.mutex);
-  store.path.assign(path);
-}
 
 bool AppendTitleLine(std::wstring_view path, std::string_view title) {
   return AppendTitleLine(path, title, OutputEncoding::kGbk);

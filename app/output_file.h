@@ -13,11 +13,6 @@ enum class OutputEncoding { kGbk, kUtf8 };
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The path of the output file; shared by every run. Kept in UTF-16 all the way
-// to the file system, so any path the system can name works.
-[[nodiscard]] std::wstring OutputFilePath();
-void SetOutputFilePath(std::wstring_view path);
-
 // Appends the title and CR LF in one write, preceded by CR LF when the file's
 // last byte is not LF (so it never joins a line already there). Appends from
 // any thread or process are serialised by a lock on the file, so each title

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/status_texts.h"
 #include "base/kernel_handle.h"
 #include "base/mutex.h"
 #include "base/no_destructor.h"
@@ -47,10 +48,6 @@ void Unregister(const std::shared_ptr<RunRecord>& run) {
   registry.live.erase(std::remove(registry.live.begin(), registry.live.end(), run), registry.live.end());
 }
 
-// "运行状态：无法启动采集线程 ("
-constexpr std::string_view kNoThreadHead =
-    "\xd4\xcb\xd0\xd0\xd7\xb4\xcc\xac\xa3\xba\xce\xde\xb7\xa8\xc6\xf4\xb6\xaf\xb2\xc9\xbc\xaf\xcf\xdf\xb3\xcc (";
-
 constexpr std::int64_t kUnitMilliseconds[] = {1, 1000, 60000, 3600000};
 // How often a cancellable wait looks at its token.
 constexpr DWORD kCancelPollMilliseconds = 10;
@@ -82,7 +79,7 @@ bool StartHarvest(std::shared_ptr<HarvestControls> controls, HarvestSettings set
     error = thread.StartError();
     registry.live.pop_back();
   }
-  const std::string status = std::string(kNoThreadHead) + std::to_string(error) + ")";
+  const std::string status = NoWorkerThreadText(error);
   controls->Apply([&] {
     controls->SetStatusText(status);
     controls->SetStartDisabled(false);
@@ -112,7 +109,7 @@ void StopHarvest(HarvestControls& controls) {
         if (run->controls.get() == &controls) run->cancellation.Cancel();
       }
     }
-    controls.SetStatusText(kStatusStopped);
+    controls.SetStatusText(StoppedStatusText());
     controls.SetStartDisabled(false);
   });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/gbk_chars.h"
 #include "base/kernel_handle.h"
 #include "base/text_conversion.h"
 
@@ -20,12 +21,8 @@ bool HasUtf16Bom(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
 }
 
-// Lead 0x81-0xFE pairs only with a trail 0x40-0xFE other than 0x7F.
-bool IsGbkPair(std::span<const std::uint8_t> bytes, std::size_t i) {
-  const std::uint8_t lead = bytes[i];
-  if (lead < 0x81 || lead == 0xFF || i + 1 == bytes.size()) return false;
-  const std::uint8_t trail = bytes[i + 1];
-  return trail >= 0x40 && trail != 0x7F && trail != 0xFF;
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // The bytes with every byte that starts no character replaced by "?", so a
@@ -33,9 +30,10 @@ bool IsGbkPair(std::span<const std::uint8_t> bytes, std::size_t i) {
 // such a byte occurs.
 std::optional<std::vector<std::uint8_t>> SoundGbk(std::span<const std::uint8_t> bytes, bool strict) {
   std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  const std::string_view text = AsChars(bytes);
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] < 0x80) continue;
-    if (IsGbkPair(bytes, i)) {
+    if (GbkCharLength(text, i) == 2) {
       ++i;
       continue;
     }
@@ -74,10 +72,6 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
     i += length;
   }
   return true;
-}
-
-std::string_view AsChars(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace

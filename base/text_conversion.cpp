@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "base/gbk_chars.h"
+
 namespace tandrel {
 namespace {
 
@@ -48,10 +50,9 @@ void AppendGbkToWide(std::string_view gbk, std::wstring& out) {
       continue;
     }
     // A run ends before an ASCII byte that starts a character; a lead byte
-    // always takes the byte after it along, so the system reads the run as it
-    // would read the whole text.
+    // takes an ASCII byte along only as its trail.
     const std::size_t begin = i;
-    while (i < n && bytes[i] >= 0x80) i += (bytes[i] >= 0x81 && bytes[i] <= 0xFE && i + 1 < n) ? 2 : 1;
+    while (i < n && bytes[i] >= 0x80) i += GbkCharLength(gbk, i);
     const int length = ::MultiByteToWideChar(kGbkCodePage, 0, gbk.data() + begin, static_cast<int>(i - begin),
                                              out.data() + w, static_cast<int>(out.size() - w));
     w += static_cast<std::size_t>(length > 0 ? length : 0);

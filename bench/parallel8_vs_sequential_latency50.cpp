@@ -75,7 +75,6 @@ int main() {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   const std::wstring output = std::wstring(folder) + L"tandrel-bench-parallel.txt";
-  tandrel::SetOutputFilePath(output);
 
   auto crawl = [&](std::uint32_t parallel) {
     DeleteFileW(output.c_str());
@@ -83,6 +82,7 @@ int main() {
     tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
     tandrel::HarvestSettings settings;
     settings.baseUrl = server.BaseUrl();
+    settings.outputPath = output;
     settings.pauseMilliseconds = 0;
     settings.parallel = parallel;
     tandrel::RunCancellation cancellation;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/gbk_chars.h"
+
 namespace tandrel {
 
 // Percent-encodes a text for a URL query (upper-case hex).
@@ -35,21 +37,6 @@ bool UnescapeToWideGeneral(std::string_view text, std::wstring& out);
 // %uXXXX and %XX decoding without the string-literal step.
 [[nodiscard]] std::string UnescapeFallback(std::string_view text);
 
-// The one rule for walking GBK: two bytes form one character only when the
-// first is 0x81-0xFE and the second 0x40-0xFE but not 0x7F; any other byte is
-// a character of its own.
-[[nodiscard]] constexpr bool IsGbkLeadByte(char c) noexcept {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
-[[nodiscard]] constexpr bool IsGbkTrailByte(char c) noexcept {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-// The byte length (1 or 2) of the character at byte `i`.
-[[nodiscard]] constexpr std::size_t GbkCharLength(std::string_view text, std::size_t i) noexcept {
-  return i + 1 < text.size() && IsGbkLeadByte(text[i]) && IsGbkTrailByte(text[i + 1]) ? 2 : 1;
-}
 // The text with every lead byte that pairs with nothing replaced by "?", so a
 // conversion cannot take the byte after it as its trail.
 [[nodiscard]] std::string MendStrayLeadBytes(std::string_view text);

@@ -200,7 +200,7 @@ struct Worker {
   Mutex lock;
   ConditionVariable changed;
   std::deque<Job> jobs TANDREL_GUARDED_BY(lock);                // handed over, not yet taken; made one after another
-  std::deque<RequestOutcome> results TANDREL_GUARDED_BY(lock);  // of the jobs taken, in their order
+  std::deque<RequestOutcome> results TANDREL_GUARDED_BY(lock);  // of the jobs taken, in the order they were taken
   bool held TANDREL_GUARDED_BY(lock) = false;  // the last result may be tried again: send nothing until told
 };
 

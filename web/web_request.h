@@ -20,7 +20,8 @@ using ByteArray = std::vector<std::uint8_t>;
 inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 inline constexpr unsigned long kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
 
-// Parameters 2 to 16 of a request; an omitted one keeps its default.
+// How a request is sent and what it hands back besides its outcome; a field
+// left as it is keeps its default.
 struct WebRequestOptions {
   int method = 0;                       // 0 GET, 1 POST, 2 HEAD, other: GET
   std::string postText;

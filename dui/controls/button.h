@@ -30,7 +30,7 @@ inline constexpr int kButtonPressed = 2;
 inline constexpr int kButtonFocused = 3;
 inline constexpr int kButtonInactive = -1;
 
-// The optional arguments of ExButton::Create, in their order.
+// What ExButton::Create may be given; a field left empty takes the default in its comment.
 struct ButtonOptions {
   std::optional<std::string> text;       // GBK caption; "&" marks the access key
   std::optional<Argb> textColor;         // 0xD2000000

@@ -20,7 +20,7 @@
 
 namespace tandrel {
 
-// The optional arguments of ExGroupBox::Create, in their order.
+// What ExGroupBox::Create may be given; a field left empty takes the default in its comment.
 struct GroupBoxOptions {
   std::optional<std::string> title;        // GBK; empty
   std::optional<Argb> titleColor;          // 0xD2000000

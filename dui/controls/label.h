@@ -21,7 +21,7 @@
 
 namespace tandrel {
 
-// The optional arguments of ExLabel::Create, in their order.
+// What ExLabel::Create may be given; a field left empty takes the default in its comment.
 struct LabelOptions {
   std::optional<std::string> text;         // GBK; empty
   std::optional<Argb> textColor;           // 0xD2000000

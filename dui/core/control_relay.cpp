@@ -12,7 +12,8 @@ namespace tandrel {
 LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lparam) {
   if (control == nullptr) return 0;
   const LRESULT result = control->HandleEvent(code, wparam, lparam);
-  // At most one bound routine; 515 stands for a press that came from a double click.
+  // At most one bound routine; one bound to WM_LBUTTONDBLCLK runs for a press
+  // marked as the second press of a double click.
   EventRoutine routine;
   for (const auto& [bound, candidate] : control->handlers_) {
     const bool match = bound == WM_LBUTTONDBLCLK

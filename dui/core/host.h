@@ -33,8 +33,8 @@ namespace tandrel {
 
 class ExControl;
 
-// The optional arguments of AttachWindow, in their order. An omitted one takes
-// its default; one given as 0 is 0.
+// What AttachWindow may be given; a field left empty takes the default in its
+// comment, and one given as 0 is 0.
 struct AttachOptions {
   std::optional<std::vector<std::uint8_t>> skin;  // skin image bytes (PNG and the like)
   std::optional<COLORREF> background;             // default: the skin's average colour

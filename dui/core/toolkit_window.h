@@ -11,7 +11,7 @@ namespace tandrel {
 
 class ExControl;
 
-// The optional arguments of CreateToolkitWindow, in their order.
+// What CreateToolkitWindow may be given; a field left empty takes the default in its comment.
 struct ToolkitWindowOptions {
   std::optional<int> x;              // centred in the work area
   std::optional<int> y;              // centred in the work area

@@ -112,7 +112,7 @@ TEST_F(HarvestOutputTest, NewOnlyRunDoesNotStartWhenTheFileCannotBeRead) {
   settings_.newOnly = true;
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);  // a folder cannot be read as a file
-  SetOutputFilePath(folder);
+  settings_.outputPath = folder;
   ShowingControls controls(Gbk("手机"));
   controls.SetRows({"kept"});
   Harvest(controls);

@@ -235,7 +235,7 @@ TEST_F(HarvestRunTest, OutputFileGetsGbkLinesAppendedAcrossRuns) {
 }
 
 TEST_F(HarvestRunTest, UnwritableOutputStillListsAndReports) {
-  SetOutputFilePath(L"");
+  settings_.outputPath.clear();
   Serve("k", {{"k1", "k2"}});
   RecordingControls controls("k");
   EXPECT_EQ(Harvest(controls), (std::vector<std::string>{"k1", "k2"}));

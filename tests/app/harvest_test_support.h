@@ -193,11 +193,10 @@ class ServedHarvestTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start());
     settings_.baseUrl = server_.BaseUrl();
     settings_.pauseMilliseconds = 0;
-    SetOutputFilePath(output_.Path());
+    settings_.outputPath = output_.Path();
   }
   void TearDown() override {
     server_.Stop();
-    SetOutputFilePath(L"");
   }
   virtual ScriptedResponse Answer(const RecordedRequest& request) = 0;
 

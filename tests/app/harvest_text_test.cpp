@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/status_texts.h"
 #include "tests/app/harvest_test_support.h"
 
 namespace tandrel {
@@ -64,8 +66,24 @@ TEST(KeywordLines, TitleSpacesRemoved) {
 TEST(HarvestTexts, LineStatusTextKeepsTheLineAsTyped) {
   EXPECT_EQ(LineStatusText(12, Gbk(" A b")), Gbk("运行状态：正在采集第【12】个关键词【 A b】，请稍后......"));
   EXPECT_EQ(LineStatusText(1, ""), Gbk("运行状态：正在采集第【1】个关键词【】，请稍后......"));
-  EXPECT_EQ(std::string(kStatusFinished), Gbk("运行状态：任务完成"));
-  EXPECT_EQ(std::string(kStatusStopped), Gbk("运行状态：任务停止"));
+  EXPECT_EQ(FinishedStatusText(), Gbk("运行状态：任务完成"));
+  EXPECT_EQ(StoppedStatusText(), Gbk("运行状态：任务停止"));
+  EXPECT_EQ(IdleStatusText(), Gbk("运行状态："));
+}
+
+// The texts no run in these tests reaches.
+TEST(HarvestTexts, RareStatusTexts) {
+  const std::pair<std::string, const char*> cases[] = {
+      {KeywordFileRefusalText(KeywordFileRefusal::kNone), ""},
+      {KeywordFileRefusalText(KeywordFileRefusal::kUnreadable), "运行状态：无法读取关键词文件"},
+      {KeywordFileRefusalText(KeywordFileRefusal::kTooLarge), "运行状态：关键词文件超过16MB，未载入"},
+      {KeywordFileRefusalText(KeywordFileRefusal::kBinary), "运行状态：不是文本文件，未载入"},
+      {NoWorkerThreadText(8), "运行状态：无法启动采集线程 (8)"},
+      {OutputWriteFailedText(L"D:\\标题.txt"), "运行状态：无法写入输出文件 D:\\标题.txt"},
+      {FailureCode(FailedRequest(RequestEnd::kBodyTooLarge)), "正文超过8MB"},
+      {FailureCode(FailedRequest(RequestEnd::kNoRequestObject)), "无法创建请求对象"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, Gbk(expected)) << expected;
 }
 
 TEST(HarvestTexts, SearchPageUrl) {

@@ -86,9 +86,6 @@ TEST(KeywordFile, FilesOverSixteenMegabytesAreNotRead) {
   EXPECT_EQ(read.text.substr(0, 22), L"kkkkkkkkk\r\nkkkkkkkkk\r\n");
   EXPECT_EQ(LoadKeywordFile((dir / L"missing.txt").wstring()).refusal, KeywordFileRefusal::kUnreadable);
   std::filesystem::remove_all(dir);
-  for (auto refusal : {KeywordFileRefusal::kUnreadable, KeywordFileRefusal::kTooLarge, KeywordFileRefusal::kBinary}) {
-    EXPECT_EQ(KeywordFileRefusalText(refusal).rfind(L"运行状态：", 0), 0u);
-  }
 }
 
 }  // namespace

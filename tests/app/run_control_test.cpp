@@ -153,7 +153,7 @@ TEST_F(RunControlTest, StartRightAfterStopShowsNothingOfTheOldRun) {
   ASSERT_EQ(referenceTitles.size(), 10u);
 
   ScratchFile output("restart");
-  SetOutputFilePath(output.Path());
+  settings_.outputPath = output.Path();
   auto controls = Controls();  // one window for both runs
   ASSERT_TRUE(StartHarvest(controls, settings_));
   ASSERT_TRUE(Eventually([&] { return controls->TitlesUtf8().size() >= 3; }));
@@ -194,7 +194,7 @@ TEST_F(RunControlTest, HundredQuickStartStopCyclesLeaveNothingLate) {
   const auto waitingEnds = std::chrono::steady_clock::now() + 30s;
   for (int i = 0; i < kCycles; ++i) {
     files.push_back(std::make_unique<ScratchFile>("cycle"));
-    SetOutputFilePath(files.back()->Path());
+    settings_.outputPath = files.back()->Path();
     windows.push_back(Controls());
     const std::size_t before = server_.RequestCount();
     ASSERT_TRUE(StartHarvest(windows.back(), settings_));

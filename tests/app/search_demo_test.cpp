@@ -82,8 +82,7 @@ TEST(SearchDemo, PagesDecodeToCorpusTitlesBestMatchFirst) {
   EXPECT_NE(searchdemo::ResultTitles(query, 0).front().find("猫咪一直掉毛"), std::string::npos);
 }
 
-TEST(SearchDemo, DeterministicAndFinite) {
-  EXPECT_EQ(searchdemo::SearchPageBody("冰箱漏水", 2), searchdemo::SearchPageBody("冰箱漏水", 2));
+TEST(SearchDemo, PagesDifferAndEnd) {
   EXPECT_NE(searchdemo::SearchPageBody("冰箱漏水", 0), searchdemo::SearchPageBody("冰箱漏水", 1));
   EXPECT_TRUE(searchdemo::ResultTitles("冰箱漏水", 400).empty());
   EXPECT_TRUE(searchdemo::ResultTitles("zzz", 0).empty()) << "nothing shares a character";

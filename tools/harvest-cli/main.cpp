@@ -473,7 +473,6 @@ int main() {
   }
   keywordText = WithCrLf(keywordText);
 
-  tandrel::SetOutputFilePath(arguments->output);
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
   g_stop->controls = controls;
   g_stop->stopped.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -481,6 +480,7 @@ int main() {
 
   tandrel::HarvestSettings settings;
   settings.baseUrl = arguments->baseUrl;
+  settings.outputPath = arguments->output;
   settings.pauseMilliseconds = arguments->waitMilliseconds;
   settings.parallel = arguments->parallel;
   settings.outputEncoding = arguments->outputEncoding;

@@ -107,9 +107,8 @@ void ExEdit::OnCreate() {
   view_ = EditView{};
   selection_.Reset();
   if (multiLine_) {
-    bars_.Create(
-        this, [this](int position) { OnVScroll(position); },
-        [this](int position) { OnHScroll(position); });
+    bars_.Create(this, {.horizontal = [this](int position) { OnHScroll(position); },
+                        .vertical = [this](int position) { OnVScroll(position); }});
   }
   Paint(true);
   PlaceCaret(false);

@@ -40,7 +40,7 @@
 
 namespace tandrel {
 
-// The optional arguments of ExEdit::Create, in their order.
+// What ExEdit::Create may be given; a field left empty takes the default in its comment.
 struct EditOptions {
   std::optional<std::string> text;          // GBK; empty
   std::optional<Argb> textColor;            // 0xE6000000

@@ -40,22 +40,15 @@ int Clamp(int value, int low, int high) noexcept { return std::max(low, std::min
 
 }  // namespace
 
-std::size_t GbkCharBytes(std::string_view text, std::size_t i) noexcept {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size()) return 1;
-  const auto trail = static_cast<unsigned char>(text[i + 1]);
-  return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
-}
-
 int GbkCharCount(std::string_view text) noexcept {
   int count = 0;
-  for (std::size_t i = 0; i < text.size(); i += GbkCharBytes(text, i)) ++count;
+  for (std::size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) ++count;
   return count;
 }
 
 std::size_t GbkPrefixBytes(std::string_view text, int count) noexcept {
   std::size_t i = 0;
-  for (int n = 0; n < count && i < text.size(); ++n) i += GbkCharBytes(text, i);
+  for (int n = 0; n < count && i < text.size(); ++n) i += GbkCharLength(text, i);
   return i;
 }
 

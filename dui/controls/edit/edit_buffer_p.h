@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/gbk_chars.h"
 #include "dui/core/drawing.h"
 
 namespace tandrel {
@@ -138,10 +139,6 @@ class ExEditBuffer {
   Gdiplus::SizeF reference_{};
 };
 
-// The byte length of the GBK character at byte i: a lead byte 0x81-0xFE
-// pairs with a trail byte 0x40-0xFE other than 0x7F; anything else is a
-// character of one byte.
-[[nodiscard]] std::size_t GbkCharBytes(std::string_view text, std::size_t i) noexcept;
 // The number of characters of a GBK text.
 [[nodiscard]] int GbkCharCount(std::string_view text) noexcept;
 // Bytes of the first `count` characters.

@@ -20,7 +20,7 @@ EditTextTools ExEdit::Tools() const noexcept {
 }
 
 void ExEdit::Relayout(bool full) {
-  const GdipLineMeasurer measurer(Graphics(), font_.get(), format_.get(), view_.textRect, ScrollFlags());
+  const EditMeasurer measurer(Graphics(), font_.get(), format_.get(), view_.textRect, ScrollFlags());
   if (full) {
     buffer_.LayoutLines(measurer, ScrollFlags());
   } else {

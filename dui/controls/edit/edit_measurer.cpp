@@ -10,7 +10,7 @@ Gdiplus::RectF MeasuringRect(const Rect& textRect, int scrollFlags) noexcept {
   return Gdiplus::RectF(0, 0, 0, 0);
 }
 
-std::optional<Gdiplus::SizeF> GdipLineMeasurer::Measure(std::wstring_view text) const {
+std::optional<Gdiplus::SizeF> EditMeasurer::Measure(std::wstring_view text) const {
   const std::optional<Gdiplus::RectF> box = gdip::MeasureString(graphics_, text, font_, layout_, format_);
   if (!box) return std::nullopt;
   return Gdiplus::SizeF(box->Width, box->Height);

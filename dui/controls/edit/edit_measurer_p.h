@@ -19,9 +19,9 @@ namespace tandrel {
 // area's width), else all zero.
 [[nodiscard]] Gdiplus::RectF MeasuringRect(const Rect& textRect, int scrollFlags) noexcept;
 
-class GdipLineMeasurer : public EditLineMeasurer {
+class EditMeasurer : public EditLineMeasurer {
  public:
-  GdipLineMeasurer(Gdiplus::GpGraphics* graphics, Gdiplus::GpFont* font,
+  EditMeasurer(Gdiplus::GpGraphics* graphics, Gdiplus::GpFont* font,
                    Gdiplus::GpStringFormat* format, const Rect& textRect, int scrollFlags) noexcept
       : graphics_(graphics), font_(font), format_(format), layout_(MeasuringRect(textRect, scrollFlags)) {}
 

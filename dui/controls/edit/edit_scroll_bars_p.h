@@ -5,19 +5,17 @@
 
 #include "dui/controls/edit/edit_buffer_p.h"
 #include "dui/controls/edit/edit_view_p.h"
-#include "dui/controls/scroll_bar.h"
+#include "dui/controls/scroll_bar_pair.h"
 #include "dui/core/control.h"
 
 namespace tandrel {
 
 class EditScrollBars {
  public:
-  using ScrollHandler = ExScrollBar::ScrollHandler;
-
   // kEditScroll* flags; a single-line box has none.
   void SetFlags(int flags) noexcept { flags_ = flags; }
   // Both bars under the box, shown as the flags say, without transitions.
-  void Create(ExControl* box, ScrollHandler vertical, ScrollHandler horizontal);
+  void Create(ExControl* box, ScrollBarPair::Handlers handlers);
   // Takes the bars' room from the text area and moves them there; box: the
   // box's bounds.
   void Place(const Rect& box, Rect& textRect);
@@ -30,13 +28,12 @@ class EditScrollBars {
   [[nodiscard]] int flags() const noexcept { return flags_; }
   [[nodiscard]] bool hasVertical() const noexcept { return (flags_ & kEditScrollVertical) != 0; }
   [[nodiscard]] bool hasHorizontal() const noexcept { return (flags_ & kEditScrollHorizontal) != 0; }
-  [[nodiscard]] ExScrollBar& vertical() noexcept { return vertical_; }
-  [[nodiscard]] ExScrollBar& horizontal() noexcept { return horizontal_; }
+  [[nodiscard]] ExScrollBar& vertical() noexcept { return bars_.vertical(); }
+  [[nodiscard]] ExScrollBar& horizontal() noexcept { return bars_.horizontal(); }
 
  private:
   int flags_ = 0;
-  ExScrollBar horizontal_;
-  ExScrollBar vertical_;
+  ScrollBarPair bars_;
 };
 
 }  // namespace tandrel

@@ -15,7 +15,7 @@ bool Before(const EditPoint& a, const EditPoint& b) noexcept {
 bool IsWordChar(const std::string& line, int column) {
   if (column < 0) return false;
   const std::size_t at = GbkPrefixBytes(line, column);
-  if (at >= line.size() || GbkCharBytes(line, at) != 1) return false;
+  if (at >= line.size() || GbkCharLength(line, at) != 1) return false;
   const unsigned char c = static_cast<unsigned char>(line[at]);
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/gbk_chars.h"
 #include "base/text_conversion.h"
 
 namespace tandrel {
 
 namespace {
-
-bool IsLead(unsigned char byte) noexcept { return byte >= 0x81 && byte <= 0xFE; }
-bool IsTrail(unsigned char byte) noexcept { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 unsigned char FoldCase(unsigned char byte) noexcept {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
@@ -45,11 +43,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) noexce
       }
     }
     if (match) return true;
-    // Next character: a lead byte takes its trail byte along.
-    const auto byte = static_cast<unsigned char>(text[at]);
-    at += IsLead(byte) && at + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[at + 1]))
-              ? 2
-              : 1;
+    at += GbkCharLength(text, at);
   }
   return false;
 }

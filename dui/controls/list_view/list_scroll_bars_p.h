@@ -3,17 +3,15 @@
 #pragma once
 
 #include "dui/controls/list_view/list_layout_p.h"
-#include "dui/controls/scroll_bar.h"
+#include "dui/controls/scroll_bar_pair.h"
 #include "dui/core/control.h"
 
 namespace tandrel {
 
 class ListScrollBars {
  public:
-  using ScrollHandler = ExScrollBar::ScrollHandler;
-
-  // Both hidden at the list's corner; they scroll it but never take its focus.
-  void Create(ExControl* list, const Rect& bounds, ScrollHandler horizontal, ScrollHandler vertical);
+  // Both hidden; they scroll the list but never take its focus.
+  void Create(ExControl* list, ScrollBarPair::Handlers handlers);
   // Bounds: the list's. The horizontal bar stops short of a vertical one.
   void Place(const Rect& bounds, const ListLayout& layout);
   // A header wider than the content shows the horizontal bar and shortens the rows.
@@ -21,14 +19,13 @@ class ListScrollBars {
   // After the content height changed: shows or hides the vertical bar and
   // keeps the view within the rows. True when the visible rows must be redrawn.
   [[nodiscard]] bool FitContent(ListLayout& layout);
-  void Alpha(int alpha);
+  void Alpha(int alpha) { bars_.Alpha(alpha); }
 
-  [[nodiscard]] ExScrollBar& horizontal() noexcept { return horizontal_; }
-  [[nodiscard]] ExScrollBar& vertical() noexcept { return vertical_; }
+  [[nodiscard]] ExScrollBar& horizontal() noexcept { return bars_.horizontal(); }
+  [[nodiscard]] ExScrollBar& vertical() noexcept { return bars_.vertical(); }
 
  private:
-  ExScrollBar horizontal_;
-  ExScrollBar vertical_;
+  ScrollBarPair bars_;
 };
 
 }  // namespace tandrel

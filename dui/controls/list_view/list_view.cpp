@@ -104,7 +104,6 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_KEYDOWN:
       if (EditingKey(static_cast<int>(wparam))) break;
-      (void)KeyFilter(static_cast<int>(wparam));
       input_.Key(static_cast<int>(wparam), KeyIsDown(VK_SHIFT));
       break;
     case WM_MOUSEWHEEL:
@@ -201,9 +200,8 @@ void ExListView::Rebuild() {
 
 void ExListView::CreateScrollBars() {
   RunOnWindowThread([this] {
-    bars_.Create(
-        this, Bounds(), [this](int position) { SetScrollX(position); },
-        [this](int position) { SetScrollY(position); });
+    bars_.Create(this, {.horizontal = [this](int position) { SetScrollX(position); },
+                        .vertical = [this](int position) { SetScrollY(position); }});
     layout_.firstVisible = layout_.lastVisible = 1;
   });
 }
@@ -372,11 +370,6 @@ std::optional<ListHit> ExListView::HitTest(int x, int y, bool wantColumn) {
     if (row == 0) return std::nullopt;
     return ListHit{row, wantColumn ? input_.ColumnAt(at.X) : 1};
   });
-}
-
-int ExListView::KeyFilter(int key) {
-  if (KeyIsDown(VK_CONTROL)) return -1;
-  return key >= VK_LEFT && key <= VK_DOWN ? 1 : 0;
 }
 
 // --- image lists and font ----------------------------------------------------------------

@@ -47,7 +47,7 @@ inline constexpr WPARAM kRowRedrawn = 0;
 inline constexpr WPARAM kRowsInserted = 1;
 inline constexpr WPARAM kRowDeleted = 2;
 
-// The optional arguments of ExListView::Create, in their order.
+// What ExListView::Create may be given; a field left empty takes the default in its comment.
 struct ListViewOptions {
   std::optional<int> view;                  // kListReport
   std::optional<int> iconPlacement;         // only other views: report and list 4, grid 6
@@ -114,8 +114,6 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] int RowAtOffset(int offset);
   // x, y in window client coordinates.
   [[nodiscard]] std::optional<ListHit> HitTest(int x, int y, bool wantColumn);
-  // Negative while Ctrl is held, 1 for the arrow keys, else 0.
-  [[nodiscard]] static int KeyFilter(int key);
 
   // --- image lists (the application's; never destroyed here) --------------------
   void SetImageLists(std::optional<HIMAGELIST> list0, std::optional<HIMAGELIST> header,

@@ -97,9 +97,9 @@ TEST_F(ControlTest, DoubleClickRoutineRunsOnlyForTheMarkedPress) {
   int press = 0;
   a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++dbl; });
   a->Bind(WM_LBUTTONDOWN, [&](ExControl*, UINT, WPARAM, LPARAM) { ++press; });
-  DispatchEvent(a.get(), WM_LBUTTONDOWN, DBLCLK_MARK, 0);  // 515 comes first in the table
+  DispatchEvent(a.get(), WM_LBUTTONDOWN, DBLCLK_MARK, 0);  // the double-click routine, not the press one
   DispatchEvent(a.get(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  DispatchEvent(a.get(), WM_LBUTTONDBLCLK, 0, 0);  // a real 515 runs nothing
+  DispatchEvent(a.get(), WM_LBUTTONDBLCLK, 0, 0);  // the raw message runs nothing
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(press, 1);
 }

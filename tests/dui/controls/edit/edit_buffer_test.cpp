@@ -96,26 +96,6 @@ TEST(EditBufferTest, DisplayFormMasksCharactersOrTabsSpaces) {
   EXPECT_EQ(buffer.LineText(1), Gbk(u8"a b 华"));
 }
 
-struct CharCase {
-  std::string bytes;
-  std::vector<std::size_t> lengths;  // character lengths walking from the start
-};
-
-TEST(EditBufferTest, GbkCharactersFollowTheLeadAndTrailRule) {
-  const std::vector<CharCase> cases = {
-      {"\x81\x40", {2}},          {"\xFE\xFE", {2}},         {"\x81\x7F", {1, 1}},
-      {"\x80\x40", {1, 1}},       {"\xFF\x40", {1, 1}},      {"\x81\x39", {1, 1}},
-      {"a\xB0", {1, 1}},          {"\xB0\xA1z", {2, 1}},     {"\x81\x0D\x0A", {1, 1, 1}},
-  };
-  for (const CharCase& c : cases) {
-    std::vector<std::size_t> lengths;
-    for (std::size_t i = 0; i < c.bytes.size(); i += lengths.back()) {
-      lengths.push_back(GbkCharBytes(c.bytes, i));
-    }
-    EXPECT_EQ(lengths, c.lengths) << ::testing::PrintToString(c.bytes);
-  }
-}
-
 TEST(EditBufferTest, ColumnsCountCharactersNotBytes) {
   ExEditBuffer buffer;
   buffer.SetText("x\r\n" + Gbk(u8"华a为"), true, kEditModeNormal);

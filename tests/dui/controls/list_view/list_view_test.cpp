@@ -557,8 +557,6 @@ TEST_F(ListViewTest, SearchesSelectsAndChecksThroughTheControl) {
   EXPECT_FALSE(list.SetCellText(4, 1, "x"));
   EXPECT_TRUE(list.SetRowTag(3, 42));
   EXPECT_EQ(list.FindTag(std::nullopt, 42), 3);
-  EXPECT_EQ(ExListView::KeyFilter(VK_LEFT), 1);
-  EXPECT_EQ(ExListView::KeyFilter('A'), 0);
 }
 
 TEST_F(ListViewTest, ScrollBarsNeverTakeTheFocusFromTheList) {

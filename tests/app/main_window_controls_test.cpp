@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run_control.h"
+#include "app/status_texts.h"
 #include "dui/controls/button.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
@@ -100,7 +101,7 @@ TEST_F(MainWindowControlsTest, ABusyWindowStillListsEveryRowInTheFilesOrder) {
     Sleep(30);
     return start_.Disabled() == 0;
   }));
-  EXPECT_EQ(status_.Text(), std::string(kStatusFinished));
+  EXPECT_EQ(status_.Text(), FinishedStatusText());
   EXPECT_EQ(list_.RowCount(), 110);
   EXPECT_EQ(ListedLines(), FileLines());
   EXPECT_EQ(list_.CellText(1, 2), "k-0");
@@ -120,7 +121,7 @@ TEST_F(MainWindowControlsTest, StopLeavesNoRowOrLineLate) {
   HeadlessWindow::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(list_.RowCount(), rows);
   EXPECT_EQ(FileLines(), file);
-  EXPECT_EQ(status_.Text(), std::string(kStatusStopped));
+  EXPECT_EQ(status_.Text(), StoppedStatusText());
   EXPECT_EQ(start_.Disabled(), 0);
   // Each row's line is written right after its row is posted: a stop between
   // the two leaves one of them, nothing more.

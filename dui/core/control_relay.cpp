@@ -14,7 +14,7 @@ LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lpara
   const LRESULT result = control->HandleEvent(code, wparam, lparam);
   // At most one bound routine; 515 stands for a press that came from a double click.
   EventRoutine routine;
-  for (const auto& [bound, candidate] : control->handlers_) {
+  for (const auto& [bound, candidate] : control->Handlers()) {
     const bool match = bound == WM_LBUTTONDBLCLK
                            ? (code == WM_LBUTTONDOWN && wparam == DBLCLK_MARK)
                            : bound == code;
@@ -23,7 +23,7 @@ LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lpara
       break;
     }
   }
-  if (routine) routine(control->parent_, control, code, wparam, lparam);
+  if (routine) routine(control->Parent(), control, code, wparam, lparam);
   return result;
 }
 

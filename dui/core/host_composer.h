@@ -41,9 +41,6 @@ struct SkinSettings {
   HWND shareWindow = nullptr;  // take skin and colour from this window's host
 };
 
-// The shortest time between two presentations of the queue's changes.
-inline constexpr DWORD kFrameMilliseconds = 16;
-
 // What the composer asks of the rest of the host.
 struct ComposerLinks {
   // Lays the caption out for the window's size; called before the skin snapshot.

@@ -3,6 +3,8 @@
 // decides when it is flushed and when the result reaches the screen.
 #pragma once
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -11,6 +13,9 @@
 #include "dui/core/drawing.h"
 
 namespace tandrel {
+
+// The shortest time between two presentations of the queue's changes.
+inline constexpr DWORD kFrameMilliseconds = 16;
 
 // The smallest rectangle that holds both.
 [[nodiscard]] inline Rect Union(const Rect& a, const Rect& b) noexcept {

@@ -55,9 +55,10 @@ ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& o
     refresh_ = 1;
     previous_ = next_ = nullptr;
     host_ = host;
-    host->core_.live.insert(this);
+    host->Enlist(this);
     if (under == nullptr) {
-      AppendTo(host->core_.firstTop, host->core_.lastTop);
+      const SiblingEnds top = host->TopLevelEnds();
+      AppendTo(top.first, top.last);
     } else {
       SetParent(under);
     }
@@ -87,7 +88,7 @@ void ExControl::Teardown(bool notifyClass) {
   firstChild_ = lastChild_ = nullptr;
   if (notifyClass) HandleEvent(WM_DESTROY, 0, 0);
   StopTransitionTimer();
-  if (host_ != nullptr) host_->ForgetControl(this);
+  if (host_ != nullptr) host_->Forget(this);
   Unlink();
   tooltip_.clear();
   tag_.clear();

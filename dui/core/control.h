@@ -74,6 +74,20 @@ struct PaintContext;  // one paint pass of one control (paint_scope.h)
 // then at most one bound routine. A null control yields 0.
 LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lparam);
 
+// What the host's parts read of a control: a copy of its state taken on the
+// window's thread, with no thread hop and no property side effects. The tree
+// is read through FirstChild, LastChild, Next, Previous and Parent.
+struct ControlView {
+  Rect bounds;
+  int visible = 0;
+  int disabled = 0;
+  int focusable = 0;
+  int alpha = 0;
+  int frameCount = 0;      // of the transition
+  int frame = 0;
+  int transitionKind = 0;
+};
+
 class ExControl {
  public:
   ExControl() noexcept;
@@ -168,6 +182,11 @@ class ExControl {
   [[nodiscard]] const std::vector<std::pair<UINT, EventRoutine>>& Handlers() const noexcept {
     return handlers_;
   }
+  [[nodiscard]] ControlView View() const noexcept {
+    return ControlView{bounds_,           visible_,           disabled_,
+                       focusable_,        alpha_,             transition_.Count(),
+                       transition_.Frame(), transition_.Kind()};
+  }
 
   // Transition steps of a paint pass. TakeSnapshot copies the area of the
   // image (replacing an older snapshot); StartTransition sets frame 0, sends
@@ -197,11 +216,6 @@ class ExControl {
   [[nodiscard]] static bool IsThreadOf(HWND window) noexcept;
 
  private:
-  friend class ExHost;
-  friend class HostInput;
-  friend class HostComposer;
-  friend LRESULT DispatchEvent(ExControl*, UINT, WPARAM, LPARAM);
-
   void Teardown(bool notifyClass);
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
   void PrependTo(ExControl*& first, ExControl*& last) noexcept;

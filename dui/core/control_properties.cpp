@@ -25,7 +25,7 @@ int ExControl::Disabled(std::optional<int> flag) {
     if (flag && *flag != disabled_) {
       disabled_ = *flag;
       if (HasFocus() && host_ != nullptr) {
-        host_->input_.DropFocus(this);
+        host_->DropFocus(this);
         PostEvent(EXM_LOSTFOCUS, 0, 0);
       }
       PostEvent(EXM_MOUSELEAVE, 0, 0);

@@ -15,7 +15,7 @@ LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lpara
   // At most one bound routine; one bound to WM_LBUTTONDBLCLK runs for a press
   // marked as the second press of a double click.
   EventRoutine routine;
-  for (const auto& [bound, candidate] : control->handlers_) {
+  for (const auto& [bound, candidate] : control->Handlers()) {
     const bool match = bound == WM_LBUTTONDBLCLK
                            ? (code == WM_LBUTTONDOWN && wparam == DBLCLK_MARK)
                            : bound == code;
@@ -24,7 +24,7 @@ LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lpara
       break;
     }
   }
-  if (routine) routine(control->parent_, control, code, wparam, lparam);
+  if (routine) routine(control->Parent(), control, code, wparam, lparam);
   return result;
 }
 

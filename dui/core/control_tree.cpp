@@ -37,7 +37,8 @@ void ExControl::SetParent(ControlParent newParent) {
     }
     Unlink();
     if (target == nullptr) {
-      AppendTo(host_->core_.firstTop, host_->core_.lastTop);
+      const SiblingEnds top = host_->TopLevelEnds();
+      AppendTo(top.first, top.last);
       parent_ = nullptr;
     } else {
       AppendTo(target->firstChild_, target->lastChild_);
@@ -54,7 +55,7 @@ void ExControl::Unlink() {
     if (parent_ == nullptr) {
       bool listed = false;
       if (host_ != nullptr) {
-        for (ExControl* c = host_->core_.firstTop; c != nullptr; c = c->next_) {
+        for (ExControl* c = host_->FirstTopLevel(); c != nullptr; c = c->next_) {
           if (c == this) {
             listed = true;
             break;
@@ -65,8 +66,9 @@ void ExControl::Unlink() {
         previous_ = next_ = nullptr;
         return;
       }
-      first = &host_->core_.firstTop;
-      last = &host_->core_.lastTop;
+      const SiblingEnds top = host_->TopLevelEnds();
+      first = &top.first;
+      last = &top.last;
     } else {
       first = &parent_->firstChild_;
       last = &parent_->lastChild_;
@@ -83,10 +85,10 @@ void ExControl::ZOrder(std::optional<int> position, std::optional<bool> redraw) 
   RunOnWindowThread([&] {
     Unlink();
     ExControl*& first = parent_ != nullptr ? parent_->firstChild_
-                        : host_ != nullptr ? host_->core_.firstTop
+                        : host_ != nullptr ? host_->TopLevelEnds().first
                                            : previous_;  // detached: nowhere to go
     ExControl*& last = parent_ != nullptr ? parent_->lastChild_
-                       : host_ != nullptr ? host_->core_.lastTop
+                       : host_ != nullptr ? host_->TopLevelEnds().last
                                           : next_;
     if (parent_ != nullptr || host_ != nullptr) {
       if (position.value_or(0) == 2) {

@@ -36,6 +36,12 @@ LRESULT CALLBACK ExHost::Entry(HWND window, UINT message, WPARAM wparam, LPARAM 
   return host->WindowProc(message, wparam, lparam);
 }
 
+void CALLBACK ExHost::ComposerTick(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
+  ExHost* host = FromWindow(window);
+  // The host went away while the timer ran: nobody else stops it.
+  if (host == nullptr || !host->composer_.OnTimer(id)) WindowTimer::StopUnowned(window, id);
+}
+
 LRESULT ExHost::CallPrevious(UINT message, WPARAM wparam, LPARAM lparam) {
   WNDPROC previous = previousProc_;
   if (previous == nullptr) return DefWindowProcW(core_.window, message, wparam, lparam);
@@ -199,7 +205,7 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       // A posted block is the message's own; a sent one lives in the sender.
       const RelayBlock event = block->posted ? *AdoptPayload<RelayBlock>(lparam) : *block;
       // The serial tells a control from a later one at the same address.
-      if (Owns(control) && control->serial_ == event.serial) {
+      if (Owns(control) && control->Serial() == event.serial) {
         result = DispatchEvent(control, event.code, event.wparam, event.lparam);
       }
       return true;
@@ -268,9 +274,10 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   SetWindowPos(window, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  core_.suspended = 1;
-  if (core_.style != 0) caption_.Create();
-  core_.suspended = 0;
+  if (core_.style != 0) {
+    const SuspendScope hold(core_.suspension);
+    caption_.Create();
+  }
 
   std::optional<std::span<const std::uint8_t>> bytes;
   if (options.skin) bytes = std::span<const std::uint8_t>(*options.skin);
@@ -288,9 +295,14 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
 void ExHost::Detach(HWND window) {
   if (previousProc_ == nullptr) return;
   ExpectWindowThread(window);
-  core_.suspended = 1;
+  DetachParts(window);
+  // A new window starts unsuspended, whatever the caller held on this one.
+  callerHold_.reset();
+}
+
+void ExHost::DetachParts(HWND window) {
+  const SuspendScope hold(core_.suspension);
   ReplaceWindowProc(window, previousProc_);
-  composer_.Queue().Clear();
   while (core_.firstTop != nullptr) {
     ExControl* control = core_.firstTop;
     control->Destroy();
@@ -314,10 +326,9 @@ void ExHost::Detach(HWND window) {
   RemoveWindowProperty(window, kHostProperty);
   previousProc_ = nullptr;
   core_.window = nullptr;
-  core_.suspended = 0;
 }
 
-void ExHost::ForgetControl(ExControl* control) noexcept {
+void ExHost::Forget(const ExControl* control) noexcept {
   input_.Forget(control);
   caption_.Forget(control);
   core_.live.erase(control);
@@ -340,13 +351,14 @@ LRESULT ExHost::OnMoved(ExControl* control, LPARAM redraw) {
   if (!Owns(control)) return 1;
   DispatchEvent(control, EXM_MOVED, 0, 0);
   if (redraw != 1) return 1;
-  if (core_.suspended != 0) {
+  const Rect bounds = control->View().bounds;
+  if (core_.Suspended()) {
     // Refused, but kept: composed when the host resumes, so no mover waits for it.
-    composer_.DeferMove(control->PreviousBounds(), control->bounds_);
+    composer_.DeferMove(control->PreviousBounds(), bounds);
     return 0;
   }
   composer_.Compose(control->PreviousBounds(), true);
-  composer_.Compose(control->bounds_, true);
+  composer_.Compose(bounds, true);
   return 1;
 }
 
@@ -394,7 +406,7 @@ void ExHost::SetTooltip(ExControl* control, std::optional<std::string> text) {
 
 void ExHost::RedrawRect(const Rect& rect, int mode) {
   ExpectWindowThread(core_.window);
-  composer_.Queue().Add(rect, mode);
+  composer_.Redraw(rect, mode);
 }
 
 void ExHost::Compose(const Rect& rect, bool present) {
@@ -406,7 +418,11 @@ void ExHost::Present(std::optional<Rect> rect) { composer_.Present(rect); }
 
 void ExHost::SetSuspended(bool suspended) {
   ExpectWindowThread(core_.window);
-  composer_.SetSuspended(suspended);
+  if (!suspended) {
+    callerHold_.reset();
+  } else if (!callerHold_) {
+    callerHold_.emplace(core_.suspension);
+  }
 }
 
 }  // namespace tandrel

@@ -7,7 +7,10 @@
 //   WindowEffects (window_effects.h) opening and closing effects
 // ExHost is the facade: it attaches and detaches the window, routes its
 // messages to the parts and offers the application and the controls what they
-// use. A host belongs to its window's thread (dui/core/threading.h).
+// use. The parts share HostCore (host_core.h), read controls through their
+// ControlView, and pause the host with a SuspendScope; controls link
+// themselves into the tree through the control base's side below. A host
+// belongs to its window's thread (dui/core/threading.h).
 #pragma once
 
 #include <windows.h>
@@ -26,7 +29,6 @@
 #include "dui/core/host_composer.h"
 #include "dui/core/host_core.h"
 #include "dui/core/host_input.h"
-#include "dui/core/repaint_queue.h"
 #include "dui/core/window_effects.h"
 
 namespace tandrel {
@@ -115,9 +117,11 @@ class ExHost {
   void Present(std::optional<Rect> rect = {});
   // The control under a client point: visible, enabled, deepest; or null.
   [[nodiscard]] ExControl* HitTest(float x, float y) const noexcept { return input_.HitTest(x, y); }
-  [[nodiscard]] bool Suspended() const noexcept { return core_.suspended != 0; }
-  // Suspends or resumes composition, presentation and mouse input. On
-  // resumption, moves that were refused meanwhile on this thread are composed.
+  [[nodiscard]] bool Suspended() const noexcept { return core_.Suspended(); }
+  // Holds or releases the caller's suspension of composition, presentation
+  // and mouse input. Holds nest: the host resumes when the toolkit's own
+  // (effects, a skin cross-fade) are over too, and then composes the moves
+  // that were refused meanwhile on this thread.
   void SetSuspended(bool suspended);
 
   [[nodiscard]] ExControl* Focus() const noexcept { return input_.Focus(); }
@@ -144,43 +148,45 @@ class ExHost {
   [[nodiscard]] Gdiplus::GpImage* SkinImage() const noexcept { return composer_.SkinImage(); }
   [[nodiscard]] HDC WindowDc() const noexcept { return composer_.WindowDc(); }
   [[nodiscard]] HDC MemoryDc() const noexcept { return composer_.Memory().dc(); }
-  [[nodiscard]] HDC BackgroundDc() const noexcept { return composer_.BackgroundDc(); }
   [[nodiscard]] Gdiplus::GpGraphics* Graphics() const noexcept { return composer_.Memory().graphics(); }
-  // 0xAARRGGBB (premultiplied, as composed) of the memory and background images.
-  [[nodiscard]] std::uint32_t ComposedPixel(int x, int y) const noexcept {
-    return composer_.ComposedPixel(x, y);
-  }
-  [[nodiscard]] std::uint32_t BackgroundPixel(int x, int y) const noexcept {
-    return composer_.BackgroundPixel(x, y);
-  }
-  [[nodiscard]] RepaintQueue& Queue() noexcept { return composer_.Queue(); }
-  [[nodiscard]] int FadeAlpha() const noexcept { return composer_.FadeAlpha(); }
-  // Number of whole-window pushes to a layered window so far (effects count their steps by it).
-  [[nodiscard]] int PushCount() const noexcept { return composer_.PushCount(); }
+  // The composer's state, read only: its images, queue and counters.
+  [[nodiscard]] const HostComposer& Composer() const noexcept { return composer_; }
+
+  // --- the control base's side: a control links itself in and out ---------
+
+  // The ends of the list of top-level controls.
+  [[nodiscard]] SiblingEnds TopLevelEnds() noexcept { return {core_.firstTop, core_.lastTop}; }
+  // A control attaching here.
+  void Enlist(const ExControl* control) { core_.live.insert(control); }
+  // A control going away: no part keeps it afterwards.
+  void Forget(const ExControl* control) noexcept;
+  // A control that was disabled gives up the focus; nobody is told.
+  void DropFocus(const ExControl* control) noexcept { input_.DropFocus(control); }
 
  private:
-  friend class ExControl;
-  friend class HostComposer;
-
   static LRESULT CALLBACK Entry(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Timer procedure of the composer's timers.
+  static void CALLBACK ComposerTick(HWND window, UINT message, UINT_PTR id, DWORD time);
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam);
   // Messages of the native window and its frame (size, activation, painting, closing).
   bool OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   // The toolkit's own host messages (EXM_*).
   bool OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   LRESULT CallPrevious(UINT message, WPARAM wparam, LPARAM lparam);
+  // Detach's work, done while the host is held suspended.
+  void DetachParts(HWND window);
   void OnSize(WPARAM sizeType);
   LRESULT OnMoved(ExControl* control, LPARAM redraw);
-  void ForgetControl(ExControl* control) noexcept;
 
   HostCore core_;
   WNDPROC previousProc_ = nullptr;
   HostCaption caption_{core_};
-  HostComposer composer_{core_, caption_};
+  HostComposer composer_{core_, ComposerLinks{[this] { caption_.Layout(); }, &ComposerTick}};
   HostInput input_{core_, caption_};
   WindowEffects effects_{core_, composer_};
   MessageHook messageHook_;
   SizeCallback onSize_;
+  std::optional<SuspendScope> callerHold_;  // SetSuspended(true)
 };
 
 }  // namespace tandrel

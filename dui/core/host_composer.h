@@ -1,9 +1,9 @@
 // HostComposer: a host window's images and how they reach the screen. It owns
 // the window-sized images (the composed image, the skin without controls and
-// the image a skin cross-fade starts from), rebuilds the skin, composes dirty
-// rectangles from the skin and the control images through the repaint queue,
-// and presents the result: BitBlt to an ordinary window, UpdateLayeredWindow
-// to a layered one.
+// the image a skin cross-fade starts from), rebuilds the skin (host_skin.cpp),
+// composes dirty rectangles from the skin and the control images through its
+// repaint queue, and presents the result: BitBlt to an ordinary window,
+// UpdateLayeredWindow to a layered one.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +25,7 @@
 namespace tandrel {
 
 class ExControl;
-class HostCaption;
+struct ControlView;
 
 using BackgroundPainter =
     std::function<void(HWND window, Gdiplus::GpGraphics* graphics, int width, int height)>;
@@ -41,9 +41,19 @@ struct SkinSettings {
   HWND shareWindow = nullptr;  // take skin and colour from this window's host
 };
 
+// What the composer asks of the rest of the host.
+struct ComposerLinks {
+  // Lays the caption out for the window's size; called before the skin snapshot.
+  std::function<void()> layoutCaption;
+  // Timer procedure of the composer's timers: it hands their identifier to OnTimer.
+  TIMERPROC timerProc = nullptr;
+};
+
 class HostComposer {
  public:
-  HostComposer(HostCore& core, HostCaption& caption) noexcept : core_(core), caption_(caption) {}
+  HostComposer(HostCore& core, ComposerLinks links);
+  HostComposer(const HostComposer&) = delete;
+  HostComposer& operator=(const HostComposer&) = delete;
 
   // Attaching and detaching the window; Resize follows a new window size.
   bool Open(const SkinSettings& settings);
@@ -54,54 +64,72 @@ class HostComposer {
   // A colour of CLR_INVALID (-1) counts as none.
   void RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                    std::optional<COLORREF> colour, int presentMode, bool quiet);
+  // Queues a dirty rectangle: mode 0 appends, 1 composes at once, 2 puts it
+  // first. A rectangle that arrives while a flush runs (a handler called
+  // during composition asks for a repaint) joins the running flush. What is
+  // composed reaches the screen at the screen's pace: a change after a quiet
+  // frame at once, further changes within the frame together when it ends.
+  void Redraw(const Rect& rect, int mode);
   // Recomposes a rectangle from the skin and the control images; with
   // present, pushes it to the screen.
   void Compose(const Rect& rect, bool present);
   void Present(std::optional<Rect> rect = {});
   // Pushes an image of the window's size to the layered window.
   void PushImage(HDC source);
-  // Suspends or resumes composition, presentation and mouse input. On
-  // resumption, moves that were refused meanwhile on this thread are composed.
-  void SetSuspended(bool suspended);
-  // A move this thread could not wait for: composed on resumption.
+  // A move this thread could not wait for while suspended: composed on resumption.
   void DeferMove(const Rect& from, const Rect& to);
   // The window region of an ordinary window (frame corners cut away).
   void ApplySkinRegion() const;
   // DWM blur behind the window: the normal rounded region, or an empty one.
   void ApplyBlur(bool emptyRegion);
   void ApplyBlurRect(int left, int top, int right, int bottom, int corner);
-  // Timer procedure of the skin cross-fade (identifier: the host).
-  static void CALLBACK CrossFadeTick(HWND window, UINT message, UINT_PTR id, DWORD time);
+  // A tick of one of the composer's timers; false when the identifier is none of them.
+  bool OnTimer(UINT_PTR id);
 
   void SetBackgroundPainter(BackgroundPainter routine) { backgroundPainter_ = std::move(routine); }
   void ShadowColor(COLORREF rgb) noexcept { shadowColor_ = rgb; }
   int BorderStyle(std::optional<int> style);
 
-  [[nodiscard]] RepaintQueue& Queue() noexcept { return queue_; }
-  [[nodiscard]] bool Suspended() const noexcept { return core_.suspended != 0; }
   [[nodiscard]] int Alpha() const noexcept { return settings_.alpha; }
   [[nodiscard]] int Blur() const noexcept { return settings_.blur; }
   [[nodiscard]] COLORREF BackgroundColor() const noexcept { return backgroundColor_; }
   [[nodiscard]] Gdiplus::GpImage* SkinImage() const noexcept { return skin_; }
   [[nodiscard]] HDC WindowDc() const noexcept { return windowDc_.get(); }
   [[nodiscard]] const Surface& Memory() const noexcept { return memory_; }
-  [[nodiscard]] HDC BackgroundDc() const noexcept { return background_.dc(); }
-  // 0xAARRGGBB (premultiplied, as composed) of the memory and background images.
-  [[nodiscard]] std::uint32_t ComposedPixel(int x, int y) const noexcept;
-  [[nodiscard]] std::uint32_t BackgroundPixel(int x, int y) const noexcept;
+  [[nodiscard]] const Surface& Background() const noexcept { return background_; }
+  [[nodiscard]] const RepaintQueue& Queue() const noexcept { return queue_; }
+  // A flush is composing the queue.
+  [[nodiscard]] bool Flushing() const noexcept { return flushing_; }
+  // Composed changes wait for the end of the frame to be presented.
+  [[nodiscard]] bool PresentationDue() const noexcept { return unpresented_.has_value(); }
   [[nodiscard]] int FadeAlpha() const noexcept { return fadeAlpha_; }
+  // Whole-window pushes to a layered window so far.
   [[nodiscard]] int PushCount() const noexcept { return pushCount_; }
 
  private:
   bool MakeSurfaces();
+  void Flush();
+  // The area is composed; it reaches the screen now or at the end of the frame.
+  void Composed(const Rect& rect);
+  void PresentFrame();
+  void ComposeDeferred();
   void ComposeList(ExControl* first, const Rect& dirty);
-  void DrawTransition(ExControl* control);
+  void DrawTransition(ExControl* control, const ControlView& view);
+  // The steps of RebuildSkin.
+  void TakeSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
+                std::optional<COLORREF> colour);
+  // Returns the frame clip it leaves on the graphics (none for border style 1).
+  RegionHandle DrawSkin();
+  void DrawFrame();
+  void DrawShadow();
+  void SnapshotControls(bool quiet);
   void SnapshotList(ExControl* first, bool quiet);
   void RedrawAtAlpha(float alpha);
+  void StartCrossFade();
   void CrossFadeStep();
 
   HostCore& core_;
-  HostCaption& caption_;
+  ComposerLinks links_;
   SkinSettings settings_;
   ::tandrel::WindowDc windowDc_;
   Surface memory_;      // the composed window image
@@ -112,11 +140,19 @@ class HostComposer {
   RegionHandle clip_;   // inside the frame: controls never draw over it
   COLORREF backgroundColor_ = 0;
   COLORREF shadowColor_ = 0;
-  int fadeAlpha_ = 0;
-  WindowTimer fadeTimer_;
   int pushCount_ = 0;
   std::vector<Rect> deferred_;  // refused moves of this thread, composed on resume
+  // The skin cross-fade (identifier: the host); the host stays suspended meanwhile.
+  int fadeAlpha_ = 0;
+  WindowTimer fadeTimer_;
+  UINT_PTR fadeId_ = 0;
+  std::optional<SuspendScope> fadeHold_;
+  // The dirty rectangles and their presentation, at most once a frame.
   RepaintQueue queue_;
+  bool flushing_ = false;            // guards against re-entry, not other threads
+  std::optional<Rect> unpresented_;  // the union of what is composed but not yet shown
+  ULONGLONG lastPresent_ = 0;        // GetTickCount64 of the last presentation
+  WindowTimer frameTimer_;           // armed while a presentation is due
   BackgroundPainter backgroundPainter_;
 };
 

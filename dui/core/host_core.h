@@ -5,11 +5,50 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 namespace tandrel {
 
 class ExControl;
+
+// The ends of a sibling list, for a control that links itself in or out.
+struct SiblingEnds {
+  ExControl*& first;
+  ExControl*& last;
+};
+
+// Composition, presentation and mouse input pause while any scope holds the
+// host. Holds nest: a closing effect played during a skin cross-fade leaves
+// the fade's hold in place.
+class Suspension {
+ public:
+  class Scope {
+   public:
+    explicit Scope(Suspension& suspension) noexcept : suspension_(&suspension) {
+      ++suspension_->holds_;
+    }
+    ~Scope() {
+      if (--suspension_->holds_ == 0 && suspension_->onResume_) suspension_->onResume_();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Suspension* suspension_;
+  };
+
+  [[nodiscard]] bool Active() const noexcept { return holds_ != 0; }
+  // Runs when the last hold ends (the composer composes what it refused meanwhile).
+  void OnResume(std::function<void()> action) { onResume_ = std::move(action); }
+
+ private:
+  int holds_ = 0;
+  std::function<void()> onResume_;
+};
+
+using SuspendScope = Suspension::Scope;
 
 struct HostCore {
   HWND window = nullptr;
@@ -17,8 +56,7 @@ struct HostCore {
   int height = 0;
   int style = 0;      // caption style bits (kStyle*)
   int resizable = 0;  // 1: the border resizes the window
-  // Composition, presentation and mouse input pause while it is nonzero.
-  int suspended = 0;
+  Suspension suspension;
   ExControl* firstTop = nullptr;
   ExControl* lastTop = nullptr;
   std::unordered_set<const ExControl*> live;
@@ -28,6 +66,7 @@ struct HostCore {
   [[nodiscard]] bool Owns(const ExControl* control) const noexcept {
     return control != nullptr && live.count(control) != 0;
   }
+  [[nodiscard]] bool Suspended() const noexcept { return suspension.Active(); }
 };
 
 }  // namespace tandrel

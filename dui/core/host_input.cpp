@@ -81,7 +81,7 @@ int HostInput::DragAnywhere(std::optional<int> flag) {
 
 void HostInput::Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam,
                          LPARAM lparam) {
-  if (routine) routine(core_.window, control, wparam, lparam, control != nullptr ? control->kind_ : 0);
+  if (routine) routine(core_.window, control, wparam, lparam, control != nullptr ? control->Kind() : 0);
 }
 
 // --- window messages ----------------------------------------------------
@@ -123,7 +123,8 @@ void HostInput::OnMouseLeave(WPARAM wparam, LPARAM lparam) {
 }
 
 void HostInput::ApplyCursor() const {
-  SetCursor(hover_ != nullptr && hover_->cursor_ != nullptr ? hover_->cursor_ : defaultCursor_);
+  HCURSOR own = hover_ != nullptr ? hover_->CursorHandle() : nullptr;
+  SetCursor(own != nullptr ? own : defaultCursor_);
 }
 
 void HostInput::ToFocus(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -135,8 +136,9 @@ void HostInput::ToFocus(UINT message, WPARAM wparam, LPARAM lparam) {
 ExControl* HostInput::HitTest(float x, float y) const noexcept {
   constexpr float kTolerance = 1e-7f;
   auto qualifies = [&](const ExControl* c) {
-    const Rect& b = c->bounds_;
-    return c->visible_ == 1 && c->disabled_ == 0 && b.x <= x + kTolerance &&
+    const ControlView v = c->View();
+    const Rect& b = v.bounds;
+    return v.visible == 1 && v.disabled == 0 && b.x <= x + kTolerance &&
            x < b.x + b.width - kTolerance && b.y <= y + kTolerance &&
            y < b.y + b.height - kTolerance;
   };
@@ -144,9 +146,9 @@ ExControl* HostInput::HitTest(float x, float y) const noexcept {
   for (ExControl* c = core_.lastTop; c != nullptr;) {
     if (qualifies(c)) {
       found = c;
-      c = c->lastChild_;  // look deeper
+      c = c->LastChild();  // look deeper
     } else {
-      c = c->previous_;
+      c = c->Previous();
     }
   }
   return found;
@@ -189,7 +191,7 @@ void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
     if (under == pressed && under != nullptr) {
       Click(under, reinterpret_cast<WPARAM>(under), lparam, reinterpret_cast<WPARAM>(under), lparam);
     } else {
-      if (pressed != nullptr && core_.Owns(pressed) && pressed->visible_ == 1) {
+      if (pressed != nullptr && core_.Owns(pressed) && pressed->View().visible == 1) {
         Leave(pressed, wparam, AsWord(under));
       }
       EnterSequence(under, wparam, pressed);
@@ -217,12 +219,12 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
     }
     return;
   }
-  const bool accepted = DispatchEvent(under, EXM_QUERYPRESS, 0, 0) != -1 || under->focusable_ == 1;
+  const bool accepted = DispatchEvent(under, EXM_QUERYPRESS, 0, 0) != -1 || under->View().focusable == 1;
   if (accepted) {
     Callback(callbacks_.press, under, wparam, lparam);
     pressing_ = true;
     pressed_ = under;
-    if (under->focusable_ == 1 && under != focus_) {
+    if (under->View().focusable == 1 && under != focus_) {
       ExControl* old = focus_;
       focus_ = under;
       keyFocus_ = nullptr;
@@ -241,14 +243,14 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
 }
 
 void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (core_.suspended != 0 || BorderFilter(message, lparam)) return;
+  if (core_.Suspended() || BorderFilter(message, lparam)) return;
   if (pressing_) {
     ReleasePress(message, wparam, lparam);
     return;
   }
   ExControl* under =
       HitTest(static_cast<float>(GET_X_LPARAM(lparam)), static_cast<float>(GET_Y_LPARAM(lparam)));
-  if (hover_ != nullptr && hover_ != under && hover_->visible_ == 1) {
+  if (hover_ != nullptr && hover_ != under && hover_->View().visible == 1) {
     Leave(hover_, wparam, AsWord(under));
   }
   switch (message) {
@@ -328,20 +330,21 @@ void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
   if (key == VK_TAB) {
     ExControl* start = focus_ != nullptr ? focus_ : core_.firstTop;
     if (start == nullptr) return;
-    while (start->parent_ != nullptr) start = start->parent_;
-    ExControl* candidate = start->next_ != nullptr ? start->next_ : core_.firstTop;
+    while (start->Parent() != nullptr) start = start->Parent();
+    ExControl* candidate = start->Next() != nullptr ? start->Next() : core_.firstTop;
     ExControl* c = candidate;
     do {
-      if (c->visible_ != 0 && c->focusable_ == 1 && c->kind_ != kKindCaptionButton &&
-          c->disabled_ == 0) {
+      const ControlView v = c->View();
+      if (v.visible != 0 && v.focusable == 1 && c->Kind() != kKindCaptionButton &&
+          v.disabled == 0) {
         if (c != focus_) FocusControl(c, true);
         return;
       }
-      c = c->next_ != nullptr ? c->next_ : core_.firstTop;
+      c = c->Next() != nullptr ? c->Next() : core_.firstTop;
     } while (c != nullptr && c != candidate);
   } else if (key == VK_RETURN || key == VK_SPACE) {
     ExControl* target = focus_;
-    if (target != nullptr && target->visible_ != 0 && target->disabled_ == 0) {
+    if (target != nullptr && target->View().visible != 0 && target->View().disabled == 0) {
       Click(target, 0, 0, 0, 0);
     }
   }
@@ -352,7 +355,8 @@ bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
   const auto typed = static_cast<wchar_t>(wparam);
   for (const auto& [control, letter] : accessKeys_) {
     if (!MatchesAccessKey(letter, typed)) continue;
-    if (control->visible_ == 0 || control->disabled_ != 0) continue;
+    const ControlView v = control->View();
+    if (v.visible == 0 || v.disabled != 0) continue;
     ExControl* target = control;  // the list may change inside the handlers
     Click(target, 0, 0, wparam, lparam);
     return true;
@@ -377,9 +381,9 @@ void HostInput::SetHover(ExControl* control) noexcept {
 }
 
 void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
-  if (control == nullptr || !core_.Owns(control) || control->disabled_ != 0 ||
-      control->visible_ == 0 || control->focusable_ == 0 ||
-      control->kind_ == kKindCaptionButton || control == focus_) {
+  if (control == nullptr || !core_.Owns(control) || control == focus_) return;
+  const ControlView v = control->View();
+  if (v.disabled != 0 || v.visible == 0 || v.focusable == 0 || control->Kind() == kKindCaptionButton) {
     return;
   }
   ExControl* old = focus_;
@@ -396,9 +400,9 @@ void HostInput::SetTooltip(ExControl* control, std::optional<std::string> text) 
   if (control == nullptr || !tooltip_) return;
   HWND tooltip = tooltip_.get();
   SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
-  std::string tip = text ? std::move(*text) : control->tooltip_;
+  std::string tip = text ? std::move(*text) : control->TooltipText();
   if (tip.empty()) return;
-  const Rect& b = control->bounds_;
+  const Rect b = control->View().bounds;
   toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
                         static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
   toolText_ = GbkToWide(tip);

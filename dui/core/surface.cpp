@@ -75,4 +75,15 @@ bool MakeSurface(Surface& surface, HDC reference, int width, int height, bool wi
 
 void ReleaseSurface(Surface& surface) noexcept { surface.Release(); }
 
+BitmapHandle PixelView(const Surface& surface) {
+  if (!surface) return {};
+  GdiFlush();
+  BitmapHandle view;
+  const int stride = static_cast<int>(reinterpret_cast<BYTE*>(surface.Row(1)) -
+                                      reinterpret_cast<BYTE*>(surface.Row(0)));
+  gp::GdipCreateBitmapFromScan0(surface.width(), surface.height(), stride, PixelFormat32bppPARGB,
+                                reinterpret_cast<BYTE*>(surface.Row(0)), view.put());
+  return view;
+}
+
 }  // namespace tandrel

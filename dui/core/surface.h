@@ -54,4 +54,8 @@ class Surface {
 bool MakeSurface(Surface& surface, HDC reference, int width, int height, bool withGraphics = false);
 void ReleaseSurface(Surface& surface) noexcept;
 
+// A GDI+ bitmap over the surface's own pixels (premultiplied, top row first);
+// empty for an empty surface. It must not outlive the surface.
+[[nodiscard]] BitmapHandle PixelView(const Surface& surface);
+
 }  // namespace tandrel

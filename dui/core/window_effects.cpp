@@ -56,188 +56,174 @@ void WindowEffects::Show(int kind, std::optional<int> duration) {
     ShowWindow(core_.window, SW_SHOWNORMAL);
     return;
   }
-  const int w = core_.width;
-  const int h = core_.height;
   const bool ordinary = composer_.Alpha() == -1;
   const LONG exStyle = GetWindowLongW(core_.window, GWL_EXSTYLE);
   if (ordinary) {
     SetWindowLongW(core_.window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     composer_.ApplySkinRegion();
   }
-  core_.suspended = 1;
-  Surface temp;
-  MakeSurface(temp, composer_.WindowDc(), w, h, false);
-  if (temp) composer_.PushImage(temp.dc());
-  ShowWindow(core_.window, SW_SHOWNORMAL);
-  if (composer_.Blur() != 0) composer_.ApplyBlur(true);
-
-  HDC memory = composer_.Memory().dc();
-  for (int i = 1; i <= kShowSteps && temp; ++i) {
-    ClearSurface(temp);
-    const int alpha = 25 * (i - 1);
-    int sleep = length / 10;
-    switch (kind) {
-      case kShowFade:
-        BlendSame(temp.dc(), memory, RECT{0, 0, w, h}, alpha);
-        break;
-      case kShowZoom: {
-        const int dx = static_cast<int>(w * 0.1 / 10) * (10 - i);
-        const int dy = static_cast<int>(h * 0.1 / 10) * (10 - i);
-        Blend(temp.dc(), RECT{dx, dy, w - dx, h - dy}, memory, RECT{0, 0, w, h}, alpha);
-        sleep = 11 - i;
-        break;
-      }
-      default: {
-        // Wipes: the part already uncovered at the step alpha, then 100 lines
-        // beyond it fading out.
-        const bool columns = kind == kShowWipeLeft || kind == kShowWipeRight;
-        const bool fromEnd = kind == kShowWipeRight || (kind != kShowWipeLeft && kind != kShowWipeTop);
-        const int extent = columns ? w : h;
-        const int e = (i - 1) * (extent / 10);
-        auto line = [&](int from, int to) {  // [from, to) along the wipe axis
-          from = std::clamp(from, 0, extent);
-          to = std::clamp(to, 0, extent);
-          if (fromEnd) {
-            const int f = extent - to;
-            to = extent - from;
-            from = f;
-          }
-          return columns ? RECT{from, 0, to, h} : RECT{0, from, w, to};
-        };
-        BlendSame(temp.dc(), memory, line(0, e), alpha);
-        for (int j = 1; j <= 100; ++j) {
-          const int at = e + j - 1;
-          if (at >= extent) break;
-          BlendSame(temp.dc(), memory, line(at, at + 1),
-                    static_cast<int>(alpha / 100.0 * (101 - j)));
-        }
-        break;
-      }
+  {
+    const SuspendScope hold(core_.suspension);
+    Surface temp;
+    MakeSurface(temp, composer_.WindowDc(), core_.width, core_.height, false);
+    if (temp) composer_.PushImage(temp.dc());
+    ShowWindow(core_.window, SW_SHOWNORMAL);
+    if (composer_.Blur() != 0) composer_.ApplyBlur(true);
+    for (int i = 1; i <= kShowSteps && temp; ++i) {
+      ClearSurface(temp);
+      const int sleep = DrawShowStep(kind, i, length, temp.dc());
+      composer_.PushImage(temp.dc());
+      SleepMs(sleep);
+      ProcessPendingMessages();
     }
-    composer_.PushImage(temp.dc());
-    SleepMs(sleep);
-    ProcessPendingMessages();
-  }
-  composer_.PushImage(memory);
-  if (composer_.Blur() != 0) composer_.ApplyBlur(false);
-  temp.Release();
-  if (ordinary) SetWindowLongW(core_.window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
-  composer_.SetSuspended(false);
+    composer_.PushImage(composer_.Memory().dc());
+    if (composer_.Blur() != 0) composer_.ApplyBlur(false);
+    temp.Release();
+    if (ordinary) SetWindowLongW(core_.window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+  }  // resuming composes the moves refused meanwhile
   composer_.Present();
   RedrawWindow(core_.window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+int WindowEffects::DrawShowStep(int kind, int step, int length, HDC target) const {
+  const int w = core_.width;
+  const int h = core_.height;
+  HDC memory = composer_.Memory().dc();
+  const int alpha = 25 * (step - 1);
+  switch (kind) {
+    case kShowFade:
+      BlendSame(target, memory, RECT{0, 0, w, h}, alpha);
+      return length / 10;
+    case kShowZoom: {
+      const int dx = static_cast<int>(w * 0.1 / 10) * (10 - step);
+      const int dy = static_cast<int>(h * 0.1 / 10) * (10 - step);
+      Blend(target, RECT{dx, dy, w - dx, h - dy}, memory, RECT{0, 0, w, h}, alpha);
+      return 11 - step;
+    }
+    default: {
+      // Wipes: the part already uncovered at the step alpha, then 100 lines
+      // beyond it fading out.
+      const bool columns = kind == kShowWipeLeft || kind == kShowWipeRight;
+      const bool fromEnd = kind == kShowWipeRight || (kind != kShowWipeLeft && kind != kShowWipeTop);
+      const int extent = columns ? w : h;
+      const int e = (step - 1) * (extent / 10);
+      auto line = [&](int from, int to) {  // [from, to) along the wipe axis
+        from = std::clamp(from, 0, extent);
+        to = std::clamp(to, 0, extent);
+        if (fromEnd) {
+          const int f = extent - to;
+          to = extent - from;
+          from = f;
+        }
+        return columns ? RECT{from, 0, to, h} : RECT{0, from, w, to};
+      };
+      BlendSame(target, memory, line(0, e), alpha);
+      for (int j = 1; j <= 100; ++j) {
+        const int at = e + j - 1;
+        if (at >= extent) break;
+        BlendSame(target, memory, line(at, at + 1), static_cast<int>(alpha / 100.0 * (101 - j)));
+      }
+      return length / 10;
+    }
+  }
 }
 
 // --- closing ------------------------------------------------------------
 
 void WindowEffects::PlayClose() {
   const int kind = closeEffect_;
-  if (kind == kCloseNone || core_.window == nullptr || !composer_.Memory()) return;
-  const int w = core_.width;
-  const int h = core_.height;
+  const Surface& memory = composer_.Memory();
+  if (kind == kCloseNone || core_.window == nullptr || !memory) return;
   Surface temp;
-  if (!MakeSurface(temp, composer_.WindowDc(), w, h, true)) return;
-  HDC memory = composer_.Memory().dc();
-  gp::GdipFlush(composer_.Memory().graphics(), Gdiplus::FlushIntentionSync);
-  BitBlt(temp.dc(), 0, 0, w, h, memory, 0, 0, SRCCOPY);
+  if (!MakeSurface(temp, composer_.WindowDc(), core_.width, core_.height, true)) return;
+  gp::GdipFlush(memory.graphics(), Gdiplus::FlushIntentionSync);
+  BitBlt(temp.dc(), 0, 0, core_.width, core_.height, memory.dc(), 0, 0, SRCCOPY);
   if (composer_.Alpha() == -1) {
     SetWindowLongW(core_.window, GWL_EXSTYLE, GetWindowLongW(core_.window, GWL_EXSTYLE) | WS_EX_LAYERED);
   }
   composer_.PushImage(temp.dc());
-  core_.suspended = 1;
+  const SuspendScope hold(core_.suspension);
   if (composer_.Blur() != 0 && (kind == kCloseFade || kind == kCloseShrink || kind == kCloseZoom)) {
     composer_.ApplyBlur(true);
   }
-
-  // A premultiplied view of the composed image for the fractional rectangles of kind 2.
-  BitmapHandle view;
-  if (kind == kCloseShrink) {
-    GdiFlush();
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    const int stride = static_cast<int>(reinterpret_cast<BYTE*>(composer_.Memory().Row(1)) -
-                                        reinterpret_cast<BYTE*>(composer_.Memory().Row(0)));
-    gp::GdipCreateBitmapFromScan0(w, h, stride, PixelFormat32bppPARGB,
-                                  reinterpret_cast<BYTE*>(composer_.Memory().Row(0)), &bitmap);
-    view.reset(bitmap);
-  }
-
-  const int steps = CloseSteps(kind);
-  for (int i = 1; i <= steps; ++i) {
+  // The shrinking kind draws fractional rectangles from a view of the composed image.
+  const BitmapHandle view = kind == kCloseShrink ? PixelView(memory) : BitmapHandle{};
+  for (int i = 1; i <= CloseSteps(kind); ++i) {
     ClearSurface(temp);
     int sleep = 8;
     switch (kind) {
       case kCloseFade:
-        BlendSame(temp.dc(), memory, RECT{0, 0, w, h}, 255 - 17 * i);
+        BlendSame(temp.dc(), memory.dc(), RECT{0, 0, core_.width, core_.height}, 255 - 17 * i);
         sleep = 10;
         break;
-      case kCloseShrink: {
-        Gdiplus::RectF to;
-        if (i <= 3) {
-          const float grow = 0.75f * static_cast<float>(i);
-          to = Gdiplus::RectF(-grow, -grow, static_cast<float>(w) + 2 * grow,
-                              static_cast<float>(h) + 2 * grow);
-        } else {
-          const auto k = static_cast<float>(2 * (i - 3));
-          to = Gdiplus::RectF(k / 2 - 5, k / 2 - 5, static_cast<float>(w) + 10 - k,
-                              static_cast<float>(h) + 10 - k);
-        }
-        Gdiplus::GpGraphics* g = temp.graphics();
-        gdip::Clear(g, 0);
-        ImageAttributesHandle attributes =
-            gdip::AlphaAttributes(static_cast<float>(255 - 12 * i) / 255.0f);
-        gdip::DrawImagePart(g, view.get(), to,
-                            Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h)),
-                            attributes.get());
-        gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
-        sleep = std::max(16 - i, 10);
+      case kCloseShrink:
+        sleep = DrawShrinkStep(i, temp, view.get());
         break;
-      }
       case kCloseZoom: {
+        const int w = core_.width;
+        const int h = core_.height;
         const int dx = static_cast<int>(w * 0.1 / 15) * (i - 1);
         const int dy = static_cast<int>(h * 0.1 / 15) * (i - 1);
-        Blend(temp.dc(), RECT{dx, dy, w - dx, h - dy}, memory, RECT{0, 0, w, h}, 255 - 17 * i);
+        Blend(temp.dc(), RECT{dx, dy, w - dx, h - dy}, memory.dc(), RECT{0, 0, w, h}, 255 - 17 * i);
         sleep = std::max(13 - i, 1);
         break;
       }
-      default: {
-        // The part that remains shrinks towards the kept edge; the last 100
-        // lines before the vanishing edge fade out.
-        const bool columns = kind == kCloseToRight || kind == kCloseToLeft;
-        const int extent = columns ? w : h;
-        const int remaining = extent - i * (extent / 15);
-        const int alpha = 255 - 17 * i;
-        // Kinds 3 and 5 keep the far part (right, bottom); 4 and the rest the near part.
-        const bool keepFar = kind == kCloseToRight || kind == kCloseToBottom;
-        // Distance d (1 = at the vanishing edge) to a line's position.
-        auto lineAt = [&](int d) { return keepFar ? extent - remaining + d - 1 : remaining - d; };
-        auto span = [&](int from, int to) {
-          return columns ? RECT{from, 0, to, h} : RECT{0, from, w, to};
-        };
-        if (remaining > 100) {
-          const int solidFrom = keepFar ? extent - remaining + 100 : 0;
-          const int solidTo = keepFar ? extent : remaining - 100;
-          BlendSame(temp.dc(), memory, span(solidFrom, solidTo), alpha);
-        }
-        for (int d = 1; d <= std::min(100, remaining); ++d) {
-          const int at = lineAt(d);
-          BlendSame(temp.dc(), memory, span(at, at + 1), static_cast<int>(alpha / 100.0 * d));
-        }
-        if (composer_.Blur() != 0 && remaining > 100) {
-          const int from = keepFar ? extent - remaining + 100 : 0;
-          const int to = keepFar ? extent : remaining - 100;
-          const RECT r = span(from, to);
-          composer_.ApplyBlurRect(r.left, r.top, r.right, r.bottom, 6);
-        }
+      default:
+        DrawVanishStep(kind, i, temp.dc());
         break;
-      }
     }
     composer_.PushImage(temp.dc());
     SleepMs(sleep);
   }
   ClearSurface(temp);
   composer_.PushImage(temp.dc());
-  temp.Release();
-  core_.suspended = 0;
+}
+
+int WindowEffects::DrawShrinkStep(int step, const Surface& target, Gdiplus::GpImage* view) const {
+  const auto w = static_cast<float>(core_.width);
+  const auto h = static_cast<float>(core_.height);
+  // Grows a little for three steps, then shrinks towards the middle.
+  Gdiplus::RectF to;
+  if (step <= 3) {
+    const float grow = 0.75f * static_cast<float>(step);
+    to = Gdiplus::RectF(-grow, -grow, w + 2 * grow, h + 2 * grow);
+  } else {
+    const auto k = static_cast<float>(2 * (step - 3));
+    to = Gdiplus::RectF(k / 2 - 5, k / 2 - 5, w + 10 - k, h + 10 - k);
+  }
+  Gdiplus::GpGraphics* g = target.graphics();
+  gdip::Clear(g, 0);
+  ImageAttributesHandle attributes = gdip::AlphaAttributes(static_cast<float>(255 - 12 * step) / 255.0f);
+  gdip::DrawImagePart(g, view, to, Gdiplus::RectF(0, 0, w, h), attributes.get());
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  return std::max(16 - step, 10);
+}
+
+void WindowEffects::DrawVanishStep(int kind, int step, HDC target) {
+  const int w = core_.width;
+  const int h = core_.height;
+  HDC memory = composer_.Memory().dc();
+  // The part that remains shrinks towards the kept edge; the last 100
+  // lines before the vanishing edge fade out.
+  const bool columns = kind == kCloseToRight || kind == kCloseToLeft;
+  const int extent = columns ? w : h;
+  const int remaining = extent - step * (extent / 15);
+  const int alpha = 255 - 17 * step;
+  // Kinds 3 and 5 keep the far part (right, bottom); 4 and the rest the near part.
+  const bool keepFar = kind == kCloseToRight || kind == kCloseToBottom;
+  // Distance d (1 = at the vanishing edge) to a line's position.
+  auto lineAt = [&](int d) { return keepFar ? extent - remaining + d - 1 : remaining - d; };
+  auto span = [&](int from, int to) { return columns ? RECT{from, 0, to, h} : RECT{0, from, w, to}; };
+  const RECT solid = span(keepFar ? extent - remaining + 100 : 0, keepFar ? extent : remaining - 100);
+  if (remaining > 100) BlendSame(target, memory, solid, alpha);
+  for (int d = 1; d <= std::min(100, remaining); ++d) {
+    const int at = lineAt(d);
+    BlendSame(target, memory, span(at, at + 1), static_cast<int>(alpha / 100.0 * d));
+  }
+  if (composer_.Blur() != 0 && remaining > 100) {
+    composer_.ApplyBlurRect(solid.left, solid.top, solid.right, solid.bottom, 6);
+  }
 }
 
 }  // namespace tandrel

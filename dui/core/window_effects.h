@@ -3,6 +3,9 @@
 // kinds of both. The skin cross-fade belongs to HostComposer.
 #pragma once
 
+#include <windows.h>
+#include <gdiplus.h>
+
 #include <optional>
 
 #include "dui/core/host_core.h"
@@ -10,6 +13,7 @@
 namespace tandrel {
 
 class HostComposer;
+class Surface;
 
 // Opening effects.
 inline constexpr int kShowPlain = 0;       // no animation
@@ -44,6 +48,12 @@ class WindowEffects {
   void PlayClose();
 
  private:
+  // The steps draw into the target from the composed image and answer the
+  // pause before the next one (ms).
+  int DrawShowStep(int kind, int step, int length, HDC target) const;
+  int DrawShrinkStep(int step, const Surface& target, Gdiplus::GpImage* view) const;
+  void DrawVanishStep(int kind, int step, HDC target);
+
   HostCore& core_;
   HostComposer& composer_;
   int closeEffect_ = kCloseNone;

@@ -12,9 +12,12 @@
 #include "dui/core/toolkit.h"
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/pixel_canvas.h"
+#include "tests/support/host_probe.h"
 
 namespace tandrel::testing {
 namespace {
+
+using testsupport::HostProbe;
 
 using testsupport::PixelCanvas;
 
@@ -66,7 +69,7 @@ class PaintPass : public HostFixture {
     painter.codes.clear();
   }
 
-  std::uint32_t ComposedAt(int x, int y) { return host.ComposedPixel(x, y); }
+  std::uint32_t ComposedAt(int x, int y) { return HostProbe(host).ComposedPixel(x, y); }
   std::uint32_t OwnAt(int x, int y) { return gdip::PixelAt(painter.Image(), x, y).value_or(0); }
 
   Painter painter;

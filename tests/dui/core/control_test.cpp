@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/dui/core/probe_control.h"
+#include "tests/support/host_probe.h"
 
 namespace tandrel::testing {
 namespace {
+
+using testsupport::HostProbe;
 
 using ::testing::ElementsAre;
 
@@ -293,7 +296,7 @@ TEST_F(ControlTest, AnyNonzeroVisibleFlagIsShownEverywhere) {
     EXPECT_EQ(a->Visible(flag), 1) << flag;
     Pump();
     EXPECT_EQ(host.HitTest(15, 15), a.get()) << flag;
-    EXPECT_EQ(host.ComposedPixel(15, 15), a->fill) << flag;
+    EXPECT_EQ(HostProbe(host).ComposedPixel(15, 15), a->fill) << flag;
     host.FocusControl(b.get(), true);
     Send(WM_KEYDOWN, VK_TAB, 0);
     EXPECT_EQ(host.Focus(), a.get()) << flag;

@@ -11,9 +11,12 @@
 #include "dui/core/scratch_surface.h"
 #include "dui/core/window_effects.h"
 #include "tests/dui/core/probe_control.h"
+#include "tests/support/host_probe.h"
 
 namespace tandrel::testing {
 namespace {
+
+using testsupport::HostProbe;
 
 constexpr Argb kRed = 0xFFFF0000;
 constexpr Argb kBlue = 0xFF0000FF;
@@ -29,7 +32,7 @@ MATCHER_P4(Pixel, a, r, g, b, "") {
 
 class HostPaintTest : public HostFixture {
  protected:
-  std::uint32_t At(int x, int y) const { return host.ComposedPixel(x, y); }
+  std::uint32_t At(int x, int y) const { return HostProbe(host).ComposedPixel(x, y); }
   void ComposeAll() { host.Compose(Rect{0, 0, 200, 150}, true); }
 };
 
@@ -41,7 +44,7 @@ TEST_F(HostPaintTest, SkinIsRestoredUnderADirtyRectangle) {
   a->Visible(0);
   Pump();  // the posted repaint of the control's rectangle
   EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
-  EXPECT_EQ(host.BackgroundPixel(20, 20), kBackground);
+  EXPECT_EQ(HostProbe(host).BackgroundPixel(20, 20), kBackground);
 }
 
 TEST_F(HostPaintTest, ControlAtHalfAlphaAndDimmedDisabledControls) {
@@ -87,7 +90,7 @@ TEST_F(HostPaintTest, RectangleQueuedDuringAFlushJoinsIt) {
       asked = true;
       host.RedrawRect(b->Bounds(), 0);
       duringFlush = At(110, 20);
-      idleDuringFlush = host.Queue().IsIdle();
+      idleDuringFlush = !HostProbe(host).Flushing();
       // Default processing on the flushing thread itself must not wait for the flush.
       SendMessageW(window.hwnd(), WM_NULL, 0, 0);
     }
@@ -98,8 +101,8 @@ TEST_F(HostPaintTest, RectangleQueuedDuringAFlushJoinsIt) {
   EXPECT_FALSE(idleDuringFlush);
   EXPECT_THAT(duringFlush, Pixel(255, 255, 0, 0));  // not composed inside the request
   EXPECT_THAT(At(110, 20), Pixel(255, 0, 0, 255));   // but by the running flush
-  EXPECT_TRUE(host.Queue().IsIdle());
-  EXPECT_EQ(host.Queue().Pending(), 0u);
+  EXPECT_FALSE(HostProbe(host).Flushing());
+  EXPECT_EQ(HostProbe(host).Pending(), 0u);
 }
 
 TEST_F(HostPaintTest, QueueModesAppendComposeAtOnceOrGoFirst) {
@@ -113,7 +116,7 @@ TEST_F(HostPaintTest, QueueModesAppendComposeAtOnceOrGoFirst) {
   host.RedrawRect(Rect{10, 10, 40, 40}, 0);  // consumed without effect while suspended
   host.SetSuspended(false);
   EXPECT_THAT(At(20, 20), Pixel(255, 0, 0, 255));
-  EXPECT_EQ(host.Queue().Pending(), 0u);
+  EXPECT_EQ(HostProbe(host).Pending(), 0u);
   host.RedrawRect(Rect{10, 10, 40, 40}, 2);
   EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
 }
@@ -147,6 +150,41 @@ TEST_F(HostPaintTest, MoveWhileSuspendedReturnsAndIsComposedOnResume) {
     a->Destroy();
     Pump();
   }
+}
+
+// Holds nest: the skin rebuild's own hold ends inside the caller's, which
+// keeps the host suspended (no press is taken); the move refused meanwhile is
+// composed when the caller lets go.
+TEST_F(HostPaintTest, CallersSuspensionOutlastsTheToolkitsOwnHolds) {
+  auto a = Make("a", Rect{10, 10, 40, 40});
+  ComposeAll();
+  host.SetSuspended(true);
+  a->Move(100.0f, 60.0f);
+  host.RebuildSkin(std::nullopt, std::nullopt, 2, true);
+  EXPECT_TRUE(host.Suspended());
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(110, 70));
+  EXPECT_FALSE(host.Pressing());
+  gdip::Clear(a->Graphics(), kBlue);  // what the deferred composition must pick up
+  host.SetSuspended(false);
+  EXPECT_FALSE(host.Suspended());
+  EXPECT_THAT(At(20, 20), Pixel(255, 0, 255, 0));
+  EXPECT_THAT(At(110, 70), Pixel(255, 0, 0, 255));
+}
+
+TEST(SuspensionTest, ResumesOnceWhenTheLastHoldEnds) {
+  Suspension suspension;
+  int resumed = 0;
+  suspension.OnResume([&] { ++resumed; });
+  {
+    const SuspendScope outer(suspension);
+    {
+      const SuspendScope inner(suspension);
+    }
+    EXPECT_TRUE(suspension.Active());
+    EXPECT_EQ(resumed, 0);
+  }
+  EXPECT_FALSE(suspension.Active());
+  EXPECT_EQ(resumed, 1);
 }
 
 // Default transition frames: the snapshot (blue, old) and the image (red,
@@ -243,43 +281,43 @@ class LayeredSkinTest : public HostFixture {
 TEST_F(LayeredSkinTest, FrameOutlinesAndShadowAtExactPixels) {
   const int y = 75;
   // Shadow rings outside the frame: shadow colour at alphas 45, 25, 10, 5.
-  EXPECT_THAT(host.ComposedPixel(5, y), Pixel(45, 45, 0, 0));
-  EXPECT_THAT(host.ComposedPixel(4, y), Pixel(25, 25, 0, 0));
-  EXPECT_THAT(host.ComposedPixel(3, y), Pixel(10, 10, 0, 0));
-  EXPECT_THAT(host.ComposedPixel(2, y), Pixel(5, 5, 0, 0));
-  EXPECT_EQ(host.ComposedPixel(1, y), 0u);
+  EXPECT_THAT(HostProbe(host).ComposedPixel(5, y), Pixel(45, 45, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(4, y), Pixel(25, 25, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(3, y), Pixel(10, 10, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(2, y), Pixel(5, 5, 0, 0));
+  EXPECT_EQ(HostProbe(host).ComposedPixel(1, y), 0u);
   // First outline: 0x606060 at 204 over black; second: white at 102.
-  EXPECT_THAT(host.ComposedPixel(6, y), Pixel(254, 77, 77, 77));
-  EXPECT_THAT(host.ComposedPixel(7, y), Pixel(254, 102, 102, 102));
-  EXPECT_THAT(host.ComposedPixel(100, y), Pixel(254, 0, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(6, y), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(7, y), Pixel(254, 102, 102, 102));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(100, y), Pixel(254, 0, 0, 0));
   // The right side mirrors it: the outline's right edge is x + width - 1.
-  EXPECT_THAT(host.ComposedPixel(193, y), Pixel(254, 77, 77, 77));
-  EXPECT_THAT(host.ComposedPixel(194, y), Pixel(45, 45, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(193, y), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(194, y), Pixel(45, 45, 0, 0));
   // The saved skin is the same image.
-  EXPECT_EQ(host.BackgroundPixel(6, y), host.ComposedPixel(6, y));
+  EXPECT_EQ(HostProbe(host).BackgroundPixel(6, y), HostProbe(host).ComposedPixel(6, y));
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, WS_EX_LAYERED);
 }
 
 TEST_F(LayeredSkinTest, ControlsNeverDrawOverTheFrame) {
   auto a = Make("a", Rect{0, 0, 60, 60});
   host.Compose(Rect{0, 0, 60, 60}, false);
-  EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
-  EXPECT_THAT(host.ComposedPixel(6, 30), Pixel(254, 77, 77, 77));
-  EXPECT_THAT(host.ComposedPixel(3, 30), Pixel(10, 10, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(6, 30), Pixel(254, 77, 77, 77));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(3, 30), Pixel(10, 10, 0, 0));
 }
 
 TEST_F(LayeredSkinTest, SkinCrossFadeTakesFiveTicksAndIgnoresTheMouse) {
   auto a = Make("a", Rect{20, 20, 40, 40});
-  const int before = host.PushCount();
+  const int before = HostProbe(host).PushCount();
   host.RebuildSkin(std::nullopt, 0xFFFFFF, 1, true);
   EXPECT_TRUE(host.Suspended());
   Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 30));
   EXPECT_FALSE(host.Pressing());
   EXPECT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return !host.Suspended(); }));
-  EXPECT_EQ(host.FadeAlpha(), 255);
-  EXPECT_EQ(host.PushCount() - before, 6);  // the old image under each of 5 blends, then the new one
-  EXPECT_THAT(host.ComposedPixel(100, 100), Pixel(254, 254, 254, 254));
-  EXPECT_THAT(host.ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
+  EXPECT_EQ(HostProbe(host).FadeAlpha(), 255);
+  EXPECT_EQ(HostProbe(host).PushCount() - before, 6);  // the old image under each of 5 blends, then the new one
+  EXPECT_THAT(HostProbe(host).ComposedPixel(100, 100), Pixel(254, 254, 254, 254));
+  EXPECT_THAT(HostProbe(host).ComposedPixel(30, 30), Pixel(255, 255, 0, 0));
 }
 
 TEST_F(HostPaintTest, ResizingRemakesTheImagesAndRecomposes) {
@@ -355,9 +393,9 @@ TEST_F(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
   EXPECT_EQ(box.bottom, 144);
   // Never layered outside an effect; an effect makes it layered only meanwhile.
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-  const int before = host.PushCount();
+  const int before = HostProbe(host).PushCount();
   host.ShowWindowEffect(kShowFade, 0);
-  EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1);
+  EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1);
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_TRUE(IsWindowVisible(window.hwnd()));
   EXPECT_FALSE(host.Suspended());
@@ -418,37 +456,37 @@ TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {
   host.ShowWindowEffect(kShowPlain);
   EXPECT_TRUE(IsWindowVisible(window.hwnd()));
   for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
-    const int before = host.PushCount();
+    const int before = HostProbe(host).PushCount();
     host.ShowWindowEffect(kind, 10);
     // A transparent start, ten steps, the whole image, and the closing presentation.
-    EXPECT_EQ(host.PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
+    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
     EXPECT_FALSE(host.Suspended());
   }
   for (int kind : {kCloseFade, kCloseShrink, kCloseToRight, kCloseToLeft, kCloseToBottom, kCloseZoom, 9}) {
     host.CloseEffect(kind);
-    const int before = host.PushCount();
+    const int before = HostProbe(host).PushCount();
     host.PlayCloseEffect();
     // The image first, the steps, then a transparent image.
-    EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
+    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
     EXPECT_FALSE(host.Suspended());
   }
   host.CloseEffect(kCloseNone);
-  const int before = host.PushCount();
+  const int before = HostProbe(host).PushCount();
   host.PlayCloseEffect();
-  EXPECT_EQ(host.PushCount(), before);
+  EXPECT_EQ(HostProbe(host).PushCount(), before);
 }
 
 TEST_F(WindowEffectTest, CloseMessagePlaysTheEffectThenHides) {
   host.ShowWindowEffect(kShowPlain);
   host.CloseEffect(kCloseFade);
-  const int before = host.PushCount();
+  const int before = HostProbe(host).PushCount();
   bool visibleAtDestroy = true;
   host.SetMessageHook([&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
     if (message == WM_DESTROY) visibleAtDestroy = IsWindowVisible(w) != FALSE;
     return -1;
   });
   SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(host.PushCount() - before, 1 + CloseSteps(kCloseFade) + 1);
+  EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kCloseFade) + 1);
   EXPECT_FALSE(visibleAtDestroy);
   EXPECT_EQ(host.Window(), nullptr);  // destroyed and detached
 }

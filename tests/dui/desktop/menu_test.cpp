@@ -21,9 +21,12 @@
 #include "tests/dui/desktop/menu_script.h"
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/pixel_canvas.h"
+#include "tests/support/host_probe.h"
 
 namespace tandrel::testing {
 namespace {
+
+using testsupport::HostProbe;
 
 // A place for popups away from the owner window (0, 0, 200, 150).
 constexpr int kPopupX = 300;
@@ -362,7 +365,7 @@ TEST_F(MenuTest, DefaultPainterDrawsPanelBorderShadowAndIconColumn) {
           const int middle = popup->Height() / 2;
           for (POINT at : {POINT{150, 1}, POINT{150, 4}, POINT{150, 6}, POINT{150, middle},
                            POINT{20, middle}}) {
-            seen.push_back(Unpremultiplied(popup->ComposedPixel(at.x, at.y)));
+            seen.push_back(Unpremultiplied(HostProbe(*popup).ComposedPixel(at.x, at.y)));
           }
         });
     EndWithEscape(script, [this] { return Gone(0); });
@@ -413,7 +416,7 @@ TEST_F(MenuTest, DisabledItemsShowDimmedAndIgnoreClicksTickedOnesShowTheTick) {
     long total = 0;
     for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.height); ++y) {
       for (int x = static_cast<int>(b.x) + 30; x < static_cast<int>(b.x) + 90; ++x) {
-        total += std::abs(Red(popup->ComposedPixel(x, y)) - Red(popup->BackgroundPixel(x, y)));
+        total += std::abs(Red(HostProbe(*popup).ComposedPixel(x, y)) - Red(HostProbe(*popup).BackgroundPixel(x, y)));
       }
     }
     return total;

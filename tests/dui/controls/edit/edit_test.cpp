@@ -14,9 +14,12 @@
 #include "dui/core/gdiplus_services.h"
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/gbk_text.h"
+#include "tests/support/host_probe.h"
 
 namespace tandrel {
 namespace {
+
+using testsupport::HostProbe;
 
 using testing::HostFixture;
 using testsupport::Gbk;
@@ -283,9 +286,9 @@ TEST_F(EditTest, WheelScrollsAndTheCaretIsNotDrawnWhileAway) {
   const int x = kBoxX + static_cast<int>(caret.x);
   const int y = kBoxY + static_cast<int>(caret.y + caret.height / 2);
   box->DrawCaret(false, false);
-  const std::uint32_t without = host.ComposedPixel(x, y);
+  const std::uint32_t without = HostProbe(host).ComposedPixel(x, y);
   box->DrawCaret(true, true);
-  EXPECT_NE(host.ComposedPixel(x, y), without);  // drawn while in view
+  EXPECT_NE(HostProbe(host).ComposedPixel(x, y), without);  // drawn while in view
 
   Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), Point(60, 60));
   const int step = 3 * box->Buffer().LineHeight();
@@ -294,7 +297,7 @@ TEST_F(EditTest, WheelScrollsAndTheCaretIsNotDrawnWhileAway) {
   const int phase = box->BlinkPhase();
   box->DrawCaret(true, true);
   EXPECT_EQ(box->BlinkPhase(), phase);  // scrolled away: not drawn
-  EXPECT_EQ(host.ComposedPixel(x, y), without);
+  EXPECT_EQ(HostProbe(host).ComposedPixel(x, y), without);
 }
 
 TEST_F(EditTest, SelectionShowsWhiteOnBlue) {

@@ -81,7 +81,8 @@ int HostInput::DragAnywhere(std::optional<int> flag) {
 
 void HostInput::Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam,
                          LPARAM lparam) {
-  if (routine) routine(core_.window, control, wparam, lparam, control != nullptr ? control->kind_ : 0);
+  if (!routine) return;
+  routine(core_.window, control, wparam, lparam, control != nullptr ? control->kind_ : ControlKind::kNone);
 }
 
 // --- window messages ----------------------------------------------------
@@ -179,7 +180,9 @@ void HostInput::DragWindow() { SendMessageW(core_.window, WM_NCLBUTTONDOWN, HTCA
 
 void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
   ExControl* pressed = pressed_;
-  DispatchEvent(pressed, message, reinterpret_cast<WPARAM>(pressed), lparam);
+  // Observers see the pressed control in wparam; the record keeps the key state.
+  DispatchEvent(pressed, DecodeMouse(message, reinterpret_cast<WPARAM>(pressed), lparam,
+                                     PointerFacts{.keyState = wparam, .captured = true}));
   ExControl* under = nullptr;
   if (message == WM_LBUTTONUP) {
     // The release is reported for the control that holds the press.
@@ -200,14 +203,13 @@ void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
   hover_ = under;
 }
 
-void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
+void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubleClick) {
   HWND window = core_.window;
   HWND focused = GetFocus();
   if (focused != window) {
     if (focused != nullptr) SendMessageW(focused, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     SetFocus(window);
   }
-  const bool doubleClick = wparam == DBLCLK_MARK;
   const int style = core_.style;
   if (under == nullptr) {
     if (doubleClick) {
@@ -241,6 +243,14 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
 }
 
 void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
+  Route(message, wparam, lparam, false);
+}
+
+void HostInput::OnDoubleClick(WPARAM wparam, LPARAM lparam) {
+  Route(WM_LBUTTONDOWN, wparam, lparam, true);
+}
+
+void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleClick) {
   if (core_.suspended != 0 || BorderFilter(message, lparam)) return;
   if (pressing_) {
     ReleasePress(message, wparam, lparam);
@@ -253,7 +263,7 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   switch (message) {
     case WM_LBUTTONDOWN:
-      Press(under, wparam, lparam);
+      Press(under, wparam, lparam, doubleClick);
       break;
     case WM_RBUTTONDOWN:
       Callback(callbacks_.rightDown, under, wparam, lparam);
@@ -267,7 +277,10 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  if (under != nullptr && core_.Owns(under)) DispatchEvent(under, message, wparam, lparam);
+  if (under != nullptr && core_.Owns(under)) {
+    DispatchEvent(under, DecodeMouse(message, wparam, lparam,
+                                     PointerFacts{.keyState = wparam, .doubleClick = doubleClick}));
+  }
   hover_ = under;
 }
 
@@ -332,7 +345,7 @@ void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
     ExControl* candidate = start->next_ != nullptr ? start->next_ : core_.firstTop;
     ExControl* c = candidate;
     do {
-      if (c->visible_ != 0 && c->focusable_ == 1 && c->kind_ != kKindCaptionButton &&
+      if (c->visible_ != 0 && c->focusable_ == 1 && c->kind_ != ControlKind::kCaptionButton &&
           c->disabled_ == 0) {
         if (c != focus_) FocusControl(c, true);
         return;
@@ -379,7 +392,7 @@ void HostInput::SetHover(ExControl* control) noexcept {
 void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
   if (control == nullptr || !core_.Owns(control) || control->disabled_ != 0 ||
       control->visible_ == 0 || control->focusable_ == 0 ||
-      control->kind_ == kKindCaptionButton || control == focus_) {
+      control->kind_ == ControlKind::kCaptionButton || control == focus_) {
     return;
   }
   ExControl* old = focus_;

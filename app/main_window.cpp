@@ -46,10 +46,11 @@ constexpr char kStopText[] = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";                
 // RGB 0xFF8800 at alpha 50.
 constexpr Argb kSelectedBack = 0x320088FF;
 constexpr Argb kTitleColor = 0xFAFFFFFF;
-constexpr int kCaptionStyle = 276;  // close 4, minimise 16, menu 256
-constexpr int kMenuButtonId = 256;
-constexpr int kOpenEffect = kShowWipeTop;
-constexpr int kCloseEffect = kCloseShrink;
+constexpr CaptionStyle kCaptionStyle = CaptionStyle::kClose | CaptionStyle::kMinimize | CaptionStyle::kMenu;
+// The menu button answers to its style bit.
+constexpr int kMenuButtonId = FlagBits(CaptionStyle::kMenu);
+constexpr WindowOpenEffect kOpenEffect = WindowOpenEffect::kWipeTop;
+constexpr WindowCloseEffect kCloseEffect = WindowCloseEffect::kShrink;
 
 // The branding text, each byte b at i stored as ((b ^ 0x5A) + 7i) mod 256, so
 // it does not show as text in the program file.
@@ -223,9 +224,9 @@ void MainWindow::Parts::Bind() {
   harvest = std::make_shared<MainWindowControls>(
       window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
 
-  host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, int kind) {
+  host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
-    if (kind == 1 && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
+    if (kind == ControlKind::kCaptionButton && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
   });
   host.SetMessageHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) { return Hook(message, wparam, lparam); });
   keywordBox.Bind(WM_LBUTTONDBLCLK, [this](ExControl*, UINT, WPARAM, LPARAM) { keywordBox.Text(std::string()); });

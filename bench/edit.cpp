@@ -44,7 +44,7 @@ struct Box {
 
   explicit Box(const std::string& text) {
     AttachOptions options;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.background = 0x808080;
     host.AttachWindow(window.get(), options);
     edit.Create(window.get(), 272, 54, 130, 108, KeywordBoxOptions());

@@ -30,7 +30,8 @@ using namespace tandrel;
 // A plain control: a filled image, no answers.
 class Block : public ExControl {
  public:
-  LRESULT HandleEvent(UINT code, WPARAM, LPARAM) override {
+  LRESULT HandleEvent(const ControlEvent& event) override {
+    const UINT code = event.code;
     if (code == WM_PAINT && Graphics() != nullptr) gdip::Clear(Graphics(), 0xFF3366CC);
     return -1;
   }
@@ -46,19 +47,19 @@ struct Scene {
   Scene(int controls, std::optional<int> alpha) {
     window = bench::MakeCarryingWindow(L"TandrelBenchHost");
     AttachOptions options;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.background = 0x808080;
     options.alpha = alpha;
     host.AttachWindow(window.get(), options);
     // The one control over the dirty rectangle.
     blocks.push_back(std::make_unique<Block>());
-    blocks.back()->Attach(window.get(), {.bounds = Rect{50, 50, 30, 30}, .kind = 2});
+    blocks.back()->Attach(window.get(), {.bounds = Rect{50, 50, 30, 30}, .kind = ControlKind::kButton});
     // The others elsewhere, on top of it in drawing order.
     for (int i = 1; i < controls; ++i) {
       blocks.push_back(std::make_unique<Block>());
       const auto x = static_cast<float>(150 + (i % 40) * 6);
       const auto y = static_cast<float>(100 + (i / 40) * 8);
-      blocks.back()->Attach(window.get(), {.bounds = Rect{x, y, 5, 6}, .kind = 2});
+      blocks.back()->Attach(window.get(), {.bounds = Rect{x, y, 5, 6}, .kind = ControlKind::kButton});
     }
   }
   ~Scene() {

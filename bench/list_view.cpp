@@ -40,7 +40,7 @@ struct Scene {
 
   explicit Scene(int rows) {
     AttachOptions options;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.background = 0x808080;
     host.AttachWindow(window.get(), options);
     ListViewOptions looks;

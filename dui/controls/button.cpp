@@ -61,15 +61,15 @@ ExControl* ExButton::Create(ControlParent parent, int x, int y, int width, int h
                            Gdiplus::StringTrimmingNone, kHotkeyPrefixShow);
   state_ = kButtonNormal;
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindButton,
+                         .kind = ControlKind::kButton,
                          .visible = o.visible.value_or(1),
                          .frameInterval = kFadeInterval});
 }
 
-LRESULT ExButton::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
-  const LRESULT hooked = OnEvent(code, wparam, lparam);
+LRESULT ExButton::HandleEvent(const ControlEvent& event) {
+  const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
-  switch (code) {
+  switch (event.code) {
     case WM_CREATE:
       RegisterAccessKey();
       break;
@@ -99,7 +99,7 @@ LRESULT ExButton::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       Paint(kButtonHot);
       break;
     case EXM_SNAPSHOT:
-      if (Kind() == kKindButton) Paint(state_);
+      if (Kind() == ControlKind::kButton) Paint(state_);
       break;
     default:
       break;
@@ -113,7 +113,7 @@ int ExButton::OnDrawContent(PaintContext& /*context*/, int /*state*/, const Rect
                             const Rect& /*image*/) {
   return 0;
 }
-LRESULT ExButton::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+LRESULT ExButton::OnEvent(const ControlEvent& /*event*/) { return -1; }
 
 bool ExButton::RegisterAccessKey() { return ::tandrel::RegisterAccessKey(*this, text_); }
 

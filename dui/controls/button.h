@@ -64,7 +64,7 @@ class ExButton : public ExControl {
 
   ExButton() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
   // Attaches to a host window or under a control. Returns the handle or null.
   ExControl* Create(ControlParent parent, int x, int y, int width, int height,
                     const ButtonOptions& options = {});
@@ -105,7 +105,7 @@ class ExButton : public ExControl {
   virtual int OnDrawContent(PaintContext& context, int state, const Rect& caption,
                             const Rect& image);
   // Called first by HandleEvent; anything but -1 is the answer.
-  virtual LRESULT OnEvent(UINT code, WPARAM wparam, LPARAM lparam);
+  virtual LRESULT OnEvent(const ControlEvent& event);
 
  private:
   // Tells the host the caption's access key (0 removes it); true when it took it.

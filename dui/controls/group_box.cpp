@@ -27,13 +27,13 @@ ExControl* ExGroupBox::Create(ControlParent parent, int x, int y, int width, int
                            Gdiplus::StringTrimmingEllipsisCharacter, 0);
   titleWidth_ = titleHeight_ = 0;
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindGroupBox,
+                         .kind = ControlKind::kGroupBox,
                          .visible = o.visible.value_or(1),
                          .focusable = 0});
 }
 
-LRESULT ExGroupBox::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
-  switch (code) {
+LRESULT ExGroupBox::HandleEvent(const ControlEvent& event) {
+  switch (event.code) {
     case WM_CREATE:
     case EXM_RESIZED:
       MeasureText();

@@ -43,7 +43,7 @@ class ExGroupBox : public ExControl {
 
   ExGroupBox() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
   // Measures the title into TitleWidth and TitleHeight.
   void MeasureText();
   ExControl* Create(ControlParent parent, int x, int y, int width, int height,

@@ -34,17 +34,17 @@ ExControl* ExLabel::Create(ControlParent parent, int x, int y, int width, int he
   border_ = o.border.value_or(0);
   textWidth_ = textHeight_ = 0;
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindLabel,
+                         .kind = ControlKind::kLabel,
                          .visible = o.visible.value_or(1),
                          .focusable = 0});
 }
 
 // ---- events ----
 
-LRESULT ExLabel::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
-  const LRESULT hooked = OnEvent(code, wparam, lparam);
+LRESULT ExLabel::HandleEvent(const ControlEvent& event) {
+  const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
-  switch (code) {
+  switch (event.code) {
     case WM_CREATE:
       MeasureText();
       OnCreated();
@@ -76,7 +76,7 @@ LRESULT ExLabel::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 }
 
 void ExLabel::OnTextRect(const Rect& /*rect*/, int /*flag*/) {}
-LRESULT ExLabel::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+LRESULT ExLabel::OnEvent(const ControlEvent& /*event*/) { return -1; }
 void ExLabel::OnCreated() {}
 
 // ---- measuring and painting ----

@@ -53,7 +53,7 @@ class ExLabel : public ExControl {
 
   ExLabel() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
   // Measures the text into TextWidth and TextHeight.
   void MeasureText();
   // Binds the label to the host of the window (or under a control) at the
@@ -101,7 +101,7 @@ class ExLabel : public ExControl {
   // Hooks: the final text layout rectangle; the events before the label's
   // own handling (anything but -1 is the answer); after the created event.
   virtual void OnTextRect(const Rect& rect, int flag);
-  virtual LRESULT OnEvent(UINT code, WPARAM wparam, LPARAM lparam);
+  virtual LRESULT OnEvent(const ControlEvent& event);
   virtual void OnCreated();
 
  private:

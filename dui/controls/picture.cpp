@@ -175,7 +175,7 @@ ExControl* ExPicture::Create(ControlParent parent, int x, int y, int width, int 
   Load(bytes);
   transition_ = -1;
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindPicture,
+                         .kind = ControlKind::kPicture,
                          .visible = options.visible.value_or(1)});
 }
 
@@ -194,7 +194,7 @@ ExControl* ExPicture::CreateFromIcon(ControlParent parent, int x, int y, int wid
   frameDelays_.assign(1, kDefaultFrameDelay);
   transition_ = -1;
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindPicture,
+                         .kind = ControlKind::kPicture,
                          .visible = options.visible.value_or(1)});
 }
 
@@ -307,8 +307,8 @@ void ExPicture::Paint() {
   StartAnimationTimer(static_cast<UINT>(std::max(delay, 0)) * 10);
 }
 
-LRESULT ExPicture::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
-  switch (code) {
+LRESULT ExPicture::HandleEvent(const ControlEvent& event) {
+  switch (event.code) {
     case WM_DESTROY:
       // Also a still picture: a timer left behind would name a dead control.
       StopAnimationTimer();

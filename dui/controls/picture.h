@@ -52,7 +52,7 @@ class ExPicture : public ExControl {
  public:
   ExPicture() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
 
   // Returns the handle, or null when the parent cannot take it. Bytes that
   // GDI+ cannot read leave the picture without an image.

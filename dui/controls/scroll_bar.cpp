@@ -124,7 +124,7 @@ ExControl* ExScrollBar::Create(ControlParent parent, int left, int top, int widt
   lastPart_ = kScrollPartNone;
   Layout(static_cast<float>(width), static_cast<float>(height));
   return Attach(parent, {.bounds = MakeRect(left, top, width, height),
-                         .kind = kKindScrollbar,
+                         .kind = ControlKind::kScrollBar,
                          .visible = options.visible.value_or(1),
                          .frameInterval = 60});
 }
@@ -211,10 +211,7 @@ void ExScrollBar::Notify() {
 
 // --- input ----------------------------------------------------------------
 
-LPARAM ExScrollBar::PointerNow() const noexcept {
-  const POINT p = CursorInClient(Window());
-  return MAKELPARAM(p.x, p.y);
-}
+POINT ExScrollBar::PointerNow() const noexcept { return CursorInClient(Window()); }
 
 void ExScrollBar::StopRepeat() noexcept { repeatTimer_.reset(); }
 
@@ -235,12 +232,12 @@ void ExScrollBar::OnRepeat() {
     StopRepeat();
     return;
   }
-  Paint(kScrollPaintHover, reinterpret_cast<WPARAM>(Handle()), PointerNow());
+  Paint(kScrollPaintHover, true, PointerNow());
   Notify();
 }
 
-LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
-  switch (code) {
+LRESULT ExScrollBar::HandleEvent(const ControlEvent& event) {
+  switch (event.code) {
     case WM_DESTROY:
       StopRepeat();
       thumbLength_ = position_ = minimum_ = maximum_ = 0;
@@ -248,15 +245,15 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       scrollHandler_ = nullptr;
       break;
     case WM_PAINT:
-      Paint(kScrollPaintIdle, 0, PointerNow());
+      Paint(kScrollPaintIdle, false, PointerNow());
       break;
     case WM_MOUSEMOVE:
       if (pressedPart_ != kScrollPartFirstArrow && pressedPart_ != kScrollPartSecondArrow) {
-        Paint(kScrollPaintHover, wparam, lparam);
+        Paint(kScrollPaintHover, event.mouse->captured, event.mouse->client);
       }
       break;
     case WM_LBUTTONDOWN:
-      Paint(kScrollPaintPress, wparam, lparam);
+      Paint(kScrollPaintPress, event.mouse->captured, event.mouse->client);
       break;
     case WM_LBUTTONUP:
       if (liveNotify_ == 0 && pressedPart_ == kScrollPartThumb) Notify();
@@ -267,14 +264,14 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       break;
     case EXM_MOUSEENTER:
       ArmTransition(5);
-      Paint(kScrollPaintHover, wparam, PointerNow());
+      Paint(kScrollPaintHover, false, PointerNow());
       break;
     case EXM_MOUSELEAVE:
       ArmTransition(5);
-      Paint(kScrollPaintIdle, wparam, PointerNow());
+      Paint(kScrollPaintIdle, false, PointerNow());
       break;
     case EXM_RESIZED:
-      Layout(static_cast<float>(static_cast<int>(wparam)), static_cast<float>(static_cast<int>(lparam)));
+      Layout(static_cast<float>(static_cast<int>(event.wparam)), static_cast<float>(static_cast<int>(event.lparam)));
       break;
     case EXM_QUERYPRESS:
       return 1;
@@ -286,16 +283,15 @@ LRESULT ExScrollBar::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 
 // --- painting ---------------------------------------------------------------
 
-void ExScrollBar::Paint(int kind, WPARAM capture, LPARAM mouse) {
+void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
   if (Handle() == nullptr) return;
-  const Gdiplus::PointF local = LocalPoint(mouse);
+  const Gdiplus::PointF local = LocalPoint(client);
   const float mx = local.X;
   const float my = local.Y;
   const bool vertical = orientation_ == kScrollVertical;
   const float along = vertical ? my : mx;
 
-  if (kind == kScrollPaintHover && capture == reinterpret_cast<WPARAM>(Handle()) &&
-      pressedPart_ == kScrollPartThumb) {
+  if (kind == kScrollPaintHover && dragging && pressedPart_ == kScrollPartThumb) {
     const int next = PositionFromPixel(along - static_cast<float>(dragAnchor_));
     if (next == position_) return;
     position_ = next;

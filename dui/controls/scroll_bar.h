@@ -54,12 +54,12 @@ class ExScrollBar : public ExControl {
 
   ExScrollBar() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
 
-  // kind: kScrollPaint*; capture: the mouse event's wparam (the pressed
-  // control while a left press is held); mouse: client point, x low word,
-  // y high word. Follows a thumb drag and the pressed part, then paints.
-  void Paint(int kind, WPARAM capture, LPARAM mouse);
+  // kind: kScrollPaint*; dragging: the bar holds a left press; client: the
+  // pointer in the window's client area. Follows a thumb drag and the
+  // pressed part, then paints.
+  void Paint(int kind, bool dragging, POINT client);
   // The position under a coordinate along the axis (scrollbar coordinates).
   [[nodiscard]] int PositionFromPixel(float coordinate) const noexcept;
   // The thumb's start along the axis, in pixels.
@@ -104,8 +104,8 @@ class ExScrollBar : public ExControl {
   [[nodiscard]] int HitPart(float x, float y) const noexcept;
   void OnRepeat();
   void StopRepeat() noexcept;
-  // The pointer now, packed like a mouse event's lparam.
-  [[nodiscard]] LPARAM PointerNow() const noexcept;
+  // The pointer now, in the window's client area.
+  [[nodiscard]] POINT PointerNow() const noexcept;
 
   int minimum_ = 0;
   int maximum_ = 100;

@@ -86,7 +86,7 @@ void ExControl::Teardown(bool notifyClass) {
     child = next;
   }
   firstChild_ = lastChild_ = nullptr;
-  if (notifyClass) HandleEvent(WM_DESTROY, 0, 0);
+  if (notifyClass) HandleEvent(DecodeEvent(WM_DESTROY, 0, 0));
   StopTransitionTimer();
   if (host_ != nullptr) host_->Forget(this);
   Unlink();
@@ -102,7 +102,7 @@ void ExControl::Teardown(bool notifyClass) {
   visible_ = disabled_ = focusable_ = refresh_ = 0;
   cursor_ = nullptr;
   bounds_ = Rect{};
-  kind_ = 0;
+  kind_ = ControlKind::kNone;
   previous_ = next_ = nullptr;
   host_ = nullptr;
   alpha_ = 0;

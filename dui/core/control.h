@@ -5,7 +5,7 @@
 //
 // Writing a control: derive from ExControl, attach in the class's create
 // operation with a ControlAttachOptions, answer events in HandleEvent (-1: no
-// answer) and paint inside a PaintScope (dui/core/paint_scope.h), which ends
+// answer; a mouse or key event comes decoded, dui/core/control_event.h) and paint inside a PaintScope (dui/core/paint_scope.h), which ends
 // the pass and hands the image to the host when it goes out of scope. The
 // toolkit's own controls build on this in dui/controls/: the simple ones and
 // their shared paint routines there, each family (edit/, list_view/, menu/,
@@ -14,12 +14,12 @@
 //   class ExDot : public ExControl {
 //    public:
 //     ExControl* Create(ControlParent parent, const Rect& bounds) {
-//       return Attach(parent, {.bounds = bounds, .kind = kKindDot, .frameInterval = 60});
+//       return Attach(parent, {.bounds = bounds, .frameInterval = 60});
 //     }
-//     LRESULT HandleEvent(UINT code, WPARAM, LPARAM mouse) override {
-//       if (code == WM_LBUTTONDOWN) pressedAt_ = LocalPoint(mouse);  // in the image
-//       if (code == EXM_MOUSEENTER) ArmTransition(4);  // the next paint fades in 4 frames
-//       if (code == WM_PAINT || code == EXM_MOUSEENTER) Paint();
+//     LRESULT HandleEvent(const ControlEvent& event) override {
+//       if (event.code == WM_LBUTTONDOWN) pressedAt_ = event.mouse->local;  // in the image
+//       if (event.code == EXM_MOUSEENTER) ArmTransition(4);  // the next paint fades in 4 frames
+//       if (event.code == WM_PAINT || event.code == EXM_MOUSEENTER) Paint();
 //       return -1;
 //     }
 //     void Paint() {
@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/control_event.h"
 #include "dui/core/control_image.h"
 #include "dui/core/control_options.h"
 #include "dui/core/drawing.h"
@@ -71,8 +72,11 @@ class ExControl;
 struct PaintContext;  // one paint pass of one control (paint_scope.h)
 
 // Delivers an event on the calling (window) thread: the class's HandleEvent,
-// then at most one bound routine. A null control yields 0.
+// then at most one bound routine. A null control yields 0. The words are
+// decoded as a window message's own (DecodeEvent).
 LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lparam);
+// The same for an event decoded already; its mouse point is moved into the control.
+LRESULT DispatchEvent(ExControl* control, ControlEvent event);
 
 // What the host's parts read of a control: a copy of its state taken on the
 // window's thread, with no thread hop and no property side effects. The tree
@@ -137,9 +141,8 @@ class ExControl {
   // When it ends the base disarms it: frame count 0 and the interval it had
   // before, then EXM_TRANSITIONEND. Frames 0, or no interval, disarms at once.
   void ArmTransition(int frames, std::optional<int> interval = {}, std::optional<int> kind = {});
-  // A mouse event's point (client coordinates in lparam) in the control's
-  // own image coordinates.
-  [[nodiscard]] Gdiplus::PointF LocalPoint(LPARAM mouse) const noexcept;
+  // A point of the window's client area in the control's own image coordinates.
+  [[nodiscard]] Gdiplus::PointF LocalPoint(POINT client) const noexcept;
   // Runs the event on the window's thread (EXM_RELAY) and returns its result.
   LRESULT SendEvent(UINT code, WPARAM wparam, LPARAM lparam);
   bool PostEvent(UINT code, WPARAM wparam, LPARAM lparam);
@@ -162,12 +165,12 @@ class ExControl {
   virtual void AfterPaint(PaintContext& context);
 
   // The class's reaction to every event; -1 = no answer.
-  virtual LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) = 0;
+  virtual LRESULT HandleEvent(const ControlEvent& event) = 0;
 
   // --- toolkit side: the host, the paint routines and derived classes -----
 
   [[nodiscard]] ExHost* Host() const noexcept { return host_; }
-  [[nodiscard]] int Kind() const noexcept { return kind_; }
+  [[nodiscard]] ControlKind Kind() const noexcept { return kind_; }
   [[nodiscard]] int Refresh() const noexcept { return refresh_; }
   [[nodiscard]] ExControl* FirstChild() const noexcept { return firstChild_; }
   [[nodiscard]] ExControl* LastChild() const noexcept { return lastChild_; }
@@ -236,7 +239,7 @@ class ExControl {
   Rect bounds_;
   std::string tooltip_;
   std::string tag_;
-  int kind_ = 0;
+  ControlKind kind_ = ControlKind::kNone;
   ExControl* firstChild_ = nullptr;
   ExControl* lastChild_ = nullptr;
   ExControl* previous_ = nullptr;

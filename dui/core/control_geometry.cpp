@@ -1,8 +1,6 @@
 // Where a control is: its bounds, moves and resizes, and points in its image.
 #include "dui/core/control.h"
 
-#include <windowsx.h>
-
 #include <cmath>
 
 #include "dui/core/host.h"
@@ -93,9 +91,9 @@ int ExControl::Height(std::optional<int> value) {
   return static_cast<int>(Bounds().height);
 }
 
-Gdiplus::PointF ExControl::LocalPoint(LPARAM mouse) const noexcept {
-  return Gdiplus::PointF(static_cast<float>(GET_X_LPARAM(mouse)) - bounds_.x,
-                         static_cast<float>(GET_Y_LPARAM(mouse)) - bounds_.y);
+Gdiplus::PointF ExControl::LocalPoint(POINT client) const noexcept {
+  return Gdiplus::PointF(static_cast<float>(client.x) - bounds_.x,
+                         static_cast<float>(client.y) - bounds_.y);
 }
 
 }  // namespace tandrel

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "dui/core/drawing.h"
+#include "dui/core/events.h"
 
 namespace tandrel {
 
@@ -40,7 +41,7 @@ struct TransitionInfo {
 // What a class fixes when it attaches a control.
 struct ControlAttachOptions {
   Rect bounds{};                 // host client coordinates
-  int kind = 0;                  // the class's kKind* code
+  ControlKind kind = ControlKind::kNone;
   int visible = 1;
   std::optional<int> focusable = std::nullopt;  // 1
   std::optional<int> cursorId = std::nullopt;  // a system cursor (IDC_*); none: the host's default cursor

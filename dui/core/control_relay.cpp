@@ -11,20 +11,31 @@ namespace tandrel {
 
 LRESULT DispatchEvent(ExControl* control, UINT code, WPARAM wparam, LPARAM lparam) {
   if (control == nullptr) return 0;
-  const LRESULT result = control->HandleEvent(code, wparam, lparam);
-  // At most one bound routine; one bound to WM_LBUTTONDBLCLK runs for a press
-  // marked as the second press of a double click.
+  return DispatchEvent(control, DecodeEvent(code, wparam, lparam));
+}
+
+LRESULT DispatchEvent(ExControl* control, ControlEvent event) {
+  if (control == nullptr) return 0;
+  if (event.mouse) {
+    // The wheel's point is on the screen, the buttons' in the client area.
+    if (event.code == WM_MOUSEWHEEL && control->Window() != nullptr) {
+      ScreenToClient(control->Window(), &event.mouse->client);
+    }
+    event.mouse->local = control->LocalPoint(event.mouse->client);
+  }
+  const LRESULT result = control->HandleEvent(event);
+  // At most one bound routine. One bound under WM_LBUTTONDBLCLK stands for
+  // the left press of a double click; a real WM_LBUTTONDBLCLK never comes.
+  const bool doubleClick = event.code == WM_LBUTTONDOWN && event.DoubleClick();
   EventRoutine routine;
   for (const auto& [bound, candidate] : control->Handlers()) {
-    const bool match = bound == WM_LBUTTONDBLCLK
-                           ? (code == WM_LBUTTONDOWN && wparam == DBLCLK_MARK)
-                           : bound == code;
+    const bool match = bound == WM_LBUTTONDBLCLK ? doubleClick : bound == event.code;
     if (match) {
       routine = candidate;  // a copy: the routine may rebind or destroy the control
       break;
     }
   }
-  if (routine) routine(control->Parent(), control, code, wparam, lparam);
+  if (routine) routine(control->Parent(), control, event.code, event.wparam, event.lparam);
   return result;
 }
 

@@ -2,9 +2,17 @@
 // lparam). Codes below 10240 are Windows message codes and keep their
 // meaning; 10240 and up are the toolkit's own. Some of them are messages to
 // the host window rather than events of a control; they share the range.
+//
+// Mouse events (WM_MOUSEMOVE, WM_[LR]BUTTON{DOWN,UP}) carry the MK_* key
+// state in wparam, or the pressed control's handle while a control holds the
+// press, and the client point in lparam. A double click is a WM_LBUTTONDOWN
+// with its own key state; routines bound under WM_LBUTTONDBLCLK run for it
+// (a class reads it from the decoded record, dui/core/control_event.h).
 #pragma once
 
 #include <windows.h>
+
+#include "base/enum_flags.h"
 
 namespace tandrel {
 
@@ -39,31 +47,48 @@ inline constexpr UINT EXM_REDRAWRECT = 10256;
 // or not; result 0 while the host is suspended (the mover retries).
 inline constexpr UINT EXM_RELAY = 10258;            // wparam ExControl*, lparam RelayBlock* (host frees)
 
-// WM_LBUTTONDOWN's wparam when the host turned a double click into a press.
-inline constexpr WPARAM DBLCLK_MARK = 10086;
+// What class a control is, fixed by the class when it attaches.
+enum class ControlKind : int {
+  kNone = 0,
+  kCaptionButton = 1,  // never takes the keyboard focus
+  kButton = 2,
+  kLabel = 3,
+  kPicture = 4,
+  kListView = 8,
+  kEditBox = 9,
+  kGroupBox = 16,
+  kScrollBar = 19,
+  kMenuItem = 20,
+};
 
-// Control kind codes, fixed by each class when it attaches.
-inline constexpr int kKindCaptionButton = 1;  // never takes the keyboard focus
-inline constexpr int kKindButton = 2;
-inline constexpr int kKindLabel = 3;
-inline constexpr int kKindPicture = 4;
-inline constexpr int kKindListView = 8;
-inline constexpr int kKindEditBox = 9;
-inline constexpr int kKindGroupBox = 16;
-inline constexpr int kKindScrollbar = 19;
-inline constexpr int kKindMenuItem = 20;
+// What a host's caption shows (AttachOptions::style); the values combine.
+enum class CaptionStyle : int {
+  kNone = 0,
+  kIcon = 1,
+  kTitle = 2,
+  kClose = 4,
+  kMaximize = 8,
+  kMinimize = 16,
+  kButton32 = 32,
+  kButton64 = 64,
+  kButton128 = 128,
+  kMenu = 256,
+  kShadow = 512,
+  kDefaultCaption = 1024,  // icon, title, close and what the window's own style offers
+};
+constexpr bool IsFlagEnum(CaptionStyle) { return true; }
 
-// Caption style bits of a host.
-inline constexpr int kStyleIcon = 1;
-inline constexpr int kStyleTitle = 2;
-inline constexpr int kStyleClose = 4;
-inline constexpr int kStyleMaximize = 8;
-inline constexpr int kStyleMinimize = 16;
-inline constexpr int kStyleButton32 = 32;
-inline constexpr int kStyleButton64 = 64;
-inline constexpr int kStyleButton128 = 128;
-inline constexpr int kStyleMenu = 256;
-inline constexpr int kStyleShadow = 512;
-inline constexpr int kStyleDefaultCaption = 1024;
+// The same bits as the host keeps them.
+inline constexpr int kStyleIcon = FlagBits(CaptionStyle::kIcon);
+inline constexpr int kStyleTitle = FlagBits(CaptionStyle::kTitle);
+inline constexpr int kStyleClose = FlagBits(CaptionStyle::kClose);
+inline constexpr int kStyleMaximize = FlagBits(CaptionStyle::kMaximize);
+inline constexpr int kStyleMinimize = FlagBits(CaptionStyle::kMinimize);
+inline constexpr int kStyleButton32 = FlagBits(CaptionStyle::kButton32);
+inline constexpr int kStyleButton64 = FlagBits(CaptionStyle::kButton64);
+inline constexpr int kStyleButton128 = FlagBits(CaptionStyle::kButton128);
+inline constexpr int kStyleMenu = FlagBits(CaptionStyle::kMenu);
+inline constexpr int kStyleShadow = FlagBits(CaptionStyle::kShadow);
+inline constexpr int kStyleDefaultCaption = FlagBits(CaptionStyle::kDefaultCaption);
 
 }  // namespace tandrel

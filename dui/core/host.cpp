@@ -157,7 +157,8 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       input_.OnMouse(message, wparam, lparam);
       return false;
     case WM_LBUTTONDBLCLK:
-      SendMessageW(window, WM_LBUTTONDOWN, DBLCLK_MARK, lparam);
+      // The second click of a double click is a press that says so.
+      input_.OnDoubleClick(wparam, lparam);
       result = 0;
       return true;
     case WM_MOUSELEAVE:
@@ -238,7 +239,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   skin.shareWindow = options.shareWindow.value_or(nullptr);
   skin.nineGrid = options.nineGrid.value_or(RECT{});
 
-  int style = options.style.value_or(0);
+  int style = FlagBits(options.style.value_or(CaptionStyle::kNone));
   if (!options.style || style != 0) windowStyle |= WS_SYSMENU;
   if (!options.style || (style & kStyleDefaultCaption) != 0) {
     style |= kStyleIcon | kStyleTitle | kStyleClose;
@@ -374,9 +375,9 @@ void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes
   composer_.RebuildSkin(imageBytes, colour, presentMode, quiet);
 }
 
-void ExHost::ShowWindowEffect(int kind, std::optional<int> duration) {
+void ExHost::ShowWindowEffect(WindowOpenEffect kind, std::optional<int> duration) {
   ExpectWindowThread(core_.window);
-  effects_.Show(kind, duration);
+  effects_.Show(static_cast<int>(kind), duration);
 }
 
 void ExHost::PlayCloseEffect() {

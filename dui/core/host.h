@@ -29,6 +29,7 @@
 #include "dui/core/host_composer.h"
 #include "dui/core/host_core.h"
 #include "dui/core/host_input.h"
+#include "dui/core/window_effect_kinds.h"
 #include "dui/core/window_effects.h"
 
 namespace tandrel {
@@ -40,7 +41,7 @@ class ExControl;
 struct AttachOptions {
   std::optional<std::vector<std::uint8_t>> skin;  // skin image bytes (PNG and the like)
   std::optional<COLORREF> background;             // default: the skin's average colour
-  std::optional<int> style;                       // caption bits; default icon, title, buttons
+  std::optional<CaptionStyle> style;              // default: kDefaultCaption
   std::optional<int> alpha;                       // 0..255 layered; default -1 (not layered)
   std::optional<int> imageMode;                   // 0 at (5, 5), 1 stretched, 2 centred
   std::optional<int> borderStyle;                 // 0 square, 1 none, else rounded (7)
@@ -81,8 +82,8 @@ class ExHost {
   void RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                    std::optional<COLORREF> colour, int presentMode, bool quiet);
   void ShadowColor(COLORREF rgb) noexcept { composer_.ShadowColor(rgb); }
-  void ShowWindowEffect(int kind, std::optional<int> duration = {});
-  void CloseEffect(int kind) noexcept { effects_.CloseEffect(kind); }
+  void ShowWindowEffect(WindowOpenEffect kind, std::optional<int> duration = {});
+  void CloseEffect(WindowCloseEffect kind) noexcept { effects_.CloseEffect(static_cast<int>(kind)); }
   // Plays the closing effect of the kind set now (WM_CLOSE plays it before hiding).
   void PlayCloseEffect();
   void DefaultCursor(INT_PTR cursor, bool isHandle);

@@ -81,7 +81,8 @@ int HostInput::DragAnywhere(std::optional<int> flag) {
 
 void HostInput::Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam,
                          LPARAM lparam) {
-  if (routine) routine(core_.window, control, wparam, lparam, control != nullptr ? control->Kind() : 0);
+  if (!routine) return;
+  routine(core_.window, control, wparam, lparam, control != nullptr ? control->Kind() : ControlKind::kNone);
 }
 
 // --- window messages ----------------------------------------------------
@@ -181,7 +182,9 @@ void HostInput::DragWindow() { SendMessageW(core_.window, WM_NCLBUTTONDOWN, HTCA
 
 void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
   ExControl* pressed = pressed_;
-  DispatchEvent(pressed, message, reinterpret_cast<WPARAM>(pressed), lparam);
+  // Observers see the pressed control in wparam; the record keeps the key state.
+  DispatchEvent(pressed, DecodeMouse(message, reinterpret_cast<WPARAM>(pressed), lparam,
+                                     PointerFacts{.keyState = wparam, .captured = true}));
   ExControl* under = nullptr;
   if (message == WM_LBUTTONUP) {
     // The release is reported for the control that holds the press.
@@ -202,14 +205,13 @@ void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
   hover_ = under;
 }
 
-void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
+void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubleClick) {
   HWND window = core_.window;
   HWND focused = GetFocus();
   if (focused != window) {
     if (focused != nullptr) SendMessageW(focused, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     SetFocus(window);
   }
-  const bool doubleClick = wparam == DBLCLK_MARK;
   const int style = core_.style;
   if (under == nullptr) {
     if (doubleClick) {
@@ -243,6 +245,14 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam) {
 }
 
 void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
+  Route(message, wparam, lparam, false);
+}
+
+void HostInput::OnDoubleClick(WPARAM wparam, LPARAM lparam) {
+  Route(WM_LBUTTONDOWN, wparam, lparam, true);
+}
+
+void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleClick) {
   if (core_.Suspended() || BorderFilter(message, lparam)) return;
   if (pressing_) {
     ReleasePress(message, wparam, lparam);
@@ -255,7 +265,7 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   switch (message) {
     case WM_LBUTTONDOWN:
-      Press(under, wparam, lparam);
+      Press(under, wparam, lparam, doubleClick);
       break;
     case WM_RBUTTONDOWN:
       Callback(callbacks_.rightDown, under, wparam, lparam);
@@ -269,7 +279,10 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  if (under != nullptr && core_.Owns(under)) DispatchEvent(under, message, wparam, lparam);
+  if (under != nullptr && core_.Owns(under)) {
+    DispatchEvent(under, DecodeMouse(message, wparam, lparam,
+                                     PointerFacts{.keyState = wparam, .doubleClick = doubleClick}));
+  }
   hover_ = under;
 }
 
@@ -335,7 +348,7 @@ void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
     ExControl* c = candidate;
     do {
       const ControlView v = c->View();
-      if (v.visible != 0 && v.focusable == 1 && c->Kind() != kKindCaptionButton &&
+      if (v.visible != 0 && v.focusable == 1 && c->Kind() != ControlKind::kCaptionButton &&
           v.disabled == 0) {
         if (c != focus_) FocusControl(c, true);
         return;
@@ -383,7 +396,7 @@ void HostInput::SetHover(ExControl* control) noexcept {
 void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
   if (control == nullptr || !core_.Owns(control) || control == focus_) return;
   const ControlView v = control->View();
-  if (v.disabled != 0 || v.visible == 0 || v.focusable == 0 || control->Kind() == kKindCaptionButton) {
+  if (v.disabled != 0 || v.visible == 0 || v.focusable == 0 || control->Kind() == ControlKind::kCaptionButton) {
     return;
   }
   ExControl* old = focus_;

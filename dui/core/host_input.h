@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/events.h"
 #include "dui/core/handles.h"
 #include "dui/core/host_core.h"
 #include "dui/core/window_services.h"
@@ -24,7 +25,7 @@ class ExControl;
 class HostCaption;
 
 using ControlCallback =
-    std::function<void(HWND window, ExControl* control, WPARAM wparam, LPARAM lparam, int kind)>;
+    std::function<void(HWND window, ExControl* control, WPARAM wparam, LPARAM lparam, ControlKind kind)>;
 
 // The application's window-level input callbacks.
 struct InputCallbacks {
@@ -42,6 +43,8 @@ class HostInput {
 
   // Window messages.
   void OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  // WM_LBUTTONDBLCLK: a left press marked as a double click.
+  void OnDoubleClick(WPARAM wparam, LPARAM lparam);
   void OnMouseMove(WPARAM wparam, LPARAM lparam);
   void OnMouseLeave(WPARAM wparam, LPARAM lparam);
   void OnActivate(WPARAM wparam, LPARAM lparam);
@@ -84,7 +87,8 @@ class HostInput {
  private:
   // True when the point lies on the resizing border (the message is taken).
   bool BorderFilter(UINT message, LPARAM lparam);
-  void Press(ExControl* under, WPARAM wparam, LPARAM lparam);
+  void Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleClick);
+  void Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubleClick);
   void ReleasePress(UINT message, WPARAM wparam, LPARAM lparam);
   void EnterSequence(ExControl* control, WPARAM wparam, ExControl* from);
   void Leave(ExControl* control, WPARAM wparam, LPARAM lparam);

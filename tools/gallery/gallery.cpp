@@ -52,7 +52,7 @@ int Run(const std::wstring& output, const std::wstring& menuOutput) {
   ExHost host;
   AttachOptions options;
   options.skin = SkinBytes();
-  options.style = 0;
+  options.style = CaptionStyle::kNone;
   options.dragAnywhere = 0;
   options.resizable = 0;
   options.frameEdge = 0;

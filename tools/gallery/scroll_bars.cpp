@@ -9,7 +9,7 @@ namespace tandrel::gallery {
 namespace {
 
 // A client point packed like a mouse event's lparam.
-LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+POINT At(int x, int y) { return POINT{x, y}; }
 
 }  // namespace
 
@@ -25,12 +25,12 @@ void AddScrollBars(Gallery& g) {
   horizontal.position = 40;
   auto& hovered = g.Make<ExScrollBar>();
   hovered.Create(g.window, 22, 486, 116, 10, horizontal);
-  hovered.Paint(kScrollPaintHover, 0, At(120, 491));  // over the track
+  hovered.Paint(kScrollPaintHover, false, At(120, 491));  // over the track
   horizontal.position = 100;
   horizontal.maximum = 400;
   auto& arrow = g.Make<ExScrollBar>();
   arrow.Create(g.window, 22, 506, 116, 10, horizontal);
-  arrow.Paint(kScrollPaintHover, 0, At(25, 511));  // over the first arrow
+  arrow.Paint(kScrollPaintHover, false, At(25, 511));  // over the first arrow
   horizontal.compactWhenIdle = 0;
   horizontal.maximum = 0;  // no range: no thumb
   g.Make<ExScrollBar>().Create(g.window, 22, 526, 116, 10, horizontal);
@@ -42,10 +42,10 @@ void AddScrollBars(Gallery& g) {
   vertical.position = 30;
   auto& thumb = g.Make<ExScrollBar>();
   thumb.Create(g.window, 170, 462, 10, 80, vertical);
-  thumb.Paint(kScrollPaintHover, 0, At(175, 500));  // over the thumb
+  thumb.Paint(kScrollPaintHover, false, At(175, 500));  // over the thumb
   auto& down = g.Make<ExScrollBar>();
   down.Create(g.window, 188, 462, 10, 80, vertical);
-  down.Paint(kScrollPaintHover, 0, At(193, 538));  // over the second arrow
+  down.Paint(kScrollPaintHover, false, At(193, 538));  // over the second arrow
 }
 
 }  // namespace tandrel::gallery

@@ -73,7 +73,7 @@ ExControl* ExCaptionButton::Create(ControlParent parent, int left, int top, int 
   identifier_ = identifier;
   state_ = kCaptionNormal;
   return Attach(parent, {.bounds = MakeRect(left, top, width, height),
-                         .kind = kKindCaptionButton,
+                         .kind = ControlKind::kCaptionButton,
                          .visible = visible.value_or(1),
                          .focusable = 0,
                          .frameInterval = 60});
@@ -96,8 +96,8 @@ void ExCaptionButton::Paint(int state, bool force, int frameCount) {
   state_ = state;
 }
 
-LRESULT ExCaptionButton::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
-  switch (code) {
+LRESULT ExCaptionButton::HandleEvent(const ControlEvent& event) {
+  switch (event.code) {
     case WM_DESTROY:
       identifier_ = 0;
       state_ = kCaptionNormal;

@@ -34,7 +34,7 @@ class ExCaptionButton : public ExControl {
  public:
   ExCaptionButton() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
 
   // Draws the look unless it is the one drawn last (force draws anyway);
   // frameCount > 0 cross-fades over that many frames.

@@ -36,19 +36,19 @@ ExControl* ExEdit::Create(ControlParent parent, int left, int top, int width, in
                            Gdiplus::StringAlignmentNear, Gdiplus::StringTrimmingNone, 0);
   gdip::SetTabStops(format_.get(), 1.0f, {kTabStop});
   return Attach(parent, {.bounds = MakeRect(left, top, width, height),
-                         .kind = kKindEditBox,
+                         .kind = ControlKind::kEditBox,
                          .visible = o.visible.value_or(1),
                          .focusable = 1,
                          .cursorId = kIBeam});
 }
 
 LRESULT ExEdit::OnTextRect(PaintContext& /*context*/, Rect& /*textRect*/) { return 0; }
-LRESULT ExEdit::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+LRESULT ExEdit::OnEvent(const ControlEvent& /*event*/) { return -1; }
 
-LRESULT ExEdit::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
-  const LRESULT hooked = OnEvent(code, wparam, lparam);
+LRESULT ExEdit::HandleEvent(const ControlEvent& event) {
+  const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
-  switch (code) {
+  switch (event.code) {
     case WM_CREATE:
       OnCreate();
       break;
@@ -56,33 +56,33 @@ LRESULT ExEdit::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       OnDestroy();
       break;
     case WM_SETTEXT:
-      SetTextNow(wparam != 0 ? reinterpret_cast<const char*>(wparam) : "", lparam == 1);
+      SetTextNow(event.wparam != 0 ? reinterpret_cast<const char*>(event.wparam) : "", event.lparam == 1);
       break;
     case WM_GETTEXT:
       return reinterpret_cast<LRESULT>(buffer_.TextPointer());
     case WM_KEYDOWN:
-      if (wparam != kProcessKey) imeEcho_.Clear();
-      return HandleKey(wparam, lparam, false);
+      if (event.key->key != kProcessKey) imeEcho_.Clear();
+      return HandleKey(event.key->key, event.lparam, false);
     case WM_CHAR:
     case WM_IME_CHAR:
-      OnChar(static_cast<wchar_t>(wparam));
+      OnChar(static_cast<wchar_t>(event.key->key));
       break;
     case WM_IME_COMPOSITION:
-      OnImeComposition(lparam);
+      OnImeComposition(event.lparam);
       break;
     case WM_COMMAND:
-      return HandleKey(wparam, lparam, true);
+      return HandleKey(event.wparam, event.lparam, true);
     case WM_TIMER:
-      if (wparam == reinterpret_cast<WPARAM>(Handle())) DrawCaret(caret_.ShowsNext(), false);
+      if (event.wparam == reinterpret_cast<WPARAM>(Handle())) DrawCaret(caret_.ShowsNext(), false);
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      OnMouse(code, wparam, lparam);
+      OnMouse(event.code, *event.mouse);
       break;
     case WM_MOUSEWHEEL:
-      OnWheel(wparam);
+      OnWheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
       OnFocus(true);
@@ -94,7 +94,7 @@ LRESULT ExEdit::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       Paint(true);
       break;
     case EXM_ALPHACHANGED:
-      bars_.Alpha(static_cast<int>(lparam));
+      bars_.Alpha(static_cast<int>(event.lparam));
       break;
     default:
       break;

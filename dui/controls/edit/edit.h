@@ -67,7 +67,7 @@ class ExEdit : public ExControl {
 
   ExEdit() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
   ExControl* Create(ControlParent parent, int left, int top, int width, int height,
                     const EditOptions& options = {});
 
@@ -117,7 +117,7 @@ class ExEdit : public ExControl {
   // Hooks: called by Paint once the text area is known (the answer is not
   // used), and first by HandleEvent (anything but -1 is the answer).
   virtual LRESULT OnTextRect(PaintContext& context, Rect& textRect);
-  virtual LRESULT OnEvent(UINT code, WPARAM wparam, LPARAM lparam);
+  virtual LRESULT OnEvent(const ControlEvent& event);
 
  private:
   [[nodiscard]] EditTextTools Tools() const noexcept;
@@ -133,8 +133,8 @@ class ExEdit : public ExControl {
   void OnDestroy();
   void OnChar(wchar_t unit);
   void OnImeComposition(LPARAM lparam);
-  void OnMouse(UINT code, WPARAM wparam, LPARAM lparam);
-  void OnWheel(WPARAM wparam);
+  void OnMouse(UINT code, const MouseInput& mouse);
+  void OnWheel(int delta);
   void OnFocus(bool gained);
   void ShowContextMenu();
   void Paste();

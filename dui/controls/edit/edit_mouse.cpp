@@ -2,8 +2,6 @@
 // selection, the context menu and the wheel.
 #include "dui/controls/edit/edit.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "dui/controls/edit/edit_clipboard_p.h"
@@ -21,12 +19,12 @@ bool Contains(const Rect& r, float x, float y) noexcept {
 
 }  // namespace
 
-void ExEdit::OnMouse(UINT code, WPARAM wparam, LPARAM lparam) {
-  const Gdiplus::PointF point = LocalPoint(lparam);
+void ExEdit::OnMouse(UINT code, const MouseInput& mouse) {
+  const Gdiplus::PointF point = mouse.local;
   const bool password = mode_ == kEditModePassword;
   switch (code) {
     case WM_LBUTTONDOWN:
-      if (wparam == DBLCLK_MARK && !password) {
+      if (mouse.doubleClick && !password) {
         clicks_.DoubleClick(GetTickCount());
         selection_.SelectWord(buffer_);
       } else {
@@ -44,7 +42,7 @@ void ExEdit::OnMouse(UINT code, WPARAM wparam, LPARAM lparam) {
       DrawCaret(Focused(), true);
       break;
     case WM_MOUSEMOVE: {
-      if (wparam != reinterpret_cast<WPARAM>(Handle()) || password) break;
+      if (!mouse.captured || password) break;
       if (point.X < 0 && view_.scrollX < 0) view_.scrollX = std::min(0, view_.scrollX + static_cast<int>(-point.X));
       const float y = multiLine_ ? point.Y : view_.textRect.y + 2;
       int line = 1;
@@ -78,9 +76,9 @@ void ExEdit::ShowContextMenu() {
   menu->PopupAt(Window());
 }
 
-void ExEdit::OnWheel(WPARAM wparam) {
+void ExEdit::OnWheel(int delta) {
   if (!multiLine_ || bars_.vertical().Maximum() < 1) return;
-  view_.Wheel(buffer_, GET_WHEEL_DELTA_WPARAM(wparam));
+  view_.Wheel(buffer_, delta);
   PlaceCaret(false);
   Paint();
 }

@@ -50,17 +50,17 @@ ExControl* ExListView::Create(ControlParent parent, int x, int y, int width, int
   looks_.font = font_.get();
   looks_.format = format_.get();
   return Attach(parent, {.bounds = MakeRect(x, y, width, height),
-                         .kind = kKindListView,
+                         .kind = ControlKind::kListView,
                          .visible = o.visible.value_or(1)});
 }
 
-LRESULT ExListView::OnEvent(UINT /*code*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return -1; }
+LRESULT ExListView::OnEvent(const ControlEvent& /*event*/) { return -1; }
 void ExListView::OnLayout(const Rect& /*inner*/, const Rect& /*header*/, const Rect& /*content*/) {}
 
-LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
-  const LRESULT hooked = OnEvent(code, wparam, lparam);
+LRESULT ExListView::HandleEvent(const ControlEvent& event) {
+  const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
-  switch (code) {
+  switch (event.code) {
     case WM_CREATE:
       Layout();
       UpdateTotalWidth();
@@ -78,36 +78,37 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       Paint();
       break;
     case WM_MOUSEMOVE: {
-      const Gdiplus::PointF at = LocalPoint(lparam);
+      const Gdiplus::PointF at = event.mouse->local;
       input_.MouseMove(at.X, at.Y);
       break;
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
-      // A double click's press carries a mark instead of the key state.
-      const bool marked = wparam == DBLCLK_MARK;
-      const bool ctrl = marked ? KeyIsDown(VK_CONTROL) : (wparam & MK_CONTROL) != 0;
-      const bool shift = marked ? KeyIsDown(VK_SHIFT) : (wparam & MK_SHIFT) != 0;
-      const Gdiplus::PointF at = LocalPoint(lparam);
-      input_.Press(at.X, at.Y, code == WM_RBUTTONDOWN, ctrl, shift);
+      const MouseInput& mouse = *event.mouse;
+      input_.Press(mouse.local.X, mouse.local.Y, mouse.button == MouseButton::kRight,
+                   HasFlags(mouse.modifiers, KeyModifiers::kControl),
+                   HasFlags(mouse.modifiers, KeyModifiers::kShift));
       break;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      const Gdiplus::PointF at = LocalPoint(lparam);
-      input_.Release(at.X, at.Y, code == WM_RBUTTONUP);
-      if (code == WM_RBUTTONUP) AskForContextMenu(lparam);
+      const MouseInput& mouse = *event.mouse;
+      const bool right = mouse.button == MouseButton::kRight;
+      input_.Release(mouse.local.X, mouse.local.Y, right);
+      if (right) AskForContextMenu(mouse.client);
       break;
     }
     case EXM_MOUSELEAVE:
       input_.MouseLeave();
       break;
-    case WM_KEYDOWN:
-      if (EditingKey(static_cast<int>(wparam))) break;
-      input_.Key(static_cast<int>(wparam), KeyIsDown(VK_SHIFT));
+    case WM_KEYDOWN: {
+      const KeyInput& key = *event.key;
+      if (EditingKey(static_cast<int>(key.key))) break;
+      input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift));
       break;
+    }
     case WM_MOUSEWHEEL:
-      input_.Wheel(GET_WHEEL_DELTA_WPARAM(wparam));
+      input_.Wheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
     case EXM_LOSTFOCUS:
@@ -118,7 +119,7 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       OnContentSized();
       break;
     case EXM_ALPHACHANGED:
-      bars_.Alpha(static_cast<int>(lparam));
+      bars_.Alpha(static_cast<int>(event.lparam));
       break;
     case EXM_SNAPSHOT:
       if (behaviour_.singleSelection) {
@@ -129,7 +130,7 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case kListRowsChanged:
-      OnRowsChanged(wparam, static_cast<int>(lparam));
+      OnRowsChanged(event.wparam, static_cast<int>(event.lparam));
       break;
     case kListRowsCleared:
       bars_.horizontal().Position(0);
@@ -138,8 +139,8 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
       Paint();
       break;
     case kListScrollTo:
-      SetScrollY(static_cast<int>(lparam));
-      bars_.vertical().Position(static_cast<int>(lparam));
+      SetScrollY(static_cast<int>(event.lparam));
+      bars_.vertical().Position(static_cast<int>(event.lparam));
       break;
     case kListContentSized:
       OnContentSized();
@@ -147,7 +148,7 @@ LRESULT ExListView::HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) {
     case kListColumnsChanged:
       // Forced: a new title or image keeps the width but must show.
       BuildHeader(true);
-      if (lparam == 1) UpdateVisibleRows(true, true);
+      if (event.lparam == 1) UpdateVisibleRows(true, true);
       Paint();
       break;
     default:
@@ -365,7 +366,7 @@ int ExListView::RowAtOffset(int offset) {
 
 std::optional<ListHit> ExListView::HitTest(int x, int y, bool wantColumn) {
   return RunOnWindowThread([&]() -> std::optional<ListHit> {
-    const Gdiplus::PointF at = LocalPoint(MAKELPARAM(x, y));
+    const Gdiplus::PointF at = LocalPoint(POINT{x, y});
     const int row = input_.RowAt(at.X, at.Y);
     if (row == 0) return std::nullopt;
     return ListHit{row, wantColumn ? input_.ColumnAt(at.X) : 1};

@@ -83,7 +83,7 @@ class ExListView : public ExControl, private ListInputSink {
 
   ExListView() = default;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
 
   // Returns the handle, or null when the base refuses.
   ExControl* Create(ControlParent parent, int x, int y, int width, int height,
@@ -202,7 +202,7 @@ class ExListView : public ExControl, private ListInputSink {
 
  protected:
   // Called first by HandleEvent; anything but -1 is the answer.
-  virtual LRESULT OnEvent(UINT code, WPARAM wparam, LPARAM lparam);
+  virtual LRESULT OnEvent(const ControlEvent& event);
   // At the end of Layout.
   virtual void OnLayout(const Rect& inner, const Rect& header, const Rect& content);
 
@@ -221,7 +221,8 @@ class ExListView : public ExControl, private ListInputSink {
   // Ctrl+A, Ctrl+C and the menu key; true when the key was one of them.
   bool EditingKey(int key);
   // Posts WM_CONTEXTMENU; `mouse` is a release's client point, or nothing from the keyboard.
-  void AskForContextMenu(std::optional<LPARAM> mouse = {});
+  // At a client point of the window, or from the keyboard.
+  void AskForContextMenu(std::optional<POINT> client = {});
   // The content size changed: the vertical scrollbar shown or hidden.
   void OnContentSized();
   // Posts one content-size notification at a time.

@@ -1,6 +1,5 @@
 // ExListView: wide cell texts, selecting all, copying the selection and
 // asking for the context menu.
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -78,10 +77,10 @@ bool ExListView::EditingKey(int key) {
   return false;
 }
 
-void ExListView::AskForContextMenu(std::optional<LPARAM> mouse) {
-  LPARAM where = -1;
-  if (mouse) {
-    POINT point{GET_X_LPARAM(*mouse), GET_Y_LPARAM(*mouse)};
+void ExListView::AskForContextMenu(std::optional<POINT> client) {
+  LPARAM where = -1;  // WM_CONTEXTMENU's mark for the keyboard
+  if (client) {
+    POINT point = *client;
     ClientToScreen(Window(), &point);
     where = MAKELPARAM(point.x, point.y);
   }

@@ -29,7 +29,7 @@ namespace tandrel {
 struct MenuItemOptions {
   std::vector<std::uint8_t> image;   // none
   int state = kMenuItemNormal;
-  int type = kMenuCommand;
+  MenuItemKind type = MenuItemKind::kCommand;
   int commandFlag = 0;
   std::function<void()> routine;     // command item without the command flag
   WPARAM command = 0;                // command item with the command flag
@@ -53,13 +53,13 @@ struct MenuItemOptions {
   }
   static MenuItemOptions Submenu(ExMenu& menu) {
     MenuItemOptions o;
-    o.type = kMenuSubmenu;
+    o.type = MenuItemKind::kSubmenu;
     o.submenu = &menu;
     return o;
   }
   static MenuItemOptions Separator() {
     MenuItemOptions o;
-    o.type = kMenuSeparator;
+    o.type = MenuItemKind::kSeparator;
     return o;
   }
 };

@@ -55,7 +55,7 @@ ExControl* ExMenuItem::Create(ControlParent parent, int left, int top, int width
   format_ = MakeTextFormat(kOneLineFormatFlags, Gdiplus::StringAlignmentNear, kTrimmingEllipsis,
                            kHotkeyPrefixShow);
   return Attach(parent, {.bounds = MakeRect(left, top, width, height),
-                         .kind = kKindMenuItem,
+                         .kind = ControlKind::kMenuItem,
                          .visible = visible.value_or(1)});
 }
 
@@ -66,8 +66,8 @@ MenuItem ExMenuItem::Item(std::optional<MenuItem> item) {
   });
 }
 
-LRESULT ExMenuItem::HandleEvent(UINT code, WPARAM /*wparam*/, LPARAM /*lparam*/) {
-  switch (code) {
+LRESULT ExMenuItem::HandleEvent(const ControlEvent& event) {
+  switch (event.code) {
     case WM_CREATE:
       RegisterAccessKey(*this, item_.text);
       Paint(false);
@@ -117,12 +117,12 @@ void ExMenuItem::Choose() {
   HWND popup = Window();
   ExHost* host = Host();
   if (popup == nullptr || host == nullptr) return;
-  if (item_.type == kMenuSubmenu) {
+  if (item_.type == MenuItemKind::kSubmenu) {
     host->SetHover(this);
     CheckSubmenu(true);
     return;
   }
-  if (item_.type != kMenuCommand) return;
+  if (item_.type != MenuItemKind::kCommand) return;
   // The chain closes once this message has run; the item is still whole until then.
   ShowWindow(popup, SW_HIDE);
   HWND root = MenuRoot(popup);
@@ -163,7 +163,7 @@ void ExMenuItem::CheckSubmenu(bool fromClick) {
     }
     return;
   }
-  if (host->Hover() != this || item_.type != kMenuSubmenu || item_.submenu == nullptr) return;
+  if (host->Hover() != this || item_.type != MenuItemKind::kSubmenu || item_.submenu == nullptr) return;
   host->FocusControl(this, false);
   Paint(false);  // drawn highlighted: it has the focus
   SetActiveSubmenuItem(popup, this);
@@ -182,11 +182,11 @@ void ExMenuItem::Paint(bool highlighted) {
 
 void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
                               bool highlighted) {
-  if (item_.type == kMenuSeparator) {
+  if (item_.type == MenuItemKind::kSeparator) {
     DrawLineIn(graphics, kSeparatorColor, 0, 1, w - 3, 1);
     return;
   }
-  const bool submenu = item_.type == kMenuSubmenu;
+  const bool submenu = item_.type == MenuItemKind::kSubmenu;
   const bool lit = highlighted || (submenu && HasFocus());
   Argb textColour = item_.textColor;
   if (lit) {

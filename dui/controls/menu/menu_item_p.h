@@ -25,7 +25,7 @@ class ExMenuItem : public ExControl {
   static constexpr UINT kOpenDelayMs = 500;
   static constexpr UINT kRecheckMs = 300;
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override;
+  LRESULT HandleEvent(const ControlEvent& event) override;
   // Attaches to the popup (or under a control) with a copy of the item.
   ExControl* Create(ControlParent parent, int left, int top, int width, int height,
                     const MenuItem& item, std::optional<int> visible = {});

@@ -15,14 +15,18 @@ namespace tandrel {
 
 class ExMenu;
 
-// Item states and types.
+// Item states.
 inline constexpr int kMenuItemNormal = 0;
 inline constexpr int kMenuItemTicked = 4;     // the built-in tick replaces the image
 inline constexpr int kMenuItemLeftOut = 5;    // not measured; its control stays hidden
 inline constexpr int kMenuItemDisabled = -1;  // dimmed, ignores the mouse
-inline constexpr int kMenuCommand = 0;
-inline constexpr int kMenuSeparator = 1;
-inline constexpr int kMenuSubmenu = 2;
+
+// What choosing an item does.
+enum class MenuItemKind : int {
+  kCommand = 0,    // runs its routine or sends its command
+  kSeparator = 1,  // a line; never chosen
+  kSubmenu = 2,    // opens its menu
+};
 
 // Text colour of an item when none is given: black at alpha 210.
 inline constexpr Argb kMenuItemTextColor = ArgbFromRgb(0, 210);
@@ -31,7 +35,7 @@ struct MenuItem {
   std::wstring text;               // "&" marks the access key
   std::vector<std::uint8_t> image; // image file bytes for the icon column, or none
   int state = kMenuItemNormal;
-  int type = kMenuCommand;
+  MenuItemKind type = MenuItemKind::kCommand;
   // Nonzero: choosing sends WM_COMMAND with `command` instead of calling `routine`.
   int commandFlag = 0;
   // The action, by type: a command item's routine or command identifier; a

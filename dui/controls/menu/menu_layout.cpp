@@ -28,13 +28,13 @@ MenuSize MeasureMenu(std::span<const MenuItem> items, int fixedWidth,
   bool submenu = false;
   for (const MenuItem& item : items) {
     if (item.state == kMenuItemLeftOut) continue;
-    if (item.type == kMenuSeparator) {
+    if (item.type == MenuItemKind::kSeparator) {
       size.height += kMenuSeparatorHeight;
       continue;
     }
     size.height += kMenuRowHeight;
     if (measured) size.width = std::max(size.width, textWidth(item.text) + kTextAllowance);
-    if (item.type == kMenuSubmenu) submenu = true;
+    if (item.type == MenuItemKind::kSubmenu) submenu = true;
   }
   size.height += kFrameHeight;
   if (measured && submenu) size.width += kArrowAllowance;
@@ -50,7 +50,7 @@ std::vector<Rect> MenuItemRects(std::span<const MenuItem> items, int width) {
       // Hidden, and takes no room.
       rects.push_back(Rect{kMenuMargin, y, static_cast<float>(width - 2 * kMenuMargin),
                            kMenuRowHeight});
-    } else if (item.type == kMenuSeparator) {
+    } else if (item.type == MenuItemKind::kSeparator) {
       // Separators leave the icon column free.
       rects.push_back(Rect{33, y, static_cast<float>(width - 40), kMenuSeparatorHeight});
       y += kMenuSeparatorHeight;

@@ -27,9 +27,7 @@ constexpr int kPopupAlpha = 240;
 constexpr int kNoFrame = 1;
 // Style bits a popup never keeps (the system menu among them).
 constexpr LONG kDroppedStyle = 0x804B0;
-// The wipes of a submenu: it opens away from its owner and closes back towards it.
-constexpr int kWipeFromLeft = 3;
-constexpr int kWipeFromRight = 4;
+// How long a submenu takes to unroll.
 constexpr int kSubmenuWipeMs = 100;
 
 // The width of a text in the screen's default font.
@@ -86,7 +84,7 @@ bool AttachPopupHost(Popup& popup, const ExMenu& menu) {
   popup.host->SetBackgroundPainter(menu.Painter() ? menu.Painter() : PaintMenuBackground);
   AttachOptions options;
   options.background = RgbFromArgb(menu.Color());
-  options.style = 0;
+  options.style = CaptionStyle::kNone;
   options.alpha = kPopupAlpha;
   options.borderStyle = kNoFrame;
   options.resizable = 0;
@@ -150,11 +148,12 @@ void Show(const ExMenu& menu, const Opening& opening) {
   MakeItems(popup, menu, opening.size.width);
   if (menu.Callback()) menu.Callback()(window, opening.positioned);
   if (opening.positioned) {
-    popup.host->ShowWindowEffect(0);
+    popup.host->ShowWindowEffect(WindowOpenEffect::kPlain);
   } else {
-    popup.host->ShowWindowEffect(opening.opensLeft ? kWipeFromRight : kWipeFromLeft,
-                                 kSubmenuWipeMs);
-    popup.host->CloseEffect(opening.opensLeft ? kWipeFromLeft : kWipeFromRight);
+    // A submenu unrolls away from its parent and rolls back towards it.
+    popup.host->ShowWindowEffect(
+        opening.opensLeft ? WindowOpenEffect::kWipeRight : WindowOpenEffect::kWipeLeft, kSubmenuWipeMs);
+    popup.host->CloseEffect(opening.opensLeft ? WindowCloseEffect::kToRight : WindowCloseEffect::kToLeft);
   }
   SetForegroundWindow(window);
   RunModalLoop(window);

@@ -77,7 +77,7 @@ class ButtonTest : public HostFixture {
 };
 
 TEST_F(ButtonTest, CreateAttachesAFocusableFadingButton) {
-  EXPECT_EQ(button.Kind(), kKindButton);
+  EXPECT_EQ(button.Kind(), ControlKind::kButton);
   EXPECT_EQ(button.Focusable(), 1);
   EXPECT_EQ(button.FrameInterval(), ExButton::kFadeInterval);
   EXPECT_EQ(button.FrameCount(), 0);

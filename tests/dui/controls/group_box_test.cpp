@@ -168,7 +168,7 @@ TEST_F(GroupBoxTest, CornersFollowTheWindowUnlessGiven) {
 
 TEST_F(GroupBoxTest, NeverTakesTheFocusAndKeepsTheSharedFont) {
   ASSERT_NE(Make({}), nullptr);
-  EXPECT_EQ(box.Kind(), kKindGroupBox);
+  EXPECT_EQ(box.Kind(), ControlKind::kGroupBox);
   EXPECT_EQ(box.Focusable(), 0);
   box.Destroy();
   EXPECT_EQ(gdip::FontSize(DefaultFont()).value_or(0), 12.0f);

@@ -47,7 +47,7 @@ class LabelTest : public HostFixture {
 TEST_F(LabelTest, CreateTakesDefaultsAndSharesTheDefaultFont) {
   ExLabel label;
   ASSERT_EQ(label.Create(window.hwnd(), 10, 10, 120, 20), &label);
-  EXPECT_EQ(label.Kind(), kKindLabel);
+  EXPECT_EQ(label.Kind(), ControlKind::kLabel);
   EXPECT_EQ(label.Focusable(), 0);
   EXPECT_EQ(label.Text(), "");
   EXPECT_EQ(label.TextColor(), 0xD2000000u);

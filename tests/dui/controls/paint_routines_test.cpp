@@ -31,7 +31,8 @@ class Painter : public ExControl {
   int after = 0;
   std::vector<UINT> codes;
 
-  LRESULT HandleEvent(UINT code, WPARAM, LPARAM) override {
+  LRESULT HandleEvent(const ControlEvent& event) override {
+    const UINT code = event.code;
     codes.push_back(code);
     if (code == WM_PAINT) Paint();
     return -1;
@@ -63,7 +64,7 @@ class PaintPass : public HostFixture {
       }
       return std::nullopt;
     });
-    painter.Attach(window.hwnd(), {.bounds = Rect{20, 10, 30, 20}, .kind = 2});
+    painter.Attach(window.hwnd(), {.bounds = Rect{20, 10, 30, 20}, .kind = ControlKind::kButton});
     Pump();
     presented.clear();
     painter.codes.clear();
@@ -223,7 +224,7 @@ class SkinnedHost : public ::testing::Test {
     AttachOptions options;
     options.skin = std::move(skin);
     options.background = background;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.borderStyle = 1;
     options.dragAnywhere = 0;
     options.resizable = 0;
@@ -252,7 +253,7 @@ TEST_F(SkinnedHost, MoreThanFourDarkSamplesMakeADarkBackground) {
     ExHost skinned;
     AttachOptions options;
     options.skin = PngBytes(skin.get());
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.borderStyle = 1;
     options.resizable = 0;
     ASSERT_TRUE(skinned.AttachWindow(own.hwnd(), options)) << c.name;

@@ -403,7 +403,7 @@ TEST_F(PictureTest, CreateFromIconShowsTheIconStretched) {
   IconHandle icon = MakeIcon([](int, int) { return 0x000000FFu; });
   auto picture = std::make_unique<ExPicture>();
   ASSERT_NE(picture->CreateFromIcon(window.hwnd(), 5, 5, 32, 32, icon.get()), nullptr);
-  EXPECT_EQ(picture->Kind(), kKindPicture);
+  EXPECT_EQ(picture->Kind(), ControlKind::kPicture);
   EXPECT_EQ(picture->ImageFrames(), 1);
   EXPECT_EQ(picture->Delays(), (std::vector<int>{10}));
   EXPECT_EQ(picture->Animate(), 0);

@@ -333,7 +333,7 @@ TEST_F(ScrollBarTest, VerticalArrowsPointUpAndDown) {
 TEST_F(ScrollBarTest, TheHostCapturesAPressOnTheBar) {
   auto bar = MakeBar();
   EXPECT_EQ(bar->Focusable(), 1);
-  EXPECT_EQ(bar->Kind(), kKindScrollbar);
+  EXPECT_EQ(bar->Kind(), ControlKind::kScrollBar);
   Mouse(WM_LBUTTONDOWN, 85, 5);
   EXPECT_TRUE(host.Pressing());
   EXPECT_EQ(host.Pressed(), bar.get());

@@ -46,7 +46,7 @@ TEST_F(ControlTest, AttachSetsDefaultsAndAppendsToTheHost) {
   EXPECT_EQ(a->codes[0], static_cast<UINT>(WM_CREATE));
   EXPECT_EQ(a->codes[1], static_cast<UINT>(WM_PAINT));
   // Attaching again through the same object changes nothing.
-  EXPECT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 5, 5}, .kind = 2}), a.get());
+  EXPECT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 5, 5}, .kind = ControlKind::kButton}), a.get());
   EXPECT_EQ(a->Width(), 20);
 }
 
@@ -58,14 +58,14 @@ TEST_F(ControlTest, AttachUnderAControlOfAnotherHostFails) {
   Probe orphan("o", &journal);
   // A detached control cannot take children.
   Probe detached("d", &journal);
-  EXPECT_EQ(orphan.Attach(&detached, {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), nullptr);
+  EXPECT_EQ(orphan.Attach(&detached, {.bounds = Rect{0, 0, 10, 10}, .kind = ControlKind::kButton}), nullptr);
   EXPECT_EQ(orphan.Handle(), nullptr);
   EXPECT_EQ(orphan.Image(), nullptr);
   // A window without a host is no parent either.
   testsupport::HeadlessWindow bare(50, 50);
-  EXPECT_EQ(orphan.Attach(bare.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), nullptr);
+  EXPECT_EQ(orphan.Attach(bare.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = ControlKind::kButton}), nullptr);
   // Under an attached control it works, as a child.
-  EXPECT_EQ(orphan.Attach(parent.get(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), &orphan);
+  EXPECT_EQ(orphan.Attach(parent.get(), {.bounds = Rect{0, 0, 10, 10}, .kind = ControlKind::kButton}), &orphan);
   EXPECT_EQ(orphan.Parent(), parent.get());
   EXPECT_EQ(other.FirstTopLevel(), nullptr);
   orphan.Destroy();
@@ -94,17 +94,21 @@ TEST_F(ControlTest, DispatchRunsTheClassFirstThenOneBoundRoutine) {
   EXPECT_EQ(DispatchEvent(nullptr, 4000, 0, 0), 0);
 }
 
-TEST_F(ControlTest, DoubleClickRoutineRunsOnlyForTheMarkedPress) {
+TEST_F(ControlTest, DoubleClickRoutineRunsOnlyForTheDoubleClickPress) {
   auto a = Make("a", Rect{0, 0, 10, 10});
   int dbl = 0;
   int press = 0;
   a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++dbl; });
   a->Bind(WM_LBUTTONDOWN, [&](ExControl*, UINT, WPARAM, LPARAM) { ++press; });
-  DispatchEvent(a.get(), WM_LBUTTONDOWN, DBLCLK_MARK, 0);  // the double-click routine, not the press one
+  // The double-click routine is bound first, so it is the one a double click finds.
+  DispatchEvent(a.get(), DecodeMouse(WM_LBUTTONDOWN, MK_LBUTTON, 0,
+                                     PointerFacts{.keyState = MK_LBUTTON, .doubleClick = true}));
   DispatchEvent(a.get(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  DispatchEvent(a.get(), WM_LBUTTONDBLCLK, 0, 0);  // the raw message runs nothing
+  DispatchEvent(a.get(), WM_LBUTTONDBLCLK, 0, 0);  // the raw double-click message runs nothing
+  // No key state makes a press a double click.
+  DispatchEvent(a.get(), WM_LBUTTONDOWN, ~WPARAM{0}, 0);
   EXPECT_EQ(dbl, 1);
-  EXPECT_EQ(press, 1);
+  EXPECT_EQ(press, 2);
 }
 
 TEST_F(ControlTest, RoutineOfAChildGetsTheParentFirst) {
@@ -258,16 +262,19 @@ TEST_F(ControlTest, DestroyingAnAttachedObjectDestroysItsChildrenWithTheirEvent)
   Pump();
 }
 
-TEST_F(ControlTest, LocalPointIsTheMousePointInTheControlsImage) {
+TEST_F(ControlTest, MousePointArrivesInTheControlsImage) {
   auto parent = Make("p", Rect{30, 20, 50, 50});
-  auto child = Make("c", Rect{40, 25, 10, 10}, parent.get());
-  const Gdiplus::PointF inChild = child->LocalPoint(Point(45, 27));
-  EXPECT_EQ(inChild.X, 5);
-  EXPECT_EQ(inChild.Y, 2);
+  auto child = Make("c", Rect{40.5f, 25, 10, 10}, parent.get());
+  DispatchEvent(child.get(), WM_MOUSEMOVE, 0, Point(45, 27));
   // A captured mouse left of the window has a negative x word.
-  const Gdiplus::PointF outside = parent->LocalPoint(Point(-3, 10));
-  EXPECT_EQ(outside.X, -33);
-  EXPECT_EQ(outside.Y, -10);
+  DispatchEvent(parent.get(), WM_LBUTTONUP, 0, Point(-3, 10));
+  ASSERT_EQ(child->mice.size(), 1u);
+  ASSERT_EQ(parent->mice.size(), 1u);
+  EXPECT_FLOAT_EQ(child->mice[0].local.X, 4.5f);
+  EXPECT_FLOAT_EQ(child->mice[0].local.Y, 2);
+  EXPECT_FLOAT_EQ(parent->mice[0].local.X, -33);
+  EXPECT_FLOAT_EQ(parent->mice[0].local.Y, -10);
+  EXPECT_EQ(parent->mice[0].client.x, -3);
 }
 
 TEST_F(ControlTest, APostedEventNeverReachesALaterControlAtTheSameAddress) {
@@ -276,7 +283,7 @@ TEST_F(ControlTest, APostedEventNeverReachesALaterControlAtTheSameAddress) {
   const std::uint64_t first = a->Serial();
   a->Destroy();
   // The same address attached anew is another control.
-  ASSERT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = 2}), a.get());
+  ASSERT_EQ(a->Attach(window.hwnd(), {.bounds = Rect{0, 0, 10, 10}, .kind = ControlKind::kButton}), a.get());
   EXPECT_NE(a->Serial(), first);
   journal.clear();
   Pump();

@@ -265,7 +265,7 @@ class LayeredSkinTest : public HostFixture {
   AttachOptions Options() override {
     AttachOptions options;
     options.background = 0x000000;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.alpha = 255;
     options.dragAnywhere = 0;
     options.resizable = 0;
@@ -365,7 +365,7 @@ class OwnHostTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartToolkit());
     AttachOptions options;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.background = 0x000000;
     options.alpha = alpha_;
     ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
@@ -394,7 +394,7 @@ TEST_F(HostFrameTest, OrdinaryWindowWithAFrameIsCutToItsRegion) {
   // Never layered outside an effect; an effect makes it layered only meanwhile.
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   const int before = HostProbe(host).PushCount();
-  host.ShowWindowEffect(kShowFade, 0);
+  host.ShowWindowEffect(WindowOpenEffect::kFade, 0);
   EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1);
   EXPECT_EQ(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_TRUE(IsWindowVisible(window.hwnd()));
@@ -453,32 +453,32 @@ class WindowEffectTest : public OwnHostTest {
 };
 
 TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {
-  host.ShowWindowEffect(kShowPlain);
+  host.ShowWindowEffect(WindowOpenEffect::kPlain);
   EXPECT_TRUE(IsWindowVisible(window.hwnd()));
   for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
     const int before = HostProbe(host).PushCount();
-    host.ShowWindowEffect(kind, 10);
+    host.ShowWindowEffect(static_cast<WindowOpenEffect>(kind), 10);
     // A transparent start, ten steps, the whole image, and the closing presentation.
     EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
     EXPECT_FALSE(host.Suspended());
   }
   for (int kind : {kCloseFade, kCloseShrink, kCloseToRight, kCloseToLeft, kCloseToBottom, kCloseZoom, 9}) {
-    host.CloseEffect(kind);
+    host.CloseEffect(static_cast<WindowCloseEffect>(kind));
     const int before = HostProbe(host).PushCount();
     host.PlayCloseEffect();
     // The image first, the steps, then a transparent image.
     EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
     EXPECT_FALSE(host.Suspended());
   }
-  host.CloseEffect(kCloseNone);
+  host.CloseEffect(WindowCloseEffect::kNone);
   const int before = HostProbe(host).PushCount();
   host.PlayCloseEffect();
   EXPECT_EQ(HostProbe(host).PushCount(), before);
 }
 
 TEST_F(WindowEffectTest, CloseMessagePlaysTheEffectThenHides) {
-  host.ShowWindowEffect(kShowPlain);
-  host.CloseEffect(kCloseFade);
+  host.ShowWindowEffect(WindowOpenEffect::kPlain);
+  host.CloseEffect(WindowCloseEffect::kFade);
   const int before = HostProbe(host).PushCount();
   bool visibleAtDestroy = true;
   host.SetMessageHook([&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {

@@ -21,10 +21,10 @@ class HostTest : public HostFixture {
   void SetUp() override {
     HostFixture::SetUp();
     auto record = [this](const char* what) {
-      return [this, what](HWND, ExControl* c, WPARAM, LPARAM, int kind) {
+      return [this, what](HWND, ExControl* c, WPARAM, LPARAM, ControlKind kind) {
         journal.push_back(std::string(what) + ":" +
                           (c != nullptr ? static_cast<Probe*>(c)->name() : std::string("-")) +
-                          (kind != 0 ? "" : "/0"));
+                          (kind != ControlKind::kNone ? "" : "/0"));
       };
     };
     host.SetPressCallback(record("press"));
@@ -128,16 +128,29 @@ TEST_F(HostTest, PressOnAControlThatTakesNoPressIsNotCapturedAndDrags) {
   EXPECT_EQ(drags, 2);
 }
 
-TEST_F(HostTest, DoubleClickTurnsIntoAMarkedPress) {
+TEST_F(HostTest, DoubleClickTurnsIntoAPressThatSaysSo) {
   auto a = Make("a", Rect{10, 10, 40, 40});
-  int dblRoutine = 0;
-  a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++dblRoutine; });
+  std::vector<std::pair<UINT, WPARAM>> dblRoutine;
+  a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT code, WPARAM wparam, LPARAM) {
+    dblRoutine.emplace_back(code, wparam);
+  });
   journal.clear();
-  EXPECT_EQ(Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Point(20, 20)), 0);
+  EXPECT_EQ(Send(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, Point(20, 25)), 0);
   EXPECT_THAT(journal, ElementsAre("a:10250", "press:a", "focusout:-/0", "a:10240", "focusin:a",
                                    "dblclick:a", "a:513"));
-  EXPECT_EQ(dblRoutine, 1);
+  // The routine sees the press with the double click's own key state.
+  EXPECT_THAT(dblRoutine, ElementsAre(std::pair<UINT, WPARAM>(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT)));
+  ASSERT_FALSE(a->mice.empty());
+  const MouseInput press = a->mice.back();
+  EXPECT_TRUE(press.doubleClick);
+  EXPECT_EQ(press.button, MouseButton::kLeft);
+  EXPECT_EQ(press.modifiers, KeyModifiers::kShift);
+  EXPECT_FLOAT_EQ(press.local.X, 10);
+  EXPECT_FLOAT_EQ(press.local.Y, 15);
   Send(WM_LBUTTONUP, 0, Point(20, 20));
+  // The release goes to the pressed control, which observers see in wparam.
+  EXPECT_TRUE(a->mice.back().captured);
+  EXPECT_FALSE(a->mice.back().doubleClick);
 }
 
 TEST_F(HostTest, RightButtonCallbacksNameTheControlUnderTheMouse) {
@@ -210,7 +223,7 @@ TEST_F(HostTest, TabWalksTopLevelControlsAndWraps) {
   auto disabled = Make("disabled", Rect{20, 0, 10, 10});
   disabled->Disabled(1);
   auto plain = Make("plain", Rect{20, 0, 10, 10}, nullptr, 0);
-  auto caption = Make("caption", Rect{20, 0, 10, 10}, nullptr, 1, kKindCaptionButton);
+  auto caption = Make("caption", Rect{20, 0, 10, 10}, nullptr, 1, ControlKind::kCaptionButton);
   auto b = Make("b", Rect{20, 0, 10, 10});
   Pump();
   const struct {
@@ -285,7 +298,7 @@ TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
 TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
   auto a = Make("a", Rect{0, 0, 10, 10});
   auto b = Make("b", Rect{20, 0, 10, 10});
-  auto caption = Make("k", Rect{40, 0, 10, 10}, nullptr, 1, kKindCaptionButton);
+  auto caption = Make("k", Rect{40, 0, 10, 10}, nullptr, 1, ControlKind::kCaptionButton);
   host.FocusControl(a.get(), false);
   journal.clear();
   host.FocusControl(b.get(), true);
@@ -412,7 +425,7 @@ class CaptionStyleHostTest : public HostFixture {
  protected:
   AttachOptions Options() override {
     AttachOptions options = HostFixture::Options();
-    options.style = 276;  // close, minimise and menu buttons
+    options.style = CaptionStyle::kClose | CaptionStyle::kMinimize | CaptionStyle::kMenu;
     return options;
   }
 };
@@ -445,19 +458,19 @@ class CaptionFactoryTest : public HostFixture {
     CaptionFactory factory;
     factory.makeIcon = [this](HWND w, HICON, const Rect& bounds) {
       auto icon = std::make_unique<Probe>("icon", &journal);
-      icon->Attach(w, {.bounds = bounds, .kind = kKindPicture, .focusable = 0});
+      icon->Attach(w, {.bounds = bounds, .kind = ControlKind::kPicture, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(icon));
     };
     factory.makeTitle = [this](HWND w, const std::string& text, const Rect& bounds) {
       titleText = text;
       auto title = std::make_unique<Probe>("title", &journal);
-      title->Attach(w, {.bounds = bounds, .kind = kKindLabel, .focusable = 0});
+      title->Attach(w, {.bounds = bounds, .kind = ControlKind::kLabel, .focusable = 0});
       return std::unique_ptr<ExControl>(std::move(title));
     };
     factory.setTitleText = [this](ExControl&, const std::wstring& text) { newTitle = text; };
     factory.makeCaptionButton = [this](HWND w, int id, const Rect& bounds) {
       auto button = std::make_unique<Probe>("button" + std::to_string(id), &journal);
-      button->Attach(w, {.bounds = bounds, .kind = kKindCaptionButton});
+      button->Attach(w, {.bounds = bounds, .kind = ControlKind::kCaptionButton});
       return std::unique_ptr<ExControl>(std::move(button));
     };
     SetCaptionFactory(std::move(factory));
@@ -467,7 +480,8 @@ class CaptionFactoryTest : public HostFixture {
   void TearDown() override { SetCaptionFactory(CaptionFactory{}); }
   AttachOptions Options() override {
     AttachOptions options = HostFixture::Options();
-    options.style = kStyleIcon | kStyleTitle | kStyleClose | kStyleMinimize | kStyleMenu;
+    options.style = CaptionStyle::kIcon | CaptionStyle::kTitle | CaptionStyle::kClose |
+                    CaptionStyle::kMinimize | CaptionStyle::kMenu;
     return options;
   }
 
@@ -518,7 +532,7 @@ class MaximiseHostTest : public HostFixture {
  protected:
   AttachOptions Options() override {
     AttachOptions options = HostFixture::Options();
-    options.style = kStyleMaximize;
+    options.style = CaptionStyle::kMaximize;
     return options;
   }
 };

@@ -33,8 +33,11 @@ class Probe : public ExControl {
   DWORD lastThread = 0;
   bool recordMouseMoves = false;
   std::vector<UINT> codes;
+  std::vector<MouseInput> mice;  // the decoded record of every mouse event
 
-  LRESULT HandleEvent(UINT code, WPARAM wparam, LPARAM lparam) override {
+  LRESULT HandleEvent(const ControlEvent& event) override {
+    const UINT code = event.code;
+    if (event.mouse) mice.push_back(*event.mouse);
     lastThread = GetCurrentThreadId();
     codes.push_back(code);
     if (journal_ != nullptr && (code != WM_MOUSEMOVE || recordMouseMoves) && code != WM_PAINT &&
@@ -42,7 +45,7 @@ class Probe : public ExControl {
       journal_->push_back(name_ + ":" + std::to_string(code));
     }
     if (code == WM_PAINT && Graphics() != nullptr) gdip::Clear(Graphics(), fill);
-    if (answer) return answer(code, wparam, lparam);
+    if (answer) return answer(code, event.wparam, event.lparam);
     return -1;
   }
 
@@ -79,7 +82,7 @@ class HostFixture : public ::testing::Test {
   virtual AttachOptions Options() {
     AttachOptions options;
     options.background = kGreen;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     options.borderStyle = 1;
     options.dragAnywhere = 0;
     options.resizable = 0;
@@ -87,7 +90,8 @@ class HostFixture : public ::testing::Test {
   }
 
   std::unique_ptr<Probe> Make(const std::string& name, Rect bounds, ControlParent parent = nullptr,
-                              std::optional<int> focusable = std::nullopt, int kind = 2) {
+                              std::optional<int> focusable = std::nullopt,
+                              ControlKind kind = ControlKind::kButton) {
     auto probe = std::make_unique<Probe>(name, &journal);
     if (parent.window == nullptr && parent.control == nullptr) parent = window.hwnd();
     probe->Attach(parent, {.bounds = bounds, .kind = kind, .focusable = focusable});

@@ -317,7 +317,7 @@ TEST_F(MenuTest, TheEditMenuSendsItsFourCommands) {
   EXPECT_EQ(edit->Items()[0].text, Wide("\xBC\xF4\xC7\xD0(&T)"));                  // 剪切
   EXPECT_EQ(edit->Items()[1].text, Wide("\xB8\xB4\xD6\xC6(&C)"));                  // 复制
   EXPECT_EQ(edit->Items()[2].text, Wide("\xD5\xB3\xCC\xF9(&P)"));                  // 粘贴
-  EXPECT_EQ(edit->Items()[3].type, kMenuSeparator);
+  EXPECT_EQ(edit->Items()[3].type, MenuItemKind::kSeparator);
   EXPECT_EQ(edit->Items()[4].text, Wide("\xC8\xAB\xB2\xBF\xD1\xA1\xD4\xF1(&A)"));  // 全部选择
   for (const char key : {'T', 'C', 'P', 'A'}) {
     popups.clear();

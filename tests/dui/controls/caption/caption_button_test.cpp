@@ -62,9 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- buttons on a host ---------------------------------------------------------------
 
+constexpr CaptionStyle kCloseMinimiseMenu = CaptionStyle::kClose | CaptionStyle::kMinimize | CaptionStyle::kMenu;
+
 struct Click {
   ExControl* control;
-  int kind;
+  ControlKind kind;
 };
 
 class CaptionHostTest : public ::testing::Test {
@@ -75,7 +77,7 @@ class CaptionHostTest : public ::testing::Test {
   }
   void TearDown() override { SetCaptionFactory(CaptionFactory{}); }
 
-  void Attach(int style) {
+  void Attach(CaptionStyle style) {
     AttachOptions options;
     options.background = 0x303030;
     options.style = style;
@@ -83,7 +85,7 @@ class CaptionHostTest : public ::testing::Test {
     options.dragAnywhere = 0;
     options.resizable = 0;
     ASSERT_TRUE(host.AttachWindow(window.hwnd(), options));
-    host.SetClickCallback([this](HWND, ExControl* control, WPARAM, LPARAM, int kind) {
+    host.SetClickCallback([this](HWND, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
       clicks.push_back({control, kind});
     });
     // Window commands posted by the buttons are recorded, not carried out.
@@ -152,7 +154,7 @@ class CaptionHostTest : public ::testing::Test {
 };
 
 TEST_F(CaptionHostTest, Style276LaysOutCloseMinimiseAndMenuFromTheRight) {
-  Attach(276);
+  Attach(kCloseMinimiseMenu);
   EXPECT_EQ(host.Style(), 788);
   ASSERT_EQ(host.CaptionButtons().size(), 3u);
   struct {
@@ -163,7 +165,7 @@ TEST_F(CaptionHostTest, Style276LaysOutCloseMinimiseAndMenuFromTheRight) {
     auto* button = dynamic_cast<ExCaptionButton*>(host.CaptionButtons()[i]);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Identifier(), expected[i].identifier);
-    EXPECT_EQ(button->Kind(), kKindCaptionButton);
+    EXPECT_EQ(button->Kind(), ControlKind::kCaptionButton);
     EXPECT_EQ(button->Focusable(), 0);
     const Rect b = button->Bounds();
     EXPECT_EQ(b.x, expected[i].bounds.x) << "button " << expected[i].identifier;
@@ -176,14 +178,14 @@ TEST_F(CaptionHostTest, Style276LaysOutCloseMinimiseAndMenuFromTheRight) {
 }
 
 TEST_F(CaptionHostTest, ClicksReachTheHostCallbackWithKindOneAndTheIdentifier) {
-  Attach(276);
+  Attach(kCloseMinimiseMenu);
   for (int id : {4, 16, 256}) {
     ExCaptionButton* button = Button(id);
     ASSERT_NE(button, nullptr);
     ClickOn(*button);
     ASSERT_FALSE(clicks.empty());
     EXPECT_EQ(clicks.back().control, button);
-    EXPECT_EQ(clicks.back().kind, 1);
+    EXPECT_EQ(clicks.back().kind, ControlKind::kCaptionButton);
     EXPECT_EQ(dynamic_cast<ExCaptionButton*>(clicks.back().control)->Identifier(), id);
     EXPECT_FALSE(host.Pressing());
   }
@@ -196,7 +198,8 @@ TEST_F(CaptionHostTest, ClicksReachTheHostCallbackWithKindOneAndTheIdentifier) {
 }
 
 TEST_F(CaptionHostTest, EveryButtonShowsItsNormalCell) {
-  Attach(4 | 8 | 16 | 32 | 64 | 128 | 256);
+  Attach(CaptionStyle::kClose | CaptionStyle::kMaximize | CaptionStyle::kMinimize | CaptionStyle::kButton32 |
+         CaptionStyle::kButton64 | CaptionStyle::kButton128 | CaptionStyle::kMenu);
   ASSERT_EQ(host.CaptionButtons().size(), 7u);
   for (ExControl* control : host.CaptionButtons()) {
     auto& button = dynamic_cast<ExCaptionButton&>(*control);
@@ -206,7 +209,7 @@ TEST_F(CaptionHostTest, EveryButtonShowsItsNormalCell) {
 }
 
 TEST_F(CaptionHostTest, HoverPressAndLeaveChangeTheLook) {
-  Attach(276);
+  Attach(kCloseMinimiseMenu);
   ExCaptionButton& close = *Button(4);
   const Rect b = close.Bounds();
   const LPARAM over = MAKELPARAM(static_cast<int>(b.x) + 5, static_cast<int>(b.y) + 5);
@@ -225,7 +228,7 @@ TEST_F(CaptionHostTest, HoverPressAndLeaveChangeTheLook) {
 }
 
 TEST_F(CaptionHostTest, DisabledButtonPostsNothing) {
-  Attach(276);
+  Attach(kCloseMinimiseMenu);
   ExCaptionButton& close = *Button(4);
   close.Disabled(1);
   DispatchEvent(&close, EXM_CLICK, 0, 0);
@@ -237,7 +240,7 @@ TEST_F(CaptionHostTest, DisabledButtonPostsNothing) {
 }
 
 TEST_F(CaptionHostTest, MinimiseOfAMinimisedWindowPostsNothing) {
-  Attach(276);
+  Attach(kCloseMinimiseMenu);
   ShowWindow(window.hwnd(), SW_SHOWMINNOACTIVE);
   ASSERT_TRUE(IsIconic(window.hwnd()));
   DispatchEvent(Button(16), EXM_CLICK, 0, 0);
@@ -246,7 +249,7 @@ TEST_F(CaptionHostTest, MinimiseOfAMinimisedWindowPostsNothing) {
 }
 
 TEST_F(CaptionHostTest, MaximiseButtonTurnsIntoRestoreAfterTheMove) {
-  Attach(4 | 8 | 16);
+  Attach(CaptionStyle::kClose | CaptionStyle::kMaximize | CaptionStyle::kMinimize);
   ExCaptionButton& maximise = *Button(8);
   EXPECT_TRUE(Shows(maximise, kCaptionNormal, false));
   DispatchEvent(&maximise, EXM_CLICK, 0, 0);
@@ -267,10 +270,10 @@ TEST_F(CaptionHostTest, MaximiseButtonTurnsIntoRestoreAfterTheMove) {
 TEST_F(CaptionHostTest, IconBitMakesAnIconPictureThatTakesNoPress) {
   HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION, shared
   SendMessageW(window.hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  Attach(1 | 4);
+  Attach(CaptionStyle::kIcon | CaptionStyle::kClose);
   auto* picture = dynamic_cast<ExPicture*>(host.Icon());
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->Kind(), kKindPicture);
+  EXPECT_EQ(picture->Kind(), ControlKind::kPicture);
   EXPECT_EQ(picture->Focusable(), 0);
   const Rect b = picture->Bounds();
   EXPECT_EQ(b.x, 11);
@@ -285,11 +288,11 @@ TEST_F(CaptionHostTest, IconBitMakesAnIconPictureThatTakesNoPress) {
 
 TEST_F(CaptionHostTest, TitleBitMakesATitleLabelBetweenIconAndButtons) {
   SetWindowTextW(window.hwnd(), L"Tandrel");
-  Attach(1 | 2 | 4 | 16);
+  Attach(CaptionStyle::kIcon | CaptionStyle::kTitle | CaptionStyle::kClose | CaptionStyle::kMinimize);
   auto* title = dynamic_cast<ExLabel*>(host.Title());
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->TextWide(), L"Tandrel");
-  EXPECT_EQ(title->Kind(), kKindLabel);
+  EXPECT_EQ(title->Kind(), ControlKind::kLabel);
   EXPECT_EQ(title->Focusable(), 0);
   // White with automatic contrast, one line cut with an ellipsis, soft halo.
   EXPECT_EQ(title->TextColor(), ArgbFromRgb(0xFFFFFF, 250));
@@ -316,7 +319,7 @@ TEST_F(CaptionHostTest, TitleBitMakesATitleLabelBetweenIconAndButtons) {
 }
 
 TEST_F(CaptionHostTest, TitleWithoutIconStartsAtTheLeftMargin) {
-  Attach(2 | 4);
+  Attach(CaptionStyle::kTitle | CaptionStyle::kClose);
   ASSERT_NE(host.Title(), nullptr);
   EXPECT_EQ(host.Title()->Bounds().x, 11);
   EXPECT_EQ(host.Title()->Bounds().width, 414 - 5 - 12 - 28 - 11);

@@ -14,7 +14,7 @@ namespace {
 // Every text is 10 pixels per character, so widths are easy to follow.
 int TenPerCharacter(std::wstring_view text) { return static_cast<int>(text.size()) * 10; }
 
-MenuItem Item(std::wstring text, int type = kMenuCommand, int state = kMenuItemNormal) {
+MenuItem Item(std::wstring text, MenuItemKind type = MenuItemKind::kCommand, int state = kMenuItemNormal) {
   MenuItem item;
   item.text = std::move(text);
   item.type = type;
@@ -45,25 +45,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MenuSizeTest,
     ::testing::Values(
         // Rows 22, separators 3, 16 for the panel; the widest text plus 50.
-        SizeCase{"Measured", {Item(L"abc"), Item(L"", kMenuSeparator), Item(L"abcdefgh")}, 0,
+        SizeCase{"Measured", {Item(L"abc"), Item(L"", MenuItemKind::kSeparator), Item(L"abcdefgh")}, 0,
                  130, 22 + 3 + 22 + 16},
         // A submenu item anywhere adds room for the arrow.
-        SizeCase{"MeasuredWithSubmenu", {Item(L"abcdefgh"), Item(L"ab", kMenuSubmenu)}, 0, 145,
+        SizeCase{"MeasuredWithSubmenu", {Item(L"abcdefgh"), Item(L"ab", MenuItemKind::kSubmenu)}, 0, 145,
                  60},
         // A fixed width is kept, and no text or arrow changes it.
-        SizeCase{"Fixed", {Item(L"abcdefghijklmnop"), Item(L"x", kMenuSubmenu)}, 120, 120, 60},
+        SizeCase{"Fixed", {Item(L"abcdefghijklmnop"), Item(L"x", MenuItemKind::kSubmenu)}, 120, 120, 60},
         SizeCase{"FixedBelowMinimum", {Item(L"a")}, 30, 50, 38},
         SizeCase{"FixedOne", {Item(L"a")}, 1, 50, 38},
         // A left-out item takes neither height nor width.
-        SizeCase{"LeftOut", {Item(L"ab"), Item(L"abcdefghij", kMenuCommand, kMenuItemLeftOut)}, 0,
+        SizeCase{"LeftOut", {Item(L"ab"), Item(L"abcdefghij", MenuItemKind::kCommand, kMenuItemLeftOut)}, 0,
                  70, 38},
         SizeCase{"Empty", {}, 0, 0, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuItemRects, StackRowsAndSeparatorsFromTheTopMargin) {
   const std::vector<MenuItem> items = {
-      Item(L"a"), Item(L"", kMenuSeparator),
-      Item(L"gone", kMenuCommand, kMenuItemLeftOut), Item(L"b")};
+      Item(L"a"), Item(L"", MenuItemKind::kSeparator),
+      Item(L"gone", MenuItemKind::kCommand, kMenuItemLeftOut), Item(L"b")};
   const std::vector<Rect> rects = MenuItemRects(items, 100);
   ASSERT_EQ(rects.size(), 4u);
   auto expect = [&](std::size_t i, Rect r) {

@@ -34,7 +34,7 @@ class MainWindowControlsTest : public testing::ServedHarvestTest {
     ServedHarvestTest::SetUp();
     ASSERT_TRUE(StartToolkit());
     AttachOptions options;
-    options.style = 0;
+    options.style = CaptionStyle::kNone;
     ASSERT_TRUE(host_.AttachWindow(window_.hwnd(), options));
     ASSERT_NE(list_.Create(window_.hwnd(), 10, 10, 255, 257), nullptr);
     list_.InsertColumn();

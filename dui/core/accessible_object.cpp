@@ -73,12 +73,16 @@ class CountedObject : public Interface {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --refs_;
-    if (left == 0) delete this;
+    // The last reference hands the object to an owner that ends it.
+    if (left == 0) {
+      const std::unique_ptr<CountedObject> owner(this);
+    }
     return left;
   }
 
- protected:
   virtual ~CountedObject() = default;
+
+ protected:
   [[nodiscard]] virtual bool Accepts(REFIID iid) const noexcept = 0;
 
  private:

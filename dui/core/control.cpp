@@ -15,7 +15,7 @@ ExControl::~ExControl() {
   }
 }
 
-bool ExControl::IsThreadOf(HWND window) noexcept { return OnThreadOf(window); }
+bool ExControl::IsThreadOf(HWND window) noexcept { return RunsOnThreadOf(window); }
 
 Gdiplus::GpBitmap* ExControl::Image() const noexcept { return image_.image(); }
 Gdiplus::GpGraphics* ExControl::Graphics() const noexcept { return image_.graphics(); }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dui/core/control_word.h"
 #include "dui/core/host.h"
 
 namespace tandrel {
@@ -62,7 +63,7 @@ void ExControl::Move(std::optional<float> x, std::optional<float> y, std::option
   if (!notify || window == nullptr) return;
   // A suspended host answers 0 and keeps the rectangles until it resumes, so
   // nobody waits here: the application may keep it suspended for long.
-  SendMessageW(window, EXM_MOVED, reinterpret_cast<WPARAM>(this), draw);
+  SendMessageW(window, EXM_MOVED, ControlWord<WPARAM>(this), draw);
 }
 
 int ExControl::X(std::optional<int> value) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "dui/core/control_word.h"
 #include "dui/core/host.h"
 #include "dui/core/posted_payload.h"
 
@@ -53,14 +54,14 @@ LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return 0;
   RelayBlock block{code, wparam, lparam, false, serial_};
-  return SendMessageW(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
+  return SendMessageW(window, EXM_RELAY, ControlWord<WPARAM>(this),
                       reinterpret_cast<LPARAM>(&block));
 }
 
 bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return false;
-  return PostWithPayload(window, EXM_RELAY, reinterpret_cast<WPARAM>(this),
+  return PostWithPayload(window, EXM_RELAY, ControlWord<WPARAM>(this),
                          std::make_unique<RelayBlock>(RelayBlock{code, wparam, lparam, true, serial_}));
 }
 

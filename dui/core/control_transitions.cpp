@@ -54,9 +54,9 @@ void ExControl::StopTransitionTimer() noexcept { transition_.StopTimer(); }
 
 void CALLBACK ExControl::TransitionTick(HWND window, UINT /*message*/, UINT_PTR id,
                                         DWORD /*time*/) {
-  auto* control = reinterpret_cast<ExControl*>(id - 1);
   ExHost* host = ExHost::FromWindow(window);
-  if (host == nullptr || !host->Owns(control)) {
+  ExControl* control = host != nullptr ? host->ControlOf(id - 1) : nullptr;
+  if (control == nullptr) {
     WindowTimer::StopUnowned(window, id);  // the control went away while its transition ran
     return;
   }

@@ -12,7 +12,6 @@
 
 #include <windows.h>
 
-#include "base/enum_flags.h"
 
 namespace tandrel {
 
@@ -36,16 +35,17 @@ inline constexpr UINT EXM_TRANSITIONSTART = 10263;
 inline constexpr UINT EXM_TRANSITIONEND = 10264;
 
 // Host window messages.
-inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam ExControl*, lparam UTF-16 character (0 removes)
+inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam the control (control_word.h), lparam UTF-16 character (0 removes)
 inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image at once
 // wparam mode, lparam const Rect* (dui/core/drawing.h). Mode 0 (append) and 2
 // (put first) are sent: the rectangle lives in the sender. Mode 1 (compose at
-// once) is posted by ExControl::Invalidate: its lparam is a `new Rect`, deleted by the host (also
-// when the window goes before it is handled).
+// once) is posted by ExControl::Invalidate: the message owns its Rect
+// (posted_payload.h) and the host takes it back, also when the window goes
+// before the message is handled.
 inline constexpr UINT EXM_REDRAWRECT = 10256;
-// EXM_MOVED above is also a host message: wparam ExControl*, lparam redraw (1)
+// EXM_MOVED above is also a host message: wparam the control, lparam redraw (1)
 // or not; result 0 while the host is suspended (the mover retries).
-inline constexpr UINT EXM_RELAY = 10258;            // wparam ExControl*, lparam RelayBlock* (host frees)
+inline constexpr UINT EXM_RELAY = 10258;            // wparam the control, lparam RelayBlock* (a posted one is the host's)
 
 // What class a control is, fixed by the class when it attaches.
 enum class ControlKind : int {
@@ -60,35 +60,5 @@ enum class ControlKind : int {
   kScrollBar = 19,
   kMenuItem = 20,
 };
-
-// What a host's caption shows (AttachOptions::style); the values combine.
-enum class CaptionStyle : int {
-  kNone = 0,
-  kIcon = 1,
-  kTitle = 2,
-  kClose = 4,
-  kMaximize = 8,
-  kMinimize = 16,
-  kButton32 = 32,
-  kButton64 = 64,
-  kButton128 = 128,
-  kMenu = 256,
-  kShadow = 512,
-  kDefaultCaption = 1024,  // icon, title, close and what the window's own style offers
-};
-constexpr bool IsFlagEnum(CaptionStyle) { return true; }
-
-// The same bits as the host keeps them.
-inline constexpr int kStyleIcon = FlagBits(CaptionStyle::kIcon);
-inline constexpr int kStyleTitle = FlagBits(CaptionStyle::kTitle);
-inline constexpr int kStyleClose = FlagBits(CaptionStyle::kClose);
-inline constexpr int kStyleMaximize = FlagBits(CaptionStyle::kMaximize);
-inline constexpr int kStyleMinimize = FlagBits(CaptionStyle::kMinimize);
-inline constexpr int kStyleButton32 = FlagBits(CaptionStyle::kButton32);
-inline constexpr int kStyleButton64 = FlagBits(CaptionStyle::kButton64);
-inline constexpr int kStyleButton128 = FlagBits(CaptionStyle::kButton128);
-inline constexpr int kStyleMenu = FlagBits(CaptionStyle::kMenu);
-inline constexpr int kStyleShadow = FlagBits(CaptionStyle::kShadow);
-inline constexpr int kStyleDefaultCaption = FlagBits(CaptionStyle::kDefaultCaption);
 
 }  // namespace tandrel

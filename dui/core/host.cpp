@@ -32,7 +32,7 @@ LRESULT CALLBACK ExHost::Entry(HWND window, UINT message, WPARAM wparam, LPARAM 
   if (host == nullptr || host->previousProc_ == nullptr) {
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  ExpectWindowThread(window);
+  TANDREL_EXPECT_WINDOW_THREAD(window);
   return host->WindowProc(message, wparam, lparam);
 }
 
@@ -143,8 +143,7 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       result = 0;
       return true;
     case WM_TIMER: {
-      auto* control = reinterpret_cast<ExControl*>(wparam);
-      if (Owns(control)) DispatchEvent(control, WM_TIMER, wparam, lparam);
+      if (ExControl* control = ControlOf(wparam)) DispatchEvent(control, WM_TIMER, wparam, lparam);
       return false;
     }
     case WM_MOUSEMOVE:
@@ -172,12 +171,11 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
 bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
     case EXM_GOTFOCUS: {
-      auto* control = reinterpret_cast<ExControl*>(lparam);
-      if (Owns(control)) FocusControl(control, false);
+      if (ExControl* control = ControlOf(static_cast<std::uintptr_t>(lparam))) FocusControl(control, false);
       return false;
     }
     case EXM_ADDMNEMONIC:
-      input_.SetAccessKey(reinterpret_cast<ExControl*>(wparam), static_cast<wchar_t>(lparam));
+      input_.SetAccessKey(ControlOf(wparam), static_cast<wchar_t>(lparam));
       result = 1;
       return true;
     case EXM_PRESENT:
@@ -196,17 +194,17 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       return wparam == 1;
     }
     case EXM_MOVED:
-      result = OnMoved(reinterpret_cast<ExControl*>(wparam), lparam);
+      result = OnMoved(ControlOf(wparam), lparam);
       return true;
     case EXM_RELAY: {
       auto* block = reinterpret_cast<RelayBlock*>(lparam);
       result = 0;
       if (block == nullptr) return true;
-      auto* control = reinterpret_cast<ExControl*>(wparam);
+      ExControl* control = ControlOf(wparam);
       // A posted block is the message's own; a sent one lives in the sender.
       const RelayBlock event = block->posted ? *AdoptPayload<RelayBlock>(lparam) : *block;
       // The serial tells a control from a later one at the same address.
-      if (Owns(control) && control->Serial() == event.serial) {
+      if (control != nullptr && control->Serial() == event.serial) {
         result = DispatchEvent(control, event.code, event.wparam, event.lparam);
       }
       return true;
@@ -222,7 +220,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   if (window == nullptr || !IsWindow(window) || window == core_.window) return false;
   // One window per host, one host per window.
   if (previousProc_ != nullptr || FromWindow(window) != nullptr) return false;
-  ExpectWindowThread(window);
+  TANDREL_EXPECT_WINDOW_THREAD(window);
 
   SkinSettings skin;
   skin.alpha = options.alpha.value_or(-1);
@@ -239,14 +237,15 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   skin.shareWindow = options.shareWindow.value_or(nullptr);
   skin.nineGrid = options.nineGrid.value_or(RECT{});
 
-  int style = FlagBits(options.style.value_or(CaptionStyle::kNone));
-  if (!options.style || style != 0) windowStyle |= WS_SYSMENU;
-  if (!options.style || (style & kStyleDefaultCaption) != 0) {
-    style |= kStyleIcon | kStyleTitle | kStyleClose;
-    if ((windowStyle & WS_MAXIMIZEBOX) != 0) style |= kStyleMaximize;
-    if ((windowStyle & WS_MINIMIZEBOX) != 0) style |= kStyleMinimize;
+  using enum CaptionStyle;
+  CaptionStyle style = options.style.value_or(kNone);
+  if (!options.style || style != kNone) windowStyle |= WS_SYSMENU;
+  if (!options.style || HasAnyFlag(style, kDefaultCaption)) {
+    style |= kIcon | kTitle | kClose;
+    if ((windowStyle & WS_MAXIMIZEBOX) != 0) style |= kMaximize;
+    if ((windowStyle & WS_MINIMIZEBOX) != 0) style |= kMinimize;
   }
-  style |= kStyleShadow;
+  style |= kShadow;
   core_.style = style;
   windowStyle |= WS_POPUP;
 
@@ -256,8 +255,8 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   input_.DefaultCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
 
   windowStyle &= ~(WS_THICKFRAME | WS_DLGFRAME | WS_BORDER);
-  if ((style & kStyleMinimize) == 0) windowStyle &= ~WS_MINIMIZEBOX;
-  if ((style & kStyleMaximize) == 0) windowStyle &= ~WS_MAXIMIZEBOX;
+  if (!HasAnyFlag(style, kMinimize)) windowStyle &= ~WS_MINIMIZEBOX;
+  if (!HasAnyFlag(style, kMaximize)) windowStyle &= ~WS_MAXIMIZEBOX;
   SetWindowLongW(window, GWL_STYLE, windowStyle);
 
   RECT rect{};
@@ -275,7 +274,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   SetWindowPos(window, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  if (core_.style != 0) {
+  if (core_.style != CaptionStyle::kNone) {
     const SuspendScope hold(core_.suspension);
     caption_.Create();
   }
@@ -295,7 +294,7 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
 
 void ExHost::Detach(HWND window) {
   if (previousProc_ == nullptr) return;
-  ExpectWindowThread(window);
+  TANDREL_EXPECT_WINDOW_THREAD(window);
   DetachParts(window);
   // A new window starts unsuspended, whatever the caller held on this one.
   callerHold_.reset();
@@ -320,7 +319,7 @@ void ExHost::DetachParts(HWND window) {
   }
   input_.Close();
   core_.firstTop = core_.lastTop = nullptr;
-  core_.style = 0;
+  core_.style = CaptionStyle::kNone;
   composer_.Close();
   caption_.Clear();
   core_.live.clear();
@@ -349,7 +348,7 @@ void ExHost::OnSize(WPARAM sizeType) {
 }
 
 LRESULT ExHost::OnMoved(ExControl* control, LPARAM redraw) {
-  if (!Owns(control)) return 1;
+  if (control == nullptr) return 1;
   DispatchEvent(control, EXM_MOVED, 0, 0);
   if (redraw != 1) return 1;
   const Rect bounds = control->View().bounds;
@@ -371,17 +370,17 @@ int ExHost::BorderStyle(std::optional<int> style) { return composer_.BorderStyle
 
 void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                          std::optional<COLORREF> colour, int presentMode, bool quiet) {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   composer_.RebuildSkin(imageBytes, colour, presentMode, quiet);
 }
 
 void ExHost::ShowWindowEffect(WindowOpenEffect kind, std::optional<int> duration) {
-  ExpectWindowThread(core_.window);
-  effects_.Show(static_cast<int>(kind), duration);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
+  effects_.Show(kind, duration);
 }
 
 void ExHost::PlayCloseEffect() {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   effects_.PlayClose();
 }
 
@@ -397,7 +396,7 @@ void ExHost::SetBackgroundPainter(BackgroundPainter routine) {
 // --- the controls' side ---------------------------------------------------
 
 void ExHost::FocusControl(ExControl* control, bool byKeyboard) {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   input_.FocusControl(control, byKeyboard);
 }
 
@@ -406,19 +405,19 @@ void ExHost::SetTooltip(ExControl* control, std::optional<std::string> text) {
 }
 
 void ExHost::RedrawRect(const Rect& rect, int mode) {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   composer_.Redraw(rect, mode);
 }
 
 void ExHost::Compose(const Rect& rect, bool present) {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   composer_.Compose(rect, present);
 }
 
 void ExHost::Present(std::optional<Rect> rect) { composer_.Present(rect); }
 
 void ExHost::SetSuspended(bool suspended) {
-  ExpectWindowThread(core_.window);
+  TANDREL_EXPECT_WINDOW_THREAD(core_.window);
   if (!suspended) {
     callerHold_.reset();
   } else if (!callerHold_) {

@@ -29,7 +29,6 @@
 #include "dui/core/host_composer.h"
 #include "dui/core/host_core.h"
 #include "dui/core/host_input.h"
-#include "dui/core/window_effect_kinds.h"
 #include "dui/core/window_effects.h"
 
 namespace tandrel {
@@ -83,7 +82,7 @@ class ExHost {
                    std::optional<COLORREF> colour, int presentMode, bool quiet);
   void ShadowColor(COLORREF rgb) noexcept { composer_.ShadowColor(rgb); }
   void ShowWindowEffect(WindowOpenEffect kind, std::optional<int> duration = {});
-  void CloseEffect(WindowCloseEffect kind) noexcept { effects_.CloseEffect(static_cast<int>(kind)); }
+  void CloseEffect(WindowCloseEffect kind) noexcept { effects_.CloseEffect(kind); }
   // Plays the closing effect of the kind set now (WM_CLOSE plays it before hiding).
   void PlayCloseEffect();
   void DefaultCursor(INT_PTR cursor, bool isHandle);
@@ -108,6 +107,8 @@ class ExHost {
 
   [[nodiscard]] HWND Window() const noexcept { return core_.window; }
   [[nodiscard]] bool Owns(const ExControl* control) const noexcept { return core_.Owns(control); }
+  // The control a message word names, when it is attached here (control_word.h).
+  [[nodiscard]] ExControl* ControlOf(std::uintptr_t word) const noexcept { return core_.ControlOf(word); }
   void FocusControl(ExControl* control, bool byKeyboard);
   void ClearFocus() noexcept { input_.ClearFocus(); }
   void SetHover(ExControl* control) noexcept { input_.SetHover(control); }
@@ -133,7 +134,7 @@ class ExHost {
   [[nodiscard]] HWND TooltipWindow() const noexcept { return input_.TooltipWindow(); }
   [[nodiscard]] ExControl* FirstTopLevel() const noexcept { return core_.firstTop; }
   [[nodiscard]] ExControl* LastTopLevel() const noexcept { return core_.lastTop; }
-  [[nodiscard]] int Style() const noexcept { return core_.style; }
+  [[nodiscard]] CaptionStyle Style() const noexcept { return core_.style; }
   [[nodiscard]] int Width() const noexcept { return core_.width; }
   [[nodiscard]] int Height() const noexcept { return core_.height; }
   [[nodiscard]] int Resizable() const noexcept { return core_.resizable; }

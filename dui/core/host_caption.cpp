@@ -18,12 +18,14 @@ CaptionFactory& Factory() {
 }
 
 // Caption-button bits in creation order (laid out from the right edge leftwards).
-constexpr int kCaptionButtonBits[] = {4, 8, 16, 32, 64, 128, 256};
+constexpr CaptionStyle kCaptionButtonBits[] = {
+    CaptionStyle::kClose,     CaptionStyle::kMaximize,  CaptionStyle::kMinimize, CaptionStyle::kButton32,
+    CaptionStyle::kButton64,  CaptionStyle::kButton128, CaptionStyle::kMenu};
 
-int CaptionButtonCount(int style) noexcept {
+int CaptionButtonCount(CaptionStyle style) noexcept {
   int count = 0;
-  for (int bit : kCaptionButtonBits) {
-    if ((style & bit) != 0) ++count;
+  for (CaptionStyle bit : kCaptionButtonBits) {
+    if (HasAnyFlag(style, bit)) ++count;
   }
   return count;
 }
@@ -36,24 +38,24 @@ const CaptionFactory& GetCaptionFactory() { return Factory(); }
 void HostCaption::Create() {
   const CaptionFactory& factory = Factory();
   HWND window = core_.window;
-  const int style = core_.style;
-  if ((style & kStyleIcon) != 0 && factory.makeIcon) {
+  const CaptionStyle style = core_.style;
+  if (HasAnyFlag(style, CaptionStyle::kIcon) && factory.makeIcon) {
     auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
     if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
     icon_ = factory.makeIcon(window, icon, Rect{11, 11, 16, 16});
   }
-  if ((style & kStyleTitle) != 0 && factory.makeTitle) {
+  if (HasAnyFlag(style, CaptionStyle::kTitle) && factory.makeTitle) {
     wchar_t text[513] = {};
     GetWindowTextW(window, text, 513);
     title_ = factory.makeTitle(window, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
     float x = static_cast<float>(core_.width - 12);
-    for (int bit : kCaptionButtonBits) {
-      if ((style & bit) == 0) continue;
-      const float width = bit == kStyleClose ? 39.0f : 28.0f;
+    for (CaptionStyle bit : kCaptionButtonBits) {
+      if (!HasAnyFlag(style, bit)) continue;
+      const float width = bit == CaptionStyle::kClose ? 39.0f : 28.0f;
       x -= width;
-      auto button = factory.makeCaptionButton(window, bit, Rect{x, 7, width, 19});
+      auto button = factory.makeCaptionButton(window, FlagBits(bit), Rect{x, 7, width, 19});
       if (button) {
         buttons_.push_back(button.get());
         ownedButtons_.push_back(std::move(button));
@@ -63,33 +65,34 @@ void HostCaption::Create() {
 }
 
 void HostCaption::Layout() {
-  const int style = core_.style;
-  if (style == 0) return;
+  const CaptionStyle style = core_.style;
+  if (style == CaptionStyle::kNone) return;
   float x = static_cast<float>(core_.width - 5);
-  if ((style & kStyleClose) != 0) x -= 12;
+  if (HasAnyFlag(style, CaptionStyle::kClose)) x -= 12;
   for (ExControl* button : buttons_) {
     x -= 28;
     button->Move(x, 7.0f, std::nullopt, std::nullopt, false);
   }
-  if ((style & kStyleTitle) != 0 && title_) {
-    const float t = (style & kStyleIcon) != 0 ? 28.0f : 11.0f;
+  if (HasAnyFlag(style, CaptionStyle::kTitle) && title_) {
+    const float t = HasAnyFlag(style, CaptionStyle::kIcon) ? 28.0f : 11.0f;
     title_->Move(t, 10.0f, x - t, 20.0f, false);
   }
 }
 
 void HostCaption::TitleTextChanged(const wchar_t* text) {
   const CaptionFactory& factory = Factory();
-  if ((core_.style & kStyleTitle) != 0 && title_ && factory.setTitleText && text != nullptr) {
+  if (HasAnyFlag(core_.style, CaptionStyle::kTitle) && title_ && factory.setTitleText && text != nullptr) {
     factory.setTitleText(*title_, std::wstring(text));
   }
 }
 
 POINT HostCaption::MinimumTrackSize() const noexcept {
-  const int style = core_.style;
-  const int width = 1 + (style == 0 ? 20
-                                    : 35 + 28 * CaptionButtonCount(style) +
-                                          ((style & kStyleClose) != 0 ? 11 : 0));
-  return POINT{width, style != 0 ? 38 : 20};
+  const CaptionStyle style = core_.style;
+  const bool none = style == CaptionStyle::kNone;
+  const int width = 1 + (none ? 20
+                              : 35 + 28 * CaptionButtonCount(style) +
+                                    (HasAnyFlag(style, CaptionStyle::kClose) ? 11 : 0));
+  return POINT{width, none ? 20 : 38};
 }
 
 void HostCaption::Forget(const ExControl* control) noexcept { std::erase(buttons_, control); }

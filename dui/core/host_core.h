@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <unordered_set>
 #include <utility>
+
+#include "dui/core/caption_style.h"
 
 namespace tandrel {
 
@@ -54,7 +57,7 @@ struct HostCore {
   HWND window = nullptr;
   int width = 0;
   int height = 0;
-  int style = 0;      // caption style bits (kStyle*)
+  CaptionStyle style = CaptionStyle::kNone;  // what the caption shows
   int resizable = 0;  // 1: the border resizes the window
   Suspension suspension;
   ExControl* firstTop = nullptr;
@@ -65,6 +68,11 @@ struct HostCore {
   // a control that has gone meanwhile).
   [[nodiscard]] bool Owns(const ExControl* control) const noexcept {
     return control != nullptr && live.count(control) != 0;
+  }
+  // The control a message word names (control_word.h), when it is attached here.
+  [[nodiscard]] ExControl* ControlOf(std::uintptr_t word) const noexcept {
+    auto* control = reinterpret_cast<ExControl*>(word);
+    return Owns(control) ? control : nullptr;
   }
   [[nodiscard]] bool Suspended() const noexcept { return suspension.Active(); }
 };

@@ -8,6 +8,7 @@
 #include "base/text_conversion.h"
 #include "dui/core/access_key.h"
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 #include "dui/core/events.h"
 #include "dui/core/host_caption.h"
 
@@ -21,7 +22,7 @@ constexpr int kSizeNesw = 32643;
 constexpr int kSizeWe = 32644;
 constexpr int kSizeNs = 32645;
 
-LPARAM AsWord(const ExControl* control) noexcept { return reinterpret_cast<LPARAM>(control); }
+LPARAM AsWord(const ExControl* control) noexcept { return ControlWord(control); }
 
 }  // namespace
 
@@ -212,10 +213,10 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubl
     if (focused != nullptr) SendMessageW(focused, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     SetFocus(window);
   }
-  const int style = core_.style;
+  const CaptionStyle style = core_.style;
   if (under == nullptr) {
     if (doubleClick) {
-      if (GET_Y_LPARAM(lparam) < 30 && (style & kStyleMaximize) != 0) ToggleMaximize();
+      if (GET_Y_LPARAM(lparam) < 30 && HasAnyFlag(style, CaptionStyle::kMaximize)) ToggleMaximize();
     } else if (dragAnywhere_ == 1) {
       DragWindow();
     }
@@ -238,7 +239,7 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubl
     if (doubleClick) Callback(callbacks_.doubleClick, under, wparam, lparam);
     capture_.emplace(window);
   } else if (doubleClick && under == caption_.Title() &&
-             (style & (kStyleTitle | kStyleMaximize)) == (kStyleTitle | kStyleMaximize)) {
+             HasFlags(style, CaptionStyle::kTitle | CaptionStyle::kMaximize)) {
     ToggleMaximize();
   }
   if (!pressing_ && dragAnywhere_ == 1) DragWindow();

@@ -48,7 +48,7 @@ void HostComposer::RebuildSkin(std::optional<std::span<const std::uint8_t>> imag
       frameClip.reset();
       if (!layered) {
         ApplySkinRegion();
-      } else if ((core_.style & kStyleShadow) != 0) {
+      } else if (HasAnyFlag(core_.style, CaptionStyle::kShadow)) {
         DrawShadow();
       }
     }

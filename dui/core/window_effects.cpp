@@ -47,11 +47,11 @@ void SleepMs(int ms) { Sleep(static_cast<DWORD>(std::max(ms, 0))); }
 
 // --- opening ------------------------------------------------------------
 
-void WindowEffects::Show(int kind, std::optional<int> duration) {
+void WindowEffects::Show(WindowOpenEffect kind, std::optional<int> duration) {
   if (core_.window == nullptr) return;
   const int length = duration.value_or(200);
   ProcessPendingMessages();
-  if (kind == kShowPlain) {
+  if (kind == WindowOpenEffect::kPlain) {
     if (composer_.Blur() != 0) composer_.ApplyBlur(false);
     ShowWindow(core_.window, SW_SHOWNORMAL);
     return;
@@ -86,16 +86,16 @@ void WindowEffects::Show(int kind, std::optional<int> duration) {
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-int WindowEffects::DrawShowStep(int kind, int step, int length, HDC target) const {
+int WindowEffects::DrawShowStep(WindowOpenEffect kind, int step, int length, HDC target) const {
   const int w = core_.width;
   const int h = core_.height;
   HDC memory = composer_.Memory().dc();
   const int alpha = 25 * (step - 1);
   switch (kind) {
-    case kShowFade:
+    case WindowOpenEffect::kFade:
       BlendSame(target, memory, RECT{0, 0, w, h}, alpha);
       return length / 10;
-    case kShowZoom: {
+    case WindowOpenEffect::kZoom: {
       const int dx = static_cast<int>(w * 0.1 / 10) * (10 - step);
       const int dy = static_cast<int>(h * 0.1 / 10) * (10 - step);
       Blend(target, RECT{dx, dy, w - dx, h - dy}, memory, RECT{0, 0, w, h}, alpha);
@@ -104,8 +104,8 @@ int WindowEffects::DrawShowStep(int kind, int step, int length, HDC target) cons
     default: {
       // Wipes: the part already uncovered at the step alpha, then 100 lines
       // beyond it fading out.
-      const bool columns = kind == kShowWipeLeft || kind == kShowWipeRight;
-      const bool fromEnd = kind == kShowWipeRight || (kind != kShowWipeLeft && kind != kShowWipeTop);
+      const bool columns = kind == WindowOpenEffect::kWipeLeft || kind == WindowOpenEffect::kWipeRight;
+      const bool fromEnd = kind == WindowOpenEffect::kWipeRight || (kind != WindowOpenEffect::kWipeLeft && kind != WindowOpenEffect::kWipeTop);
       const int extent = columns ? w : h;
       const int e = (step - 1) * (extent / 10);
       auto line = [&](int from, int to) {  // [from, to) along the wipe axis
@@ -132,9 +132,9 @@ int WindowEffects::DrawShowStep(int kind, int step, int length, HDC target) cons
 // --- closing ------------------------------------------------------------
 
 void WindowEffects::PlayClose() {
-  const int kind = closeEffect_;
+  const WindowCloseEffect kind = closeEffect_;
   const Surface& memory = composer_.Memory();
-  if (kind == kCloseNone || core_.window == nullptr || !memory) return;
+  if (kind == WindowCloseEffect::kNone || core_.window == nullptr || !memory) return;
   Surface temp;
   if (!MakeSurface(temp, composer_.WindowDc(), core_.width, core_.height, true)) return;
   gp::GdipFlush(memory.graphics(), Gdiplus::FlushIntentionSync);
@@ -144,23 +144,23 @@ void WindowEffects::PlayClose() {
   }
   composer_.PushImage(temp.dc());
   const SuspendScope hold(core_.suspension);
-  if (composer_.Blur() != 0 && (kind == kCloseFade || kind == kCloseShrink || kind == kCloseZoom)) {
+  if (composer_.Blur() != 0 && (kind == WindowCloseEffect::kFade || kind == WindowCloseEffect::kShrink || kind == WindowCloseEffect::kZoom)) {
     composer_.ApplyBlur(true);
   }
   // The shrinking kind draws fractional rectangles from a view of the composed image.
-  const BitmapHandle view = kind == kCloseShrink ? PixelView(memory) : BitmapHandle{};
+  const BitmapHandle view = kind == WindowCloseEffect::kShrink ? PixelView(memory) : BitmapHandle{};
   for (int i = 1; i <= CloseSteps(kind); ++i) {
     ClearSurface(temp);
     int sleep = 8;
     switch (kind) {
-      case kCloseFade:
+      case WindowCloseEffect::kFade:
         BlendSame(temp.dc(), memory.dc(), RECT{0, 0, core_.width, core_.height}, 255 - 17 * i);
         sleep = 10;
         break;
-      case kCloseShrink:
+      case WindowCloseEffect::kShrink:
         sleep = DrawShrinkStep(i, temp, view.get());
         break;
-      case kCloseZoom: {
+      case WindowCloseEffect::kZoom: {
         const int w = core_.width;
         const int h = core_.height;
         const int dx = static_cast<int>(w * 0.1 / 15) * (i - 1);
@@ -200,18 +200,18 @@ int WindowEffects::DrawShrinkStep(int step, const Surface& target, Gdiplus::GpIm
   return std::max(16 - step, 10);
 }
 
-void WindowEffects::DrawVanishStep(int kind, int step, HDC target) {
+void WindowEffects::DrawVanishStep(WindowCloseEffect kind, int step, HDC target) {
   const int w = core_.width;
   const int h = core_.height;
   HDC memory = composer_.Memory().dc();
   // The part that remains shrinks towards the kept edge; the last 100
   // lines before the vanishing edge fade out.
-  const bool columns = kind == kCloseToRight || kind == kCloseToLeft;
+  const bool columns = kind == WindowCloseEffect::kToRight || kind == WindowCloseEffect::kToLeft;
   const int extent = columns ? w : h;
   const int remaining = extent - step * (extent / 15);
   const int alpha = 255 - 17 * step;
-  // Kinds 3 and 5 keep the far part (right, bottom); 4 and the rest the near part.
-  const bool keepFar = kind == kCloseToRight || kind == kCloseToBottom;
+  // Towards the right or the bottom keeps the far part; the rest the near part.
+  const bool keepFar = kind == WindowCloseEffect::kToRight || kind == WindowCloseEffect::kToBottom;
   // Distance d (1 = at the vanishing edge) to a line's position.
   auto lineAt = [&](int d) { return keepFar ? extent - remaining + d - 1 : remaining - d; };
   auto span = [&](int from, int to) { return columns ? RECT{from, 0, to, h} : RECT{0, from, w, to}; };

@@ -23,7 +23,7 @@ void CarryToWindowThread(HWND window, const std::function<void()>& work);
 template <class F>
 decltype(auto) CallOnThreadOf(HWND window, F&& work) {
   using R = std::invoke_result_t<F&>;
-  if (OnThreadOf(window)) return std::invoke(work);
+  if (RunsOnThreadOf(window)) return std::invoke(work);
   if constexpr (std::is_void_v<R>) {
     CarryToWindowThread(window, [&work] { std::invoke(work); });
   } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
@@ -68,7 +69,7 @@ void MarkChain(HWND popup, const Opening& opening, const ExMenu& menu) {
       ExControl* under = ControlAtPoint(opening.owner);
       SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(under));
       // The control under the mouse takes the focus, so a command reaches it.
-      SendMessageW(opening.owner, EXM_GOTFOCUS, 0, reinterpret_cast<LPARAM>(under));
+      SendMessageW(opening.owner, EXM_GOTFOCUS, 0, ControlWord(under));
     }
   } else {
     SetWindowProperty(popup, kMenuRootProperty,

@@ -455,19 +455,22 @@ class WindowEffectTest : public OwnHostTest {
 TEST_F(WindowEffectTest, EffectsPushTheirStepCounts) {
   host.ShowWindowEffect(WindowOpenEffect::kPlain);
   EXPECT_TRUE(IsWindowVisible(window.hwnd()));
-  for (int kind : {kShowFade, kShowWipeLeft, kShowWipeRight, kShowWipeTop, kShowZoom, 9}) {
+  using Open = WindowOpenEffect;
+  for (Open kind : {Open::kFade, Open::kWipeLeft, Open::kWipeRight, Open::kWipeTop, Open::kZoom, Open{9}}) {
     const int before = HostProbe(host).PushCount();
-    host.ShowWindowEffect(static_cast<WindowOpenEffect>(kind), 10);
+    host.ShowWindowEffect(kind, 10);
     // A transparent start, ten steps, the whole image, and the closing presentation.
-    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << kind;
+    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + kShowSteps + 1 + 1) << "opening kind " << static_cast<int>(kind);
     EXPECT_FALSE(host.Suspended());
   }
-  for (int kind : {kCloseFade, kCloseShrink, kCloseToRight, kCloseToLeft, kCloseToBottom, kCloseZoom, 9}) {
-    host.CloseEffect(static_cast<WindowCloseEffect>(kind));
+  using Close = WindowCloseEffect;
+  for (Close kind : {Close::kFade, Close::kShrink, Close::kToRight, Close::kToLeft, Close::kToBottom, Close::kZoom,
+                     Close{9}}) {
+    host.CloseEffect(kind);
     const int before = HostProbe(host).PushCount();
     host.PlayCloseEffect();
     // The image first, the steps, then a transparent image.
-    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << kind;
+    EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kind) + 1) << "closing kind " << static_cast<int>(kind);
     EXPECT_FALSE(host.Suspended());
   }
   host.CloseEffect(WindowCloseEffect::kNone);
@@ -486,7 +489,7 @@ TEST_F(WindowEffectTest, CloseMessagePlaysTheEffectThenHides) {
     return -1;
   });
   SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(kCloseFade) + 1);
+  EXPECT_EQ(HostProbe(host).PushCount() - before, 1 + CloseSteps(WindowCloseEffect::kFade) + 1);
   EXPECT_FALSE(visibleAtDestroy);
   EXPECT_EQ(host.Window(), nullptr);  // destroyed and detached
 }

@@ -431,7 +431,8 @@ class CaptionStyleHostTest : public HostFixture {
 };
 
 TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
-  EXPECT_EQ(host.Style(), 788);
+  EXPECT_EQ(host.Style(),
+            CaptionStyle::kClose | CaptionStyle::kMinimize | CaptionStyle::kMenu | CaptionStyle::kShadow);
   MINMAXINFO info{};
   EXPECT_EQ(Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
   EXPECT_EQ(info.ptMinTrackSize.x, 131);
@@ -443,8 +444,8 @@ TEST_F(CaptionStyleHostTest, MinimumTrackingSizeCountsTheCaptionButtons) {
 }
 
 TEST_F(HostTest, MinimumTrackingSizeWithoutCaptionButtons) {
-  // Style 0 becomes 512 (the drawn shadow) on attaching, so it is never 0 here.
-  EXPECT_EQ(host.Style(), 512);
+  // No caption style still gets the drawn shadow on attaching.
+  EXPECT_EQ(host.Style(), CaptionStyle::kShadow);
   MINMAXINFO info{};
   Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMinTrackSize.x, 36);

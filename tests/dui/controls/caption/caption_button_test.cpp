@@ -153,9 +153,9 @@ class CaptionHostTest : public ::testing::Test {
   std::vector<int> commands;
 };
 
-TEST_F(CaptionHostTest, Style276LaysOutCloseMinimiseAndMenuFromTheRight) {
+TEST_F(CaptionHostTest, CloseMinimiseAndMenuLaidOutFromTheRight) {
   Attach(kCloseMinimiseMenu);
-  EXPECT_EQ(host.Style(), 788);
+  EXPECT_EQ(host.Style(), kCloseMinimiseMenu | CaptionStyle::kShadow);
   ASSERT_EQ(host.CaptionButtons().size(), 3u);
   struct {
     int identifier;

@@ -2,6 +2,7 @@
 // sequences the host drives, image layouts and threads, with pixels read from
 // the button's own image.
 #include "dui/controls/button.h"
+#include "dui/core/control_word.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST_F(ButtonTest, AccessKeysCompareCharactersAndSkipLiteralAmpersands) {
 }
 
 TEST_F(ButtonTest, SameCaptionAgainNeitherRepaintsNorRegisters) {
-  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(&button), 0);
+  Send(EXM_ADDMNEMONIC, ControlWord<WPARAM>(&button), 0);
   EXPECT_EQ(button.Text("&Start"), "&Start");
   EXPECT_EQ(paints, 0);
   Send(WM_SYSCHAR, 's', 0);

@@ -1,4 +1,5 @@
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 
 #include <atomic>
 #include <thread>
@@ -224,7 +225,7 @@ TEST_F(ControlTest, DestroyTearsDownChildrenFirstAndClearsTheHostsReferences) {
   auto parent = Make("p", Rect{0, 0, 50, 50});
   auto child = Make("c", Rect{0, 0, 10, 10}, parent.get());
   host.FocusControl(parent.get(), true);
-  SendMessageW(window.hwnd(), EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(parent.get()), 'p');
+  SendMessageW(window.hwnd(), EXM_ADDMNEMONIC, ControlWord<WPARAM>(parent.get()), 'p');
   parent->Bind(4002, [](ExControl*, UINT, WPARAM, LPARAM) {});
   journal.clear();
   parent->Destroy();

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dui/core/control_word.h"
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/gbk_text.h"
 
@@ -279,9 +280,9 @@ TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
   auto hidden = Make("hidden", Rect{0, 0, 10, 10});
   auto b = Make("b", Rect{0, 0, 10, 10});
   hidden->Visible(0);
-  EXPECT_EQ(Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 'x'), 1);
-  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(hidden.get()), 'y');
-  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(b.get()), 'Y');
+  EXPECT_EQ(Send(EXM_ADDMNEMONIC, ControlWord<WPARAM>(a.get()), 'x'), 1);
+  Send(EXM_ADDMNEMONIC, ControlWord<WPARAM>(hidden.get()), 'y');
+  Send(EXM_ADDMNEMONIC, ControlWord<WPARAM>(b.get()), 'Y');
   journal.clear();
   EXPECT_EQ(Send(WM_SYSCHAR, 'X', 0), 0);
   EXPECT_THAT(journal, ElementsAre("a:10244", "click:a"));
@@ -289,7 +290,7 @@ TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
   EXPECT_EQ(Send(WM_SYSCHAR, 'y', 0), 0);
   EXPECT_THAT(journal, ElementsAre("b:10244", "click:b"));
   // Letter 0 removes the entry.
-  Send(EXM_ADDMNEMONIC, reinterpret_cast<WPARAM>(a.get()), 0);
+  Send(EXM_ADDMNEMONIC, ControlWord<WPARAM>(a.get()), 0);
   journal.clear();
   Send(WM_SYSCHAR, 'x', 0);
   EXPECT_TRUE(journal.empty());
@@ -307,16 +308,35 @@ TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
   host.FocusControl(caption.get(), true);
   EXPECT_EQ(host.Focus(), b.get());
   // A control asks for the focus by posting EXM_GOTFOCUS to the window.
-  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, reinterpret_cast<LPARAM>(a.get()));
+  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(a.get()));
   Pump();
   EXPECT_EQ(host.Focus(), a.get());
   EXPECT_EQ(host.KeyFocus(), nullptr);
 }
 
+TEST_F(HostTest, MessagesNamingAControlThatWentAwayDoNothing) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  auto b = Make("b", Rect{20, 0, 10, 10});
+  host.FocusControl(a.get(), false);
+  // The focus request is queued while b still exists; b goes before it is handled.
+  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(b.get()));
+  const auto gone = ControlWord<WPARAM>(b.get());
+  b.reset();
+  journal.clear();
+  Pump();
+  EXPECT_EQ(host.Focus(), a.get());
+  EXPECT_EQ(Send(EXM_MOVED, gone, 1), 1);
+  EXPECT_EQ(Send(EXM_ADDMNEMONIC, gone, 'g'), 1);
+  Send(WM_SYSCHAR, 'g', 0);
+  Send(WM_TIMER, gone, 0);
+  // The letter is no access key now: it reaches the focused control as any key does.
+  EXPECT_THAT(journal, ElementsAre("a:262"));
+}
+
 TEST_F(HostTest, TimerIsDeliveredToTheControlWithThatHandle) {
   auto a = Make("a", Rect{0, 0, 10, 10});
   journal.clear();
-  Send(WM_TIMER, reinterpret_cast<WPARAM>(a.get()), 0);
+  Send(WM_TIMER, ControlWord<WPARAM>(a.get()), 0);
   Send(WM_TIMER, 12345, 0);  // nobody's
   EXPECT_THAT(journal, ElementsAre("a:275"));
 }

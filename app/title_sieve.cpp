@@ -294,33 +294,22 @@ class RawWalk {
 
  private:
   // Looks at the bytes from next_ on: sixteen at once where the processor
-  // has SSE2 and five more bytes follow them, else one.
+  // has SSE2, else one.
   bool Block() noexcept {
     base_ = next_;
 #if defined(__SSE2__)
-    if (text_.size() - next_ >= 16 + 5) {
-      const __m128i b0 = Load(0);
-      const __m128i b1 = Load(1);
-      const __m128i b2 = Load(2);
-      const __m128i b3 = Load(3);
-      const __m128i b4 = Load(4);
-      const __m128i b5 = Load(5);
-      const __m128i backslash = Equal(b0, '\\');
-      const __m128i unicode = _mm_and_si128(backslash, Equal(b1, 'u'));
-      const __m128i itself = _mm_or_si128(Equal(b1, '"'), Equal(b1, '/'));
-      __m128i bad = _mm_or_si128(_mm_or_si128(Equal(b0, '\''), Equal(b0, '%')),
-                                 _mm_or_si128(Equal(b0, '\r'), Equal(b0, '\n')));
-      bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(itself, Equal(b1, 'u')), backslash));
-      const __m128i digits = _mm_and_si128(_mm_and_si128(Hex(b2), Hex(b3)), _mm_and_si128(Hex(b4), Hex(b5)));
-      // \u00XX below 0x80 (unescape() would read it) and the line terminators \u2028, \u2029.
-      const __m128i ascii = _mm_and_si128(_mm_and_si128(Equal(b2, '0'), Equal(b3, '0')), Within(b4, '0', '7'));
-      const __m128i terminator = _mm_and_si128(_mm_and_si128(Equal(b2, '2'), Equal(b3, '0')),
-                                               _mm_and_si128(Equal(b4, '2'), Within(b5, '8', '9')));
-      bad = _mm_or_si128(bad, _mm_and_si128(unicode, _mm_or_si128(_mm_andnot_si128(digits, _mm_set1_epi8(-1)),
-                                                                   _mm_or_si128(ascii, terminator))));
+    if (text_.size() - next_ >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + next_));
+      const __m128i bad = _mm_or_si128(_mm_or_si128(Equal(block, '\''), Equal(block, '%')),
+                                       _mm_or_si128(Equal(block, '\r'), Equal(block, '\n')));
       // The top bit of each byte marks the bytes beyond ASCII.
-      if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(b0)) != 0) return false;
-      stops_ = static_cast<unsigned>(_mm_movemask_epi8(Equal(b0, '>')));
+      if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(block)) != 0) return false;
+      // Each backslash starts an escape: an escaped backslash is no plain page's.
+      for (auto escapes = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '\\'))); escapes != 0;
+           escapes &= escapes - 1) {
+        if (!PlainEscapeAt(next_ + static_cast<std::size_t>(std::countr_zero(escapes)))) return false;
+      }
+      stops_ = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '>')));
       next_ += 16;
       return true;
     }
@@ -329,7 +318,12 @@ class RawWalk {
     const auto c = static_cast<unsigned char>(text_[i]);
     if (c >= 0x80 || c == '\'' || c == '%' || c == '\r' || c == '\n') return false;
     if (c == '>') stops_ = 1;
-    if (c != '\\') return true;
+    return c != '\\' || PlainEscapeAt(i);
+  }
+
+  // The escape at `i` is \", \/ or \u of a character beyond ASCII other than
+  // a line terminator (a \u below 0x80 unescape() would read as markup).
+  [[nodiscard]] bool PlainEscapeAt(std::size_t i) const noexcept {
     const std::size_t left = text_.size() - i;
     if (left >= 2 && (text_[i + 1] == '"' || text_[i + 1] == '/')) return true;
     if (left < 6 || text_[i + 1] != 'u') return false;
@@ -338,18 +332,7 @@ class RawWalk {
   }
 
 #if defined(__SSE2__)
-  [[nodiscard]] __m128i Load(std::size_t offset) const noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + next_ + offset));
-  }
   static __m128i Equal(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
-  // Bytes from lo to hi (beyond ASCII they count as negative: never within).
-  static __m128i Within(__m128i bytes, char lo, char hi) noexcept {
-    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(hi + 1)), bytes));
-  }
-  static __m128i Hex(__m128i bytes) noexcept {
-    return _mm_or_si128(Within(bytes, '0', '9'), Within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'f'));
-  }
 #endif
 
   std::string_view text_;

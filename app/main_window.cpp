@@ -200,8 +200,10 @@ void MainWindow::Parts::Construct() {
   FillWindowMenu(*this, options.Pinned());
 
   resultsFrame.Create(window, 10, 30, 259, 323);
-  // It lies over the results list; an empty label must not take the list's mouse.
-  resultsFrame.Disabled(1);
+  // It lies over the results list and shows nothing (no text, a transparent
+  // fill): hidden, it neither takes the list's mouse nor costs every
+  // composition of the list's area a pass over its image.
+  resultsFrame.Visible(0);
 
   ListViewOptions status;
   status.view = 0;

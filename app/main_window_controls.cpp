@@ -12,6 +12,13 @@
 #include "dui/core/window_services.h"
 
 namespace tandrel {
+namespace {
+
+// However long a list update takes, the list shows new rows at least this
+// often (milliseconds): a user watching the harvest sees it move.
+constexpr ULONGLONG kSlowestListFrame = 250;
+
+}  // namespace
 
 MainWindowControls::MainWindowControls(HWND window, std::function<std::string()> keywordText,
                                        ExListView& results, ExLabel& status, ExButton& start)
@@ -74,8 +81,7 @@ void MainWindowControls::Post(std::function<void()> operations) {
   // drops the visit, and the batches with it.
   if (visit) {
     WindowThreadCarriage::Post(window, [this] {
-      RunPosted();
-      ScheduleListUpdate();
+      if (window_ != nullptr) ScheduleListUpdate();
     });
   }
 }
@@ -91,12 +97,15 @@ void MainWindowControls::RunPosted() {
   for (const auto& batch : batches) batch();
 }
 
-// A run lists faster than rows can be drawn: the list shows its changes at
-// most once a frame, and a frame lasts at least ten times what drawing the
-// list took, so drawing never holds the run up for long.
+// A run lists faster than rows can be drawn: the posted batches are taken
+// and the list shows their changes at most once a frame, and a frame lasts
+// ten times what that took (within bounds), so the window holds little of
+// the run's machine. Each list change costs a composition and a push of the
+// whole window; batches taken one visit at a time would pay them for every
+// page.
 void MainWindowControls::ScheduleListUpdate() {
   TANDREL_EXPECT_WINDOW_THREAD(window_);
-  if (firstUndrawn_ == 0 && visibleRow_ == 0) return;
+  if (!UpdateDue()) return;
   const ULONGLONG now = GetTickCount64();
   if (now - lastListUpdate_ >= listFrame_) {
     UpdateList();
@@ -105,6 +114,12 @@ void MainWindowControls::ScheduleListUpdate() {
     listTimer_ = WindowTimer(window_, reinterpret_cast<UINT_PTR>(this), wait, &ListFrameTick);
     if (!listTimer_) UpdateList();
   }
+}
+
+bool MainWindowControls::UpdateDue() {
+  if (firstUndrawn_ != 0 || visibleRow_ != 0) return true;
+  MutexLock lock(postedMutex_);
+  return visitDue_;
 }
 
 void CALLBACK MainWindowControls::ListFrameTick(HWND, UINT, UINT_PTR id, DWORD) {
@@ -117,10 +132,13 @@ void MainWindowControls::UpdateList() {
   listTimer_.reset();
   if (window_ == nullptr) return;
   const ULONGLONG start = GetTickCount64();
-  if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);
+  RunPosted();
+  // Rows below the view are drawn by the scroll that brings them in, so the
+  // changed rows go first: drawn after the scroll they would be drawn twice.
   if (const int row = std::exchange(firstUndrawn_, 0); row != 0) results_.RedrawFrom(row);
+  if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);
   lastListUpdate_ = GetTickCount64();
-  listFrame_ = std::max<ULONGLONG>(kFrameMilliseconds, 10 * (lastListUpdate_ - start));
+  listFrame_ = std::clamp<ULONGLONG>(10 * (lastListUpdate_ - start), kFrameMilliseconds, kSlowestListFrame);
 }
 
 void MainWindowControls::OutputWriteFailed(std::wstring_view path) {

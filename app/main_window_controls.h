@@ -41,8 +41,8 @@ class MainWindowControls final : public HarvestControls {
   // dropped, so a closing window never waits for a worker and a worker never
   // touches freed controls.
   void Apply(const std::function<void()>& operations) override;
-  // Queues the batch for the window's thread. Batches posted while the
-  // window is busy are taken together in one visit, with one list update.
+  // Queues the batch for the window's thread. Batches are taken together,
+  // at most once a list frame, with one list update.
   void Post(std::function<void()> operations) override;
   void OutputWriteFailed(std::wstring_view path) override;
 
@@ -50,13 +50,17 @@ class MainWindowControls final : public HarvestControls {
   void Close() noexcept { window_ = nullptr; }
 
  private:
-  // The list's changes reach the screen now or when the frame is over.
+  // The posted batches and the list's changes are taken now or when the
+  // frame is over.
   void ScheduleListUpdate();
+  // Batches wait, or the list has changes to show.
+  [[nodiscard]] bool UpdateDue();
   // Runs every posted batch not yet run; on the window's thread.
   void RunPosted();
-  // Scrolls to the row asked for last and draws the changed rows in view.
   // The list is drawn from this row on at its next update.
   void MarkUndrawn(int row);
+  // Runs the posted batches, draws the changed rows in view and scrolls to
+  // the row asked for last.
   void UpdateList();
   static void CALLBACK ListFrameTick(HWND window, UINT message, UINT_PTR id, DWORD time);
 

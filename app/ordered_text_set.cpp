@@ -41,7 +41,8 @@ std::string_view OrderedTextSet::Store(std::string_view text) {
   if (text.empty()) return {};
   if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
     blockSize_ = std::max(kTextBlockSize, text.size());
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    // Not zeroed: only the bytes copied in are ever read.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
     blockUsed_ = 0;
   }
   char* at = blocks_.back().get() + blockUsed_;

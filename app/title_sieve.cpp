@@ -85,12 +85,17 @@ Char AsciiLower(Char c) noexcept {
 // The title lead at `at`, letters in either case; read from its end, where
 // most other tags already differ.
 template <class Char>
-bool LeadAt(std::basic_string_view<Char> text, std::size_t at) noexcept {
-  if (text.size() - at < kTitleLead.size()) return false;
-  for (std::size_t k = kTitleLead.size(); k-- > 0;) {
-    if (AsciiLower(text[at + k]) != static_cast<Char>(kTitleLead[k])) return false;
+bool LoweredTextAt(std::basic_string_view<Char> text, std::size_t at, std::string_view lowered) noexcept {
+  if (text.size() - at < lowered.size()) return false;
+  for (std::size_t k = lowered.size(); k-- > 0;) {
+    if (AsciiLower(text[at + k]) != static_cast<Char>(lowered[k])) return false;
   }
   return true;
+}
+
+template <class Char>
+bool LeadAt(std::basic_string_view<Char> text, std::size_t at) noexcept {
+  return LoweredTextAt(text, at, kTitleLead);
 }
 
 // Every UTF-16 unit starts a character.
@@ -235,6 +240,189 @@ void AppendLine(std::basic_string_view<Char> text, std::basic_string<Char>& line
   lines += Char('\n');
 }
 
+// ---- titles found in the raw page ----
+//
+// Most pages are ASCII bytes whose only escapes are \" and \/ in the markup
+// and \uXXXX for each character beyond ASCII. Decoding such a page changes
+// no markup: its text is the raw text with those escapes read. Their titles
+// are found in the raw bytes and only they are decoded; every other page
+// takes the whole decoding.
+
+// The curly quote (GBK A1 AF) comes out of the decoding as "'".
+wchar_t CurlyQuote() {
+  static const wchar_t unit = GbkToWide("\xA1\xAF").at(0);
+  return unit;
+}
+
+// The value of four hex digits, or -1.
+long FourHexDigits(const char* p) noexcept {
+  long value = 0;
+  for (int k = 0; k < 4; ++k) {
+    const char c = p[k];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Where a raw page's walk is: every byte before `next` is known to keep the
+// page plain (see FindRawTitles), and the '>' found in them are `stops`.
+class RawWalk {
+ public:
+  explicit RawWalk(std::string_view text) noexcept : text_(text) {}
+
+  // The next '>' of a plain page, kNone at its end; false once the page is
+  // found not to be plain.
+  bool Next(std::size_t& gt) noexcept {
+    for (;;) {
+      if (stops_ != 0) {
+        gt = base_ + static_cast<std::size_t>(std::countr_zero(stops_));
+        stops_ &= stops_ - 1;
+        return true;
+      }
+      if (next_ >= text_.size()) {
+        gt = kNone;
+        return true;
+      }
+      if (!Block()) return false;
+    }
+  }
+
+ private:
+  // Looks at the bytes from next_ on: sixteen at once where the processor
+  // has SSE2, else one.
+  bool Block() noexcept {
+    base_ = next_;
+#if defined(__SSE2__)
+    if (text_.size() - next_ >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + next_));
+      const __m128i bad = _mm_or_si128(_mm_or_si128(Equal(block, '\''), Equal(block, '%')),
+                                       _mm_or_si128(Equal(block, '\r'), Equal(block, '\n')));
+      // The top bit of each byte marks the bytes beyond ASCII.
+      if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(block)) != 0) return false;
+      // Each backslash starts an escape: an escaped backslash is no plain page's.
+      for (auto escapes = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '\\'))); escapes != 0;
+           escapes &= escapes - 1) {
+        if (!PlainEscapeAt(next_ + static_cast<std::size_t>(std::countr_zero(escapes)))) return false;
+      }
+      stops_ = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '>')));
+      next_ += 16;
+      return true;
+    }
+#endif
+    const std::size_t i = next_++;
+    const auto c = static_cast<unsigned char>(text_[i]);
+    if (c >= 0x80 || c == '\'' || c == '%' || c == '\r' || c == '\n') return false;
+    if (c == '>') stops_ = 1;
+    return c != '\\' || PlainEscapeAt(i);
+  }
+
+  // The escape at `i` is \", \/ or \u of a character beyond ASCII other than
+  // a line terminator (a \u below 0x80 unescape() would read as markup).
+  [[nodiscard]] bool PlainEscapeAt(std::size_t i) const noexcept {
+    const std::size_t left = text_.size() - i;
+    if (left >= 2 && (text_[i + 1] == '"' || text_[i + 1] == '/')) return true;
+    if (left < 6 || text_[i + 1] != 'u') return false;
+    const long value = FourHexDigits(text_.data() + i + 2);
+    return value >= 0x80 && value != 0x2028 && value != 0x2029;
+  }
+
+#if defined(__SSE2__)
+  static __m128i Equal(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+#endif
+
+  std::string_view text_;
+  std::size_t next_ = 0;  // the first byte not yet looked at
+  std::size_t base_ = 0;  // where the bytes of stops_ start
+  unsigned stops_ = 0;    // their '>' not yet returned
+};
+
+// The character before raw position `at` of a plain page and where it starts:
+// the escapes \" and \/ stand for their character, \uXXXX for one beyond
+// ASCII (0 here). A '<' or a letter is never part of an escape.
+struct RawChar {
+  wchar_t c = 0;
+  std::size_t at = kNone;
+};
+RawChar CharBefore(std::string_view text, std::size_t at) noexcept {
+  if (at >= 2 && text[at - 2] == '\\') return {static_cast<wchar_t>(text[at - 1]), at - 2};
+  if (at >= 6 && text[at - 6] == '\\' && text[at - 5] == 'u') return {0, at - 6};
+  if (at >= 1) return {static_cast<wchar_t>(text[at - 1]), at - 1};
+  return {};
+}
+
+// The titles of a plain page, each as the byte range of its raw text; false
+// for any other page, or one with bold tags (taken out by the whole
+// decoding first). A page is plain when it is ASCII bytes with no "%", "'"
+// or line break, and its only escapes are \", \/ and \uXXXX of a character
+// beyond ASCII other than a line terminator: its decoded text is then its
+// raw text with those escapes read, the same markup, so the same titles in
+// the same order as ExtractTitlesOf finds in the decoded text.
+bool FindRawTitles(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>& titles) {
+  constexpr std::string_view words = kTitleLead.substr(0, kTitleLead.size() - 2);  // without "\">"
+  titles.clear();
+  if (text.empty()) return false;
+  std::size_t from = 0;  // where the next lead may start, raw
+  RawWalk walk(text);
+  for (std::size_t gt = 0;;) {
+    if (!walk.Next(gt)) return false;
+    if (gt == kNone) return true;
+    const RawChar before = CharBefore(text, gt);
+    if (before.c == 'b') {
+      // A bold tag, "<b>" or "</b>".
+      const RawChar second = CharBefore(text, before.at);
+      if (second.c == '<') return false;
+      if (second.c == '/' && second.at >= 1 && text[second.at - 1] == '<') return false;
+      continue;
+    }
+    // No escape ends inside the words: they start with no hex digit, 'u' or '\'.
+    if (before.c != '"' || before.at < words.size()) continue;
+    const std::size_t at = before.at - words.size();
+    if (at < from || !LoweredTextAt(text, at, words)) continue;
+    // The first "</" after it ends the title; the page has no line end.
+    std::size_t end = gt + 1;
+    std::size_t after = kNone;
+    while ((end = text.find('<', end)) != std::string_view::npos) {
+      if (text.substr(end + 1, 1) == "/") {
+        after = end + 2;
+        break;
+      }
+      if (text.substr(end + 1, 2) == "\\/") {
+        after = end + 3;
+        break;
+      }
+      ++end;
+    }
+    if (after == kNone) {
+      from = at + 1;
+    } else {
+      titles.emplace_back(gt + 1, end);
+      from = after;
+    }
+  }
+}
+
+// The decoded text of a raw title that FindRawTitles found, appended.
+void AppendRawTitle(std::string_view raw, std::wstring& out) {
+  const wchar_t curlyQuote = CurlyQuote();
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] != '\\') {
+      out += static_cast<wchar_t>(raw[i++]);
+    } else if (raw[i + 1] == 'u') {
+      const auto unit = static_cast<wchar_t>(FourHexDigits(raw.data() + i + 2));
+      out += unit == curlyQuote ? L'\'' : unit;
+      i += 6;
+    } else {
+      out += static_cast<wchar_t>(raw[i + 1]);
+      i += 2;
+    }
+  }
+}
+
 }  // namespace
 
 void ExtractTitles(std::string_view text, std::vector<std::string_view>& titles) {
@@ -253,7 +441,6 @@ void TitleSieve::StartLine(std::string_view keyword) {
 }
 
 bool TitleSieve::TakeWideTitles() {
-  ExtractUnboldedTitles(page_, wideFound_);
   wideTitles_.clear();
   if (keywordChars_.empty()) {
     for (const std::wstring_view title : wideFound_) AppendLine(title, wideTitles_);
@@ -344,7 +531,24 @@ void TitleSieve::SiftInto(std::string_view body, std::vector<std::string>& publi
   // their characters became "?", their UTF-16 text is the GBK text's exactly,
   // and checks_ already holds what the filter reads.
   bool checked = false;
-  if (UnescapeToWide(body, page_)) {
+  if (FindRawTitles(body, rawFound_)) {
+    // The decoded titles one after another; the views are taken once all are in.
+    page_.clear();
+    std::vector<std::size_t>& ends = rawEnds_;
+    ends.clear();
+    for (const auto& [rawBegin, rawEnd] : rawFound_) {
+      AppendRawTitle(body.substr(rawBegin, rawEnd - rawBegin), page_);
+      ends.push_back(page_.size());
+    }
+    wideFound_.clear();
+    std::size_t begin = 0;
+    for (const std::size_t end : ends) {
+      wideFound_.push_back(std::wstring_view(page_).substr(begin, end - begin));
+      begin = end;
+    }
+    checked = TakeWideTitles();
+  } else if (UnescapeToWide(body, page_)) {
+    ExtractUnboldedTitles(page_, wideFound_);
     checked = TakeWideTitles();
   } else {
     TakeGbkTitles(body);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/ordered_text_set.h"
@@ -43,7 +44,7 @@ class TitleSieve {
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
 
  private:
-  // The titles of the decoded page_: those that may pass the filter go to
+  // The titles in wideFound_: those that may pass the filter go to
   // titles_ (GBK, each ended by LF) and their lowered UTF-16 text to checks_.
   // False when a character became "?" on the way to GBK: checks_ is then of no use.
   bool TakeWideTitles();
@@ -64,7 +65,9 @@ class TitleSieve {
   OutputEncoding encoding_ = OutputEncoding::kGbk;
   std::wstring keywordChars_;  // lower case, repeats kept
   std::vector<std::wstring_view> keptWide_;  // the wide titles behind titles_' lines; empty on the GBK path
-  std::wstring page_;
+  std::wstring page_;  // the decoded page, or only its titles when they were found in the raw page
+  std::vector<std::pair<std::size_t, std::size_t>> rawFound_;  // byte ranges of the titles in the raw page
+  std::vector<std::size_t> rawEnds_;  // where each decoded title ends in page_
   std::vector<std::wstring_view> wideFound_;
   std::vector<std::string_view> found_;
   std::wstring wideTitles_;

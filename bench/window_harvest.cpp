@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -56,10 +57,19 @@ std::size_t LineCount(const std::wstring& path) {
   return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-// Seconds from `start` until the file holds `lines` lines; nullopt on time-out.
-std::optional<double> WaitForLines(const std::wstring& path, std::size_t lines, Clock::time_point start) {
+std::optional<std::uint64_t> FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Seconds from `start` until the file holds `bytes` bytes (its last title's
+// line is complete); nullopt on time-out. Only the size is looked at, one
+// call a look, so that the watching takes little from either side; the
+// bytes themselves are compared once the round is over.
+std::optional<double> WaitForBytes(const std::wstring& path, std::uint64_t bytes, Clock::time_point start) {
   while (Clock::now() - start < kRoundLimit) {
-    if (LineCount(path) >= lines) return std::chrono::duration<double>(Clock::now() - start).count();
+    if (FileSize(path).value_or(0) >= bytes) return std::chrono::duration<double>(Clock::now() - start).count();
     Sleep(2);
   }
   return std::nullopt;
@@ -184,13 +194,13 @@ int main() {
     DeleteFileW(cliTitles.c_str());
     const auto cliStart = Clock::now();
     tandrel::KernelHandle process = Launch(cliCommand, folder);
-    const std::optional<double> cli = WaitForLines(cliTitles, titles, cliStart);
+    const std::optional<double> cli = WaitForBytes(cliTitles, expected.size(), cliStart);
     if (process) WaitForSingleObject(process.get(), 120000);
 
     DeleteFileW(windowTitles.c_str());
     const auto windowStart = Clock::now();
     Click(window, kStartButton);
-    const std::optional<double> shown = WaitForLines(windowTitles, titles, windowStart);
+    const std::optional<double> shown = WaitForBytes(windowTitles, expected.size(), windowStart);
     if (!cli || !shown) {
       std::printf("# a round timed out (%s)\n", cli ? "window" : "tandrel-harvest");
       TerminateProcess(app.get(), 1);

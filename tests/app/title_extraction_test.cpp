@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,17 @@ TEST(TitleExtraction, SameTitlesAsTheRegularExpressionObject) {
   }
 }
 
+// Each page sifted on a keyword line of its own lists the case's titles.
+void ExpectEachPageLists(std::string_view keyword, std::span<const ExtractCase> cases) {
+  for (const ExtractCase& c : cases) {
+    TitleSieve sieve;
+    sieve.StartLine(keyword);
+    std::vector<std::string> listed;
+    sieve.Sift(c.text, listed);
+    EXPECT_EQ(listed, c.titles) << c.name;
+  }
+}
+
 TEST(TitleSieve, PageMendsKeepEveryTitle) {
   const std::string entry = "<a class=\"" + kLead;
   const ExtractCase cases[] = {
@@ -107,13 +119,38 @@ TEST(TitleSieve, PageMendsKeepEveryTitle) {
       {"a literal {$}", ResultPage({"a{$}b"}), {"a{$}b"}},
       {"a stray lead byte never swallows the end tag", entry + "a\x81</a>" + entry + "a2</a>", {"a?", "a2"}},
   };
-  for (const ExtractCase& c : cases) {
-    TitleSieve sieve;
-    sieve.StartLine("a");
-    std::vector<std::string> listed;
-    sieve.Sift(c.text, listed);
-    EXPECT_EQ(listed, c.titles) << c.name;
-  }
+  ExpectEachPageLists("a", cases);
+}
+
+// Pages of ASCII bytes whose only escapes are \" \/ and \u of characters
+// beyond ASCII have their titles found in the raw bytes; every other escape,
+// a "%", an apostrophe or a raw GBK byte sends the page through the whole
+// decoding. Both ways list the same titles.
+TEST(TitleSieve, TrickyPagesListTheTitlesOfTheirDecodedText) {
+  const std::string lead = "<a class=\\\"search-line2 g-lineclamp\\\">";
+  const std::string end = "<\\/a>";
+  const ExtractCase cases[] = {
+      {"characters as \\u escapes", lead + "\\u4e2d\\u6587" + end, {Gbk("中文")}},
+      {"an unescaped quote in the lead", "search-line2 g-lineclamp\">ab</a>", {"ab"}},
+      {"the class text in upper case", "SEARCH-LINE2 G-LINECLAMP\\\">U" + end, {"U"}},
+      {"an escaped slash in the title", lead + "a\\/b" + end, {"a/b"}},
+      {"the curly quote comes out as an apostrophe", lead + "it\\u2019s" + end, {"it's"}},
+      {"an entity stays as it is", lead + "a&amp;b" + end, {"a&amp;b"}},
+      {"\\u of an ASCII character makes markup", lead + "x\\u003c\\/y" + end, {"x"}},
+      {"a quote as \\u0022 ends a lead", "search-line2 g-lineclamp\\u0022>q" + end, {"q"}},
+      {"a character before '>' is no quote", "search-line2 g-lineclamp\\u4e2b>x" + end, {}},
+      {"a percent escape", lead + "%41b" + end, {"Ab"}},
+      {"a hex escape", lead + "\\x41b" + end, {"Ab"}},
+      {"an escaped line break: no match there", lead + "a\\nb" + end + lead + "c" + end, {"c"}},
+      {"bold tags are taken out", lead + "<b>a<\\/b>b" + end, {"ab"}},
+      {"an escaped backslash", lead + "a\\\\b" + end, {"a\\b"}},
+      {"an apostrophe: no valid literal", "search-line2 g-lineclamp\">it's</a>", {"it's"}},
+      {"a GBK pair whose trail byte is a backslash", lead + "\x95\x5C" "x" + end, {"\x95\x5C" "x"}},
+      {"a lead byte split from its trail", lead + "a\x81" + end + lead + "b" + end, {"a?", "b"}},
+      {"\\u without its digits is read as %u", lead + "a\\u12" + end, {"a%u12"}},
+      {"a title running to the page's end", lead + "open", {}},
+  };
+  ExpectEachPageLists("", cases);
 }
 
 // The sift as its parts define it on the page's GBK text, one title at a
@@ -169,12 +206,13 @@ TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
   const std::string lead = "search-line2 g-lineclamp\\\">";
   const std::vector<std::string> heads = {
       "<a class=\\\"" + lead, "<a class=\\\"SEARCH-LINE2 G-LINECLAMP\\\">", "search-line2 g-linecl<b>amp\\\">",
-      "<div class=\\\"search-item\\\">", "search-line2 g-lineclamp\\\" >",
+      "<div class=\\\"search-item\\\">", "search-line2 g-lineclamp\\\" >", "search-line2 g-lineclamp\">",
   };
   const std::vector<std::string> pieces = {
       "a", "A", "Wi", "Fi", "C++", " ", "...", "\\u6000", "\\u4e2d", "\\uff37\\uff29", "\\u00e9", "\\u00c9",
       "\\u0e01", "\\ud83d\\ude00", "\\u2019", "'", "%u4e2d", "%3Cb%3E", "<b>", "<\\/b>", "<<b>b>", "<\\/<b>b>",
-      "<span>", "<\\/span>", "\\r\\n", "\\\\", "?",
+      "<span>", "<\\/span>", "\\r\\n", "\\\\", "?", "\\u0022>", "\\u003c\\/", "\\u4e2b>", "\\x3e", "\\u2028",
+      "&amp;", "b>", "\\/",
   };
   // Raw GBK, stray lead bytes and single high bytes: rarer, so that many pages stay ASCII.
   const std::vector<std::string> rawPieces = {Gbk("中"), Gbk("Ａ"), "\x81\x5C", "\x81\x7B", "\xA1\xAF", "\x81", "\x80", "\xFF"};

@@ -143,7 +143,8 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
       bars_.vertical().Position(static_cast<int>(event.lparam));
       break;
     case kListContentSized:
-      OnContentSized();
+      // Posted (wparam 1): an EnsureVisible since may have sized the content already.
+      if (event.wparam == 0 || contentSizePending_) OnContentSized();
       break;
     case kListColumnsChanged:
       // Forced: a new title or image keeps the width but must show.
@@ -236,7 +237,7 @@ void ExListView::OnContentSized() {
 
 void ExListView::ContentSizeLater() {
   if (contentSizePending_) return;
-  contentSizePending_ = PostEvent(kListContentSized, 0, 0);
+  contentSizePending_ = PostEvent(kListContentSized, 1, 0);
 }
 
 // --- painting --------------------------------------------------------------------

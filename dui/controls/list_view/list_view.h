@@ -41,7 +41,7 @@ namespace tandrel {
 inline constexpr UINT kListRowsChanged = 4102;     // kind (below), row
 inline constexpr UINT kListRowsCleared = 4105;
 inline constexpr UINT kListScrollTo = 4115;        // -, vertical position
-inline constexpr UINT kListContentSized = 4116;
+inline constexpr UINT kListContentSized = 4116;    // 1: posted, may be done already
 inline constexpr UINT kListColumnsChanged = 4122;  // -, 1: the rows too
 inline constexpr WPARAM kRowRedrawn = 0;
 inline constexpr WPARAM kRowsInserted = 1;

@@ -1,5 +1,6 @@
 #include "dui/controls/list_view/list_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -104,13 +105,20 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
     case WM_KEYDOWN: {
       const KeyInput& key = *event.key;
       if (EditingKey(static_cast<int>(key.key))) break;
-      input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift));
+      // A key the list used is no Space or Enter for the host to click with.
+      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) return 0;
       break;
     }
     case WM_MOUSEWHEEL:
       input_.Wheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
+      // Tabbed to without a current row: the mark goes on the top row in view.
+      if (HasKeyFocus() && model_.CurrentRow() == 0 && model_.RowCount() > 0) {
+        model_.SetCurrentRow(std::max(layout_.firstVisible, 1));
+      }
+      RedrawRow(model_.CurrentRow());
+      break;
     case EXM_LOSTFOCUS:
       RedrawRow(model_.CurrentRow());
       break;

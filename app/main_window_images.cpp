@@ -17,6 +17,7 @@ std::vector<std::uint8_t> ResourceBytes(int id) {
 std::vector<std::uint8_t> SkinImageBytes() { return ResourceBytes(kSkinResource); }
 
 std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon) {
+  if (icon == WindowMenuIcon::kNone) return {};
   return ResourceBytes(kMenuIconResourceBase + static_cast<int>(icon));
 }
 

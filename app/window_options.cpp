@@ -13,6 +13,9 @@ constexpr std::string_view kUnpinText = "\xC8\xA1\xCF\xFB\xD6\xC3\xB6\xA5";
 constexpr std::string_view kQqText = "\xC1\xAA\xCF\xB5QQ";
 constexpr std::string_view kWangwangText = "\xC1\xAA\xCF\xB5\xCD\xFA\xCD\xFA";
 constexpr std::string_view kSiteText = "\xB4\xF2\xBF\xAA\xB9\xD9\xCD\xF8";
+// GBK: "最小化(&N)", "关闭(&C)", with the access keys of the system's window menu.
+constexpr std::string_view kMinimizeText = "\xD7\xEE\xD0\xA1\xBB\xAF(&N)";
+constexpr std::string_view kCloseText = "\xB9\xD8\xB1\xD5(&C)";
 
 }  // namespace
 
@@ -29,6 +32,9 @@ void FillWindowMenu(WindowMenuSink& menu, bool pinned) {
   menu.AddItem(kWangwangText, WindowMenuIcon::kWangwang, WindowMenuAction::kContactWangwang);
   menu.AddSeparator();
   menu.AddItem(kSiteText, WindowMenuIcon::kSite, WindowMenuAction::kContactSite);
+  menu.AddSeparator();
+  menu.AddItem(kMinimizeText, WindowMenuIcon::kNone, WindowMenuAction::kMinimize);
+  menu.AddItem(kCloseText, WindowMenuIcon::kNone, WindowMenuAction::kClose);
 }
 
 bool ShellOpenLink(const std::wstring& link) {
@@ -53,6 +59,11 @@ bool WindowOptions::Choose(WindowMenuAction action, HWND window, WindowMenuSink&
       return OpenContact(ContactKind::kWangwang);
     case WindowMenuAction::kContactSite:
       return OpenContact(ContactKind::kSite);
+    case WindowMenuAction::kMinimize:
+      // As the minimise button does: the window's own minimise command.
+      return PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) != 0;
+    case WindowMenuAction::kClose:
+      return PostMessageW(window, WM_CLOSE, 0, 0) != 0;
   }
   return false;
 }

@@ -1,5 +1,6 @@
-// The window menu's options: keeping the main window above all others, and
-// the three contact actions. The menu is described here and filled through a
+// The window menu's options: keeping the main window above all others, the
+// three contact actions, and minimising and closing the window (the
+// caption's buttons, for the keyboard). The menu is described here and filled through a
 // small sink, so the window's own menu control is only the carrier.
 #pragma once
 
@@ -14,10 +15,10 @@
 
 namespace tandrel {
 
-enum class WindowMenuAction { kPin, kUnpin, kContactQq, kContactWangwang, kContactSite };
+enum class WindowMenuAction { kPin, kUnpin, kContactQq, kContactWangwang, kContactSite, kMinimize, kClose };
 
-// The menu icons, in the order of their embedded images.
-enum class WindowMenuIcon { kPin, kUnpin, kQq, kWangwang, kSite };
+// The menu icons, in the order of their embedded images; kNone has none.
+enum class WindowMenuIcon { kPin, kUnpin, kQq, kWangwang, kSite, kNone };
 
 // Receives the items of the window menu in order.
 class WindowMenuSink {
@@ -30,7 +31,8 @@ class WindowMenuSink {
 };
 
 // Empties the menu and adds the list for the pin state: the pin or unpin
-// item first, then the three contact items, each after a separator.
+// item first, then the three contact items, each after a separator, then
+// after one more the minimise and close items.
 void FillWindowMenu(WindowMenuSink& menu, bool pinned);
 
 // Opens a link with the shell's "open" verb; false when the shell refused it.
@@ -47,7 +49,8 @@ class WindowOptions {
 
   // Carries out a chosen item. Pin and unpin change the window's topmost
   // state (position and size kept) and refill the menu; a contact item opens
-  // its configured link. False when nothing could be done.
+  // its configured link; minimise and close do to the window what its
+  // caption buttons do. False when nothing could be done.
   bool Choose(WindowMenuAction action, HWND window, WindowMenuSink& menu);
 
  private:

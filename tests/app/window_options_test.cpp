@@ -1,9 +1,11 @@
-// The window menu's pin state and contact actions.
+// The window menu's pin state, contact actions, and minimise and close items.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window_options.h"
@@ -34,7 +36,8 @@ class RecordingMenu : public WindowMenuSink {
 
 std::vector<std::string> ExpectedMenu(bool pinned) {
   return {pinned ? Gbk(u8"取消置顶") + "/1" : Gbk(u8"窗口置顶") + "/0", "-", Gbk(u8"联系QQ") + "/2", "-",
-          Gbk(u8"联系旺旺") + "/3", "-", Gbk(u8"打开官网") + "/4"};
+          Gbk(u8"联系旺旺") + "/3", "-", Gbk(u8"打开官网") + "/4", "-", Gbk(u8"最小化(&N)") + "/5",
+          Gbk(u8"关闭(&C)") + "/5"};
 }
 
 bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
@@ -80,6 +83,23 @@ TEST_F(WindowOptionsTest, ContactItemsOpenOnlyConfiguredLinks) {
   EXPECT_EQ(opened, std::vector<std::wstring>{contacts[0]});
   EXPECT_TRUE(menu.items.empty());  // contact actions leave the menu alone
   EXPECT_FALSE(Topmost(window_.hwnd()));
+}
+
+// The keyboard's way to the caption's buttons: the same window commands.
+TEST_F(WindowOptionsTest, MinimiseAndCloseAskTheWindowAsItsButtonsDo) {
+  std::vector<std::pair<UINT, WPARAM>> asked;
+  window_.SetHook([&](HWND, UINT message, WPARAM wparam, LPARAM) {
+    if (message != WM_SYSCOMMAND && message != WM_CLOSE) return std::optional<LRESULT>();
+    asked.emplace_back(message, wparam);
+    return std::optional<LRESULT>(0);  // the test's window stays
+  });
+  WindowOptions options({});
+  RecordingMenu menu;
+  EXPECT_TRUE(options.Choose(WindowMenuAction::kMinimize, window_.hwnd(), menu));
+  EXPECT_TRUE(options.Choose(WindowMenuAction::kClose, window_.hwnd(), menu));
+  testsupport::HeadlessWindow::Pump();
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSCOMMAND, SC_MINIMIZE}, {WM_CLOSE, 0}}));
+  EXPECT_TRUE(menu.items.empty());
 }
 
 }  // namespace

@@ -113,10 +113,7 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
       input_.Wheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
-      // Tabbed to without a current row: the mark goes on the top row in view.
-      if (HasKeyFocus() && model_.CurrentRow() == 0 && model_.RowCount() > 0) {
-        model_.SetCurrentRow(std::max(layout_.firstVisible, 1));
-      }
+      if (HasKeyFocus()) PlaceFocusMark();
       RedrawRow(model_.CurrentRow());
       break;
     case EXM_LOSTFOCUS:
@@ -163,6 +160,17 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
       break;
   }
   return -1;
+}
+
+void ExListView::PlaceFocusMark() {
+  if (model_.RowCount() == 0) return;
+  const int current = model_.CurrentRow();
+  const ListRow* row = model_.Row(current);
+  // A selected current row keeps its place, shown or not: the keys go on from it.
+  if (row != nullptr && (row->state == kRowSelected || layout_.RowFullyShown(current))) return;
+  int top = std::max(layout_.firstVisible, 1);
+  while (top < layout_.lastVisible && !layout_.RowFullyShown(top)) ++top;
+  model_.SetCurrentRow(top);
 }
 
 void ExListView::Release() {

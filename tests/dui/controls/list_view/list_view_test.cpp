@@ -406,13 +406,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // Tabbed to with no current row, the list puts its focus mark on the top row
-// in view (selecting nothing); Space selects that row and is no click; the
-// arrows go on from it. A click's focus leaves the rows alone.
+// fully in view (selecting nothing); Space selects that row and is no click;
+// the arrows go on from it. A click's focus leaves the rows alone. A mark
+// scrolled away comes back into view with the next Tab, a selection stays.
 TEST_F(ListViewTest, TabbedToItMarksTheTopRowInViewAndSpaceSelectsIt) {
   ExListView& list = TenRowView(30);
   list.EnsureVisible(25);
   Pump();
-  const int top = list.Geometry().firstVisible;
+  const ListLayout& g = list.Geometry();
+  int top = g.firstVisible;
+  while (!g.RowFullyShown(top)) ++top;
   ASSERT_GT(top, 1);
   int clicks = 0;
   list.Bind(EXM_CLICK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
@@ -438,13 +441,26 @@ TEST_F(ListViewTest, TabbedToItMarksTheTopRowInViewAndSpaceSelectsIt) {
   for (std::size_t i = 0; i < plain.size(); ++i) differing += plain[i] != marked[i] ? 1 : 0;
   EXPECT_GT(differing, 100);  // a dotted frame around the row
 
+  // Scrolled away and tabbed to again: the unselected mark comes along.
+  list.EnsureVisible(1);
+  Pump();
+  host.ClearFocus();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(list.CurrentRow(), 1);
+
   Send(WM_KEYDOWN, VK_SPACE, 0);
   Send(WM_KEYUP, VK_SPACE, 0);
-  EXPECT_EQ(list.SelectedRows(), std::vector<int>{top});
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
   EXPECT_EQ(clicks, 0);
   Send(WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(list.CurrentRow(), top + 1);
-  EXPECT_EQ(list.SelectedRows(), std::vector<int>{top + 1});
+  EXPECT_EQ(list.CurrentRow(), 2);
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{2});
+  // A selected current row keeps its place when it is out of view.
+  list.EnsureVisible(25);
+  Pump();
+  host.ClearFocus();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(list.CurrentRow(), 2);
 }
 
 TEST_F(ListViewTest, WheelScrollsThreeRowsAndStopsAtTheEnds) {

@@ -303,7 +303,7 @@ void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleCli
   }
   hover_ = under;
   // Last: the menu's loop runs inside, and the window may be gone after it.
-  if (windowMenu) OpenWindowMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  if (windowMenu) OpenWindowMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, false);
 }
 
 bool HostInput::BorderFilter(UINT message, LPARAM lparam) {
@@ -455,17 +455,17 @@ bool HostInput::OnSysKeyDown(WPARAM key, LPARAM lparam) {
 
 bool HostInput::OnSysCommand(WPARAM command, LPARAM lparam) {
   if ((command & 0xFFF0) != SC_KEYMENU) return false;
-  if (lparam == ' ') return OpenWindowMenu(kWindowMenuAnchor);
+  if (lparam == ' ') return OpenWindowMenu(kWindowMenuAnchor, true);
   // Alt or F10 alone would enter the menu bar of a frame this window does
   // not draw, and hold the keyboard there unseen.
   return lparam == 0;
 }
 
-bool HostInput::OpenWindowMenu(POINT client) {
+bool HostInput::OpenWindowMenu(POINT client, bool byKeyboard) {
   if (!windowMenu_) return false;
   ClientToScreen(core_.window, &client);
   const WindowMenuCallback routine = windowMenu_;  // a copy: the menu's loop may replace it
-  routine(core_.window, client);
+  routine(core_.window, client, byKeyboard);
   return true;
 }
 

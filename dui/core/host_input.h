@@ -27,8 +27,9 @@ class HostCaption;
 
 using ControlCallback =
     std::function<void(HWND window, ExControl* control, WPARAM wparam, LPARAM lparam, ControlKind kind)>;
-// Opens the window's menu with its top-left corner at a screen point.
-using WindowMenuCallback = std::function<void(HWND window, POINT screen)>;
+// Opens the window's menu with its top-left corner at a screen point;
+// byKeyboard: asked by Alt+Space rather than by the mouse.
+using WindowMenuCallback = std::function<void(HWND window, POINT screen, bool byKeyboard)>;
 
 // The application's window-level input callbacks.
 struct InputCallbacks {
@@ -116,7 +117,7 @@ class HostInput {
   void Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam, LPARAM lparam);
   [[nodiscard]] bool TakesTab(const ExControl* control) const noexcept;
   // Opens the window menu at a client point; false without a routine.
-  bool OpenWindowMenu(POINT client);
+  bool OpenWindowMenu(POINT client, bool byKeyboard);
 
   HostCore& core_;
   const HostCaption& caption_;

@@ -145,6 +145,10 @@ COLORREF MenuColorOf(HWND popup) noexcept {
   return colour != 0 ? RgbFromArgb(colour) : MenuOwnerBackground(popup);
 }
 
+void HighlightFirstItem(HWND popup) {
+  if (ExHost* host = ExHost::FromWindow(popup)) MoveHighlight(*host, false, true);
+}
+
 LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!IsMenuPopup(window)) return -1;
   switch (message) {

@@ -399,8 +399,9 @@ TEST_F(HostTest, EnterAndSpaceClickOnceAndOnlyWhenTheControlDidNotAnswer) {
 // a right click in the caption band; Alt alone enters no hidden menu bar.
 TEST_F(HostTest, AltSpaceAndTheCaptionsRightClickOpenTheWindowMenu) {
   std::vector<POINT> opened;
-  host.SetWindowMenuCallback([&](HWND owner, POINT at) {
+  host.SetWindowMenuCallback([&](HWND owner, POINT at, bool byKeyboard) {
     EXPECT_EQ(owner, window.hwnd());
+    EXPECT_TRUE(byKeyboard);
     opened.push_back(at);
   });
   auto screen = [&](int x, int y) {
@@ -680,7 +681,10 @@ TEST_F(CaptionFactoryTest, CaptionElementsAreMadeAndLaidOut) {
 // that takes the focus is under the mouse.
 TEST_F(CaptionStyleHostTest, RightClickInTheCaptionBandOpensTheWindowMenu) {
   std::vector<POINT> opened;
-  host.SetWindowMenuCallback([&](HWND, POINT at) { opened.push_back(at); });
+  host.SetWindowMenuCallback([&](HWND, POINT at, bool byKeyboard) {
+    EXPECT_FALSE(byKeyboard);
+    opened.push_back(at);
+  });
   auto label = Make("label", Rect{10, 5, 40, 20}, nullptr, 0);
   auto button = Make("button", Rect{55, 5, 20, 20});
   Send(WM_RBUTTONUP, 0, Point(30, 10));  // on the title: it takes no focus

@@ -268,12 +268,16 @@ TEST_F(MenuTest, RightOpensTheHighlightedSubmenuAndLeftClosesIt) {
 }
 
 // Alt+Space opens the menu the window gives its host, below the caption at
-// its left, and Escape closes it.
+// its left, with its first choosable item highlighted; Escape closes it.
 TEST_F(MenuTest, AltSpaceOpensTheWindowMenuAndEscapeClosesIt) {
   ExMenu menu;
+  menu.AddItem("", MenuItemOptions::Separator());
   menu.AddItem("Pin");
   Track(menu);
-  host.SetWindowMenuCallback([&menu](HWND owner, POINT at) { menu.PopupAt(owner, at.x, at.y); });
+  host.SetWindowMenuCallback([&menu](HWND owner, POINT at, bool byKeyboard) {
+    EXPECT_TRUE(byKeyboard);
+    menu.PopupFromKeyboard(owner, at);
+  });
   POINT below{7, 30};
   ClientToScreen(owner_(), &below);
   MenuScript script;
@@ -282,11 +286,16 @@ TEST_F(MenuTest, AltSpaceOpensTheWindowMenuAndEscapeClosesIt) {
         const RECT shown = WindowRect(PopupNo(0));
         EXPECT_EQ(shown.left, below.x);
         EXPECT_EQ(shown.top, below.y);
+        EXPECT_FALSE(static_cast<ExMenuItem*>(ItemOf(0, 0))->Highlighted());
+        EXPECT_TRUE(static_cast<ExMenuItem*>(ItemOf(0, 1))->Highlighted());
       });
   EndWithEscape(script, [this] { return Gone(0); });
-  // As the keyboard sends it: a system character with Alt down.
+  // As the keyboard sends it: a system character with Alt down. The focus
+  // stays off the control under the mouse.
+  host.ClearFocus();
   SendMessageW(owner_(), WM_SYSCHAR, ' ', static_cast<LPARAM>(KF_ALTDOWN) << 16);
   EXPECT_EQ(script.failure(), "");
+  EXPECT_EQ(host.Focus(), nullptr);
   EXPECT_EQ(popups.size(), 1u);
   EXPECT_TRUE(MenuPopups().empty());
 }

@@ -230,7 +230,17 @@ void MainWindow::Parts::Bind() {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
     if (kind == ControlKind::kCaptionButton && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
   });
+  host.SetWindowMenuCallback([this](HWND owner, POINT at, bool byKeyboard) {
+    if (byKeyboard) {
+      windowMenu.PopupFromKeyboard(owner, at);
+    } else {
+      windowMenu.PopupAt(owner, at.x, at.y);
+    }
+  });
   host.SetMessageHook([this](HWND, UINT message, WPARAM wparam, LPARAM lparam) { return Hook(message, wparam, lparam); });
+  // The keyboard's way through the window: type, start, stop, read the titles.
+  host.SetTabOrder({&keywordBox, &startButton, &stopButton, &resultsList});
+  host.FocusControl(&keywordBox, false);
   keywordBox.Bind(WM_LBUTTONDBLCLK, [this](ExControl*, UINT, WPARAM, LPARAM) { keywordBox.Text(std::string()); });
   startButton.Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) {
     HarvestSettings run;

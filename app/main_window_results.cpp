@@ -37,6 +37,8 @@ void ResultsListMenu::Show(HWND owner, LPARAM where) {
     const Rect bounds = list_.Bounds();
     at = {static_cast<LONG>(bounds.x + 20), static_cast<LONG>(bounds.y + 30)};
     ClientToScreen(owner, &at);
+    menu_.PopupFromKeyboard(owner, at);
+    return;
   }
   menu_.PopupAt(owner, at.x, at.y);
 }

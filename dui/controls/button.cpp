@@ -86,6 +86,13 @@ LRESULT ExButton::HandleEvent(const ControlEvent& event) {
     case WM_LBUTTONUP:
       if (Focusable() != 0) Paint(kButtonHot);
       break;
+    case WM_KEYDOWN:
+      // Held Space: pressed until it is released (the host clicks then).
+      if (event.key->key == VK_SPACE && !event.key->wasDown) Paint(kButtonPressed);
+      break;
+    case WM_KEYUP:
+      if (event.key->key == VK_SPACE && state_ == kButtonPressed) Paint(kButtonFocused);
+      break;
     case EXM_GOTFOCUS:
       Paint(kButtonFocused);
       break;

@@ -130,8 +130,17 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       input_.OnKeyDown(wparam, lparam);
       return false;
     case WM_KEYUP:
-    case WM_CHAR:
+      input_.OnKeyUp(wparam, lparam);
+      return false;
     case WM_SYSKEYDOWN:
+      if (!input_.OnSysKeyDown(wparam, lparam)) return false;
+      result = 0;
+      return true;
+    case WM_SYSCOMMAND:
+      if (!input_.OnSysCommand(wparam, lparam)) return false;
+      result = 0;
+      return true;
+    case WM_CHAR:
     case WM_SYSKEYUP:
     case WM_IME_COMPOSITION:
     case WM_COMMAND:

@@ -102,6 +102,13 @@ class ExHost {
   void SetEnterCallback(ControlCallback routine) { input_.Callbacks().enter = std::move(routine); }
   void SetFocusInCallback(ControlCallback routine) { input_.Callbacks().focusIn = std::move(routine); }
   void SetFocusOutCallback(ControlCallback routine) { input_.Callbacks().focusOut = std::move(routine); }
+  // Alt+Space and a right click on the caption open the window menu through
+  // this routine; without one Alt+Space shows the native window menu.
+  void SetWindowMenuCallback(WindowMenuCallback routine) {
+    input_.SetWindowMenuCallback(std::move(routine));
+  }
+  // The controls Tab and Shift+Tab visit, in this order (see HostInput).
+  void SetTabOrder(std::vector<ExControl*> order) { input_.SetTabOrder(std::move(order)); }
 
   // --- the controls' side (and the paint routines and tests) ---------------
 

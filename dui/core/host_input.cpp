@@ -21,6 +21,10 @@ constexpr int kSizeNwse = 32642;
 constexpr int kSizeNesw = 32643;
 constexpr int kSizeWe = 32644;
 constexpr int kSizeNs = 32645;
+// The caption band: a double click above it maximises, a right click in it
+// opens the window menu, which opens below it at the left when asked by key.
+constexpr int kCaptionBand = 30;
+constexpr POINT kWindowMenuAnchor{7, kCaptionBand};
 
 LPARAM AsWord(const ExControl* control) noexcept { return ControlWord(control); }
 
@@ -54,8 +58,9 @@ void HostInput::Close() noexcept {
   pressing_ = false;
   trackingLeave_ = false;
   capture_.reset();
-  pressed_ = focus_ = hover_ = keyFocus_ = interrupted_ = nullptr;
+  pressed_ = focus_ = hover_ = keyFocus_ = interrupted_ = tabFrom_ = spaceHeld_ = nullptr;
   accessKeys_.clear();
+  tabOrder_.clear();
 }
 
 void HostInput::Forget(const ExControl* control) noexcept {
@@ -67,12 +72,20 @@ void HostInput::Forget(const ExControl* control) noexcept {
   if (hover_ == control) hover_ = nullptr;
   if (keyFocus_ == control) keyFocus_ = nullptr;
   if (interrupted_ == control) interrupted_ = nullptr;
+  if (tabFrom_ == control) tabFrom_ = nullptr;
+  if (spaceHeld_ == control) spaceHeld_ = nullptr;
   std::erase_if(accessKeys_, [control](const auto& entry) { return entry.first == control; });
+  std::erase(tabOrder_, control);
 }
 
 void HostInput::DropFocus(const ExControl* control) noexcept {
-  if (focus_ == control) focus_ = nullptr;
+  if (focus_ == control) {
+    focus_ = nullptr;
+    // Tab goes on from where the focus was, as from a disabled native control.
+    tabFrom_ = const_cast<ExControl*>(control);
+  }
   if (keyFocus_ == control) keyFocus_ = nullptr;
+  if (spaceHeld_ == control) spaceHeld_ = nullptr;
 }
 
 int HostInput::DragAnywhere(std::optional<int> flag) {
@@ -90,6 +103,7 @@ void HostInput::Callback(const ControlCallback& routine, ExControl* control, WPA
 
 void HostInput::OnActivate(WPARAM wparam, LPARAM lparam) {
   if (LOWORD(wparam) == WA_INACTIVE) {
+    spaceHeld_ = nullptr;  // its release goes to another window
     DispatchEvent(hover_, EXM_MOUSELEAVE, wparam, lparam);
     if (pressing_) {
       // The press ends here; the control hears it lost the focus with the window.
@@ -216,7 +230,7 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubl
   const CaptionStyle style = core_.style;
   if (under == nullptr) {
     if (doubleClick) {
-      if (GET_Y_LPARAM(lparam) < 30 && HasAnyFlag(style, CaptionStyle::kMaximize)) ToggleMaximize();
+      if (GET_Y_LPARAM(lparam) < kCaptionBand && HasAnyFlag(style, CaptionStyle::kMaximize)) ToggleMaximize();
     } else if (dragAnywhere_ == 1) {
       DragWindow();
     }
@@ -230,7 +244,7 @@ void HostInput::Press(ExControl* under, WPARAM wparam, LPARAM lparam, bool doubl
     if (under->View().focusable == 1 && under != focus_) {
       ExControl* old = focus_;
       focus_ = under;
-      keyFocus_ = nullptr;
+      keyFocus_ = tabFrom_ = spaceHeld_ = nullptr;
       DispatchEvent(old, EXM_LOSTFOCUS, wparam, AsWord(under));
       Callback(callbacks_.focusOut, old, wparam, AsWord(under));
       DispatchEvent(under, EXM_GOTFOCUS, wparam, AsWord(old));
@@ -264,6 +278,7 @@ void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleCli
   if (hover_ != nullptr && hover_ != under && hover_->View().visible == 1) {
     Leave(hover_, wparam, AsWord(under));
   }
+  bool windowMenu = false;
   switch (message) {
     case WM_LBUTTONDOWN:
       Press(under, wparam, lparam, doubleClick);
@@ -273,6 +288,9 @@ void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleCli
       break;
     case WM_RBUTTONUP:
       Callback(callbacks_.rightUp, under, wparam, lparam);
+      // The caption band (empty, or under the title and icon) has the window menu.
+      windowMenu = HasAnyFlag(core_.style, ~CaptionStyle::kShadow) && GET_Y_LPARAM(lparam) < kCaptionBand &&
+                   (under == nullptr || under->View().focusable == 0);
       break;
     case WM_MOUSEMOVE:
       if (under != hover_) EnterSequence(under, wparam, hover_);
@@ -285,6 +303,8 @@ void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleCli
                                      PointerFacts{.keyState = wparam, .doubleClick = doubleClick}));
   }
   hover_ = under;
+  // Last: the menu's loop runs inside, and the window may be gone after it.
+  if (windowMenu) OpenWindowMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, false);
 }
 
 bool HostInput::BorderFilter(UINT message, LPARAM lparam) {
@@ -337,31 +357,117 @@ bool HostInput::BorderFilter(UINT message, LPARAM lparam) {
 
 // --- keyboard -----------------------------------------------------------
 
+namespace {
+
+// All ancestors of a control are shown and enabled too.
+bool AncestorsLive(const ExControl* control) noexcept {
+  for (const ExControl* p = control->Parent(); p != nullptr; p = p->Parent()) {
+    const ControlView v = p->View();
+    if (v.visible == 0 || v.disabled != 0) return false;
+  }
+  return true;
+}
+
+bool IsRepeat(LPARAM lparam) noexcept { return (HIWORD(lparam) & KF_REPEAT) != 0; }
+
+bool Clickable(const ExControl* control) noexcept {
+  if (control == nullptr) return false;
+  const ControlView v = control->View();
+  return v.visible != 0 && v.disabled == 0;
+}
+
+}  // namespace
+
+bool HostInput::TakesTab(const ExControl* control) const noexcept {
+  if (!core_.Owns(control)) return false;
+  const ControlView v = control->View();
+  return v.visible != 0 && v.focusable == 1 && v.disabled == 0 &&
+         control->Kind() != ControlKind::kCaptionButton && AncestorsLive(control);
+}
+
+void HostInput::SetTabOrder(std::vector<ExControl*> order) {
+  std::erase_if(order, [this](const ExControl* c) { return !core_.Owns(c); });
+  tabOrder_ = std::move(order);
+}
+
+ExControl* HostInput::NextTabStop(bool backward) const noexcept {
+  ExControl* from = focus_ != nullptr ? focus_ : tabFrom_;
+  if (!tabOrder_.empty()) {
+    const auto n = static_cast<std::ptrdiff_t>(tabOrder_.size());
+    // A child of a listed control (its scroll bar, say) counts as that control.
+    std::ptrdiff_t at = backward ? n : -1;
+    for (const ExControl* c = from; c != nullptr && at == (backward ? n : -1); c = c->Parent()) {
+      const auto found = std::find(tabOrder_.begin(), tabOrder_.end(), c);
+      if (found != tabOrder_.end()) at = found - tabOrder_.begin();
+    }
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+      at = ((backward ? at - 1 : at + 1) % n + n) % n;
+      if (TakesTab(tabOrder_[static_cast<std::size_t>(at)])) return tabOrder_[static_cast<std::size_t>(at)];
+    }
+    return nullptr;
+  }
+  // Sibling order over the top-level controls, from the focus's top-level ancestor.
+  while (from != nullptr && from->Parent() != nullptr) from = from->Parent();
+  auto step = [&](ExControl* c) {
+    ExControl* next = backward ? c->Previous() : c->Next();
+    return next != nullptr ? next : (backward ? core_.lastTop : core_.firstTop);
+  };
+  ExControl* first = from != nullptr ? step(from) : (backward ? core_.lastTop : core_.firstTop);
+  ExControl* c = first;
+  do {
+    if (c == nullptr) return nullptr;
+    if (TakesTab(c)) return c;
+    c = step(c);
+  } while (c != first);
+  return nullptr;
+}
+
 void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
   ExControl* focused = focus_;
   const LRESULT answer = DispatchEvent(focused, WM_KEYDOWN, key, lparam);
   if (focused != nullptr && answer != -1) return;
   if (key == VK_TAB) {
-    ExControl* start = focus_ != nullptr ? focus_ : core_.firstTop;
-    if (start == nullptr) return;
-    while (start->Parent() != nullptr) start = start->Parent();
-    ExControl* candidate = start->Next() != nullptr ? start->Next() : core_.firstTop;
-    ExControl* c = candidate;
-    do {
-      const ControlView v = c->View();
-      if (v.visible != 0 && v.focusable == 1 && c->Kind() != ControlKind::kCaptionButton &&
-          v.disabled == 0) {
-        if (c != focus_) FocusControl(c, true);
-        return;
-      }
-      c = c->Next() != nullptr ? c->Next() : core_.firstTop;
-    } while (c != nullptr && c != candidate);
-  } else if (key == VK_RETURN || key == VK_SPACE) {
-    ExControl* target = focus_;
-    if (target != nullptr && target->View().visible != 0 && target->View().disabled == 0) {
-      Click(target, 0, 0, 0, 0);
-    }
+    // Ctrl+Tab moves as Tab does: no control here keeps tab characters.
+    ExControl* next = NextTabStop(KeyIsDown(VK_SHIFT));
+    if (next != nullptr && next != focus_) FocusControl(next, true);
+  } else if (key == VK_RETURN) {
+    // One press, one click: a held Enter does not repeat it.
+    if (!IsRepeat(lparam) && Clickable(focus_)) Click(focus_, 0, 0, 0, 0);
+  } else if (key == VK_SPACE) {
+    // Space clicks when it is released, as a native button does; the
+    // control shows itself pressed meanwhile from the key events it gets.
+    if (!IsRepeat(lparam) && Clickable(focus_)) spaceHeld_ = focus_;
   }
+}
+
+void HostInput::OnKeyUp(WPARAM key, LPARAM lparam) {
+  DispatchEvent(focus_, WM_KEYUP, key, lparam);
+  if (key != VK_SPACE) return;
+  ExControl* held = std::exchange(spaceHeld_, nullptr);
+  if (held != nullptr && held == focus_ && Clickable(held)) Click(held, 0, 0, 0, 0);
+}
+
+bool HostInput::OnSysKeyDown(WPARAM key, LPARAM lparam) {
+  DispatchEvent(focus_, WM_SYSKEYDOWN, key, lparam);
+  if (key != VK_F10 || !KeyIsDown(VK_SHIFT) || focus_ == nullptr) return false;
+  DispatchEvent(focus_, WM_KEYDOWN, VK_APPS, lparam);
+  return true;
+}
+
+bool HostInput::OnSysCommand(WPARAM command, LPARAM lparam) {
+  if ((command & 0xFFF0) != SC_KEYMENU) return false;
+  if (lparam == ' ') return OpenWindowMenu(kWindowMenuAnchor, true);
+  // Alt or F10 alone would enter the menu bar of a frame this window does
+  // not draw, and hold the keyboard there unseen.
+  return lparam == 0;
+}
+
+bool HostInput::OpenWindowMenu(POINT client, bool byKeyboard) {
+  if (!windowMenu_) return false;
+  ClientToScreen(core_.window, &client);
+  const WindowMenuCallback routine = windowMenu_;  // a copy: the menu's loop may replace it
+  routine(core_.window, client, byKeyboard);
+  return true;
 }
 
 bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
@@ -402,7 +508,7 @@ void HostInput::FocusControl(ExControl* control, bool byKeyboard) {
   }
   ExControl* old = focus_;
   focus_ = control;
-  keyFocus_ = nullptr;
+  keyFocus_ = tabFrom_ = spaceHeld_ = nullptr;
   if (old != nullptr) old->SendEvent(EXM_LOSTFOCUS, 0, AsWord(control));
   if (byKeyboard) keyFocus_ = control;
   control->SendEvent(EXM_GOTFOCUS, 0, AsWord(old));

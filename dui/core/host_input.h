@@ -1,7 +1,8 @@
 // HostInput: routes a host window's mouse and keyboard input to its controls.
 // It hit-tests the mouse, holds the mouse capture while a control is pressed,
-// keeps the hovered, pressed and focused controls, moves the focus with Tab,
-// clicks with Enter, Space and access keys, offers the resizing border and
+// keeps the hovered, pressed and focused controls, moves the focus with Tab
+// and Shift+Tab, clicks with Enter, Space and access keys, opens the window
+// menu from the keyboard and the caption, offers the resizing border and
 // window dragging, and drives the one native tooltip that follows the mouse.
 #pragma once
 
@@ -26,6 +27,9 @@ class HostCaption;
 
 using ControlCallback =
     std::function<void(HWND window, ExControl* control, WPARAM wparam, LPARAM lparam, ControlKind kind)>;
+// Opens the window's menu with its top-left corner at a screen point;
+// byKeyboard: asked by Alt+Space rather than by the mouse.
+using WindowMenuCallback = std::function<void(HWND window, POINT screen, bool byKeyboard)>;
 
 // The application's window-level input callbacks.
 struct InputCallbacks {
@@ -49,6 +53,13 @@ class HostInput {
   void OnMouseLeave(WPARAM wparam, LPARAM lparam);
   void OnActivate(WPARAM wparam, LPARAM lparam);
   void OnKeyDown(WPARAM key, LPARAM lparam);
+  // Space released on the control it was pressed on clicks it.
+  void OnKeyUp(WPARAM key, LPARAM lparam);
+  // True when it took the key: Shift+F10 reaches the focus as the menu key.
+  bool OnSysKeyDown(WPARAM key, LPARAM lparam);
+  // WM_SYSCOMMAND: true when it opened the window menu (Alt+Space) or
+  // swallowed the keyboard's entry into a menu bar the window does not have.
+  bool OnSysCommand(WPARAM command, LPARAM lparam);
   // True when an access key fired.
   bool OnSysChar(WPARAM wparam, LPARAM lparam);
   // Dispatches a keyboard-like message to the focused control.
@@ -59,6 +70,13 @@ class HostInput {
   void SetAccessKey(ExControl* control, wchar_t letter);
   // Focus from the application or a control (byKeyboard: Tab).
   void FocusControl(ExControl* control, bool byKeyboard);
+  // The controls Tab visits, in order; empty: the top-level controls in
+  // sibling order. Either way only visible, enabled, focusable controls
+  // other than caption buttons take the focus.
+  void SetTabOrder(std::vector<ExControl*> order);
+  // The next (or, backward, the previous) control Tab would focus, or null.
+  [[nodiscard]] ExControl* NextTabStop(bool backward) const noexcept;
+  void SetWindowMenuCallback(WindowMenuCallback routine) { windowMenu_ = std::move(routine); }
   // A control's focus is taken away (it was disabled).
   void DropFocus(const ExControl* control) noexcept;
   // No control has the focus afterwards; nobody is told (a popup menu's item
@@ -97,6 +115,9 @@ class HostInput {
   void ToggleMaximize();
   void DragWindow();
   void Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam, LPARAM lparam);
+  [[nodiscard]] bool TakesTab(const ExControl* control) const noexcept;
+  // Opens the window menu at a client point; false without a routine.
+  bool OpenWindowMenu(POINT client, bool byKeyboard);
 
   HostCore& core_;
   const HostCaption& caption_;
@@ -107,6 +128,10 @@ class HostInput {
   ExControl* pressed_ = nullptr;
   bool pressing_ = false;  // the pressed control holds the capture
   ExControl* interrupted_ = nullptr;  // its press ended with the window's deactivation
+  ExControl* tabFrom_ = nullptr;  // lost the focus by being disabled: Tab goes on from it
+  ExControl* spaceHeld_ = nullptr;  // Space went down on it and is not up yet
+  std::vector<ExControl*> tabOrder_;
+  WindowMenuCallback windowMenu_;
   std::optional<MouseCapture> capture_;
   bool trackingLeave_ = false;
   int dragAnywhere_ = 1;

@@ -3,7 +3,8 @@
 # display, against the demo search service: types a keyword, harvests,
 # stops a second run, copies titles from the list with the keys and its
 # context menu, clears it, empties the keyword box, pins the window from its
-# menu and closes it. Screenshots stay in <build>/e2e for a person to see.
+# menu and closes it; then, in a second window, harvests and stops with the
+# keyboard alone. Screenshots stay in <build>/e2e for a person to see.
 #   main_window_test.sh <build dir>
 # Needs what scripts/test.sh sets up: DISPLAY, WINEPREFIX, a wineserver.
 set -euo pipefail
@@ -188,4 +189,60 @@ wait_for 100 bash -c "! kill -0 $tandrel 2>/dev/null" || fail "the window progra
 status=0
 wait "$tandrel" || status=$?
 [ "$status" -eq 0 ] || fail "the window program ended with $status"
+# ---- the keyboard alone: a fresh window has the keyword box focused; type,
+# Tab to Start, Space; Tab past Stop to the list; back to Stop and Space.
+tandrel_wine "$app/Tandrel.exe" >"$out/tandrel-keys.log" 2>&1 </dev/null &
+tandrel=$!
+_tandrel_pids+=("$tandrel")
+tandrel_find_main_window || fail "no second window"
+sleep 1  # the opening effect
+xdotool windowfocus --sync "$MAIN_WINDOW"  # what a window manager does for a new window
+shot k01-started
+idle_start=$(start_of k01-started)
+# The box's text through the keyboard's own copy (Ctrl+A, Ctrl+C).
+typed_text() {
+  printf '' | xclip -selection clipboard
+  xdotool key --delay 100 ctrl+a ctrl+c
+  local i
+  for i in $(seq 1 20); do
+    xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -q . && break
+    sleep 0.1
+  done
+  xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | tr -d ' '
+}
+for try in 1 2 3; do
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 150 " $keyword"
+  [ "$(typed_text)" = "$keyword" ] && break
+  [ "$try" -lt 3 ] || fail "typing into the focused keyword box gave '$(typed_text)'"
+done
+xdotool key End  # the selection of the copy goes; the text stays
+xdotool key Tab
+sleep 0.5  # the focus fade
+shot k02-start-focused
+[ "$(start_of k02-start-focused)" != "$idle_start" ] || fail "Tab left no focus mark on Start"
+before_keys=$(lines "$titles")
+xdotool key space
+wait_for 600 more_than "$titles" "$before_keys" || fail "Space on Start harvested nothing"
+xdotool key Tab Tab  # Start is disabled while it runs: Stop, then the list
+xdotool key Down     # the list takes the arrows: its first row in view
+shot k03-list-focused
+xdotool key shift+Tab space
+wait_for 100 start_enabled || fail "Shift+Tab, Space did not stop the run"
+stopped_keys=$(lines "$titles")
+sleep 2  # nothing may arrive now
+[ "$(lines "$titles")" -eq "$stopped_keys" ] || fail "titles arrived after the keyboard's Stop"
+[ "$stopped_keys" -lt $((before_keys + expected)) ] || fail "the keyboard's run ended before Stop"
+shot k04-stopped
+[ "$(status_of k04-stopped)" = "$stopped_status" ] || fail "the status line does not tell a stopped run"
+# The window menu from the keyboard, and Escape closes it.
+xdotool key alt+space
+wait_for 100 menu_open || fail "Alt+Space opened no window menu"
+sleep 0.5  # drawn
+import -window root "$out/k05-window-menu.png"
+xdotool key Escape
+wait_for 50 menu_closed || fail "Escape left the window menu open"
+xdotool key alt+F4
+wait_for 100 bash -c "! kill -0 $tandrel 2>/dev/null" || fail "Alt+F4 did not end the second window"
+
 echo "main window end to end: $expected titles, screenshots in $out"

@@ -160,6 +160,12 @@ bool ListInput::Key(int key, bool shift) {
     case VK_END: target = count; break;
     case VK_PRIOR: target = current != 0 ? current - page : 1; break;
     case VK_NEXT: target = current != 0 ? current + page : 1; break;
+    case VK_SPACE:
+      // Selects the row that has the focus mark.
+      if (current == 0) return false;
+      target = current;
+      shift = false;
+      break;
     default: return false;
   }
   target = std::clamp(target, 1, count);

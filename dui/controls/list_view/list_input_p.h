@@ -57,7 +57,8 @@ class ListInput {
   bool Wheel(int delta);
   // Up, Down, Home, End, Page Up and Page Down move the current row (Left and
   // Right as well in the icon grid); Shift extends the selection from the
-  // anchor (the row last made current without Shift) in multi-selection. True when the key moved the current row.
+  // anchor (the row last made current without Shift) in multi-selection.
+  // Space selects the current row alone. True when the key was used.
   bool Key(int key, bool shift);
 
   // The row under a point; 0 for none.

@@ -163,7 +163,7 @@ void ListPainter::DrawRow(int row, bool focusMark) {
       const float bottom = rect.y + rect.height - 1;
       Line(g, rect.x, bottom, rect.x + rect.width, bottom);
     }
-    if (focusMark && row == model_.CurrentRow() && r->state == kRowSelected) {
+    if (focusMark && row == model_.CurrentRow()) {
       DrawFrame(g, rect, kFrameDashed);
     }
   }

@@ -1,5 +1,6 @@
 #include "dui/controls/list_view/list_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -104,13 +105,17 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
     case WM_KEYDOWN: {
       const KeyInput& key = *event.key;
       if (EditingKey(static_cast<int>(key.key))) break;
-      input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift));
+      // A key the list used is no Space or Enter for the host to click with.
+      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) return 0;
       break;
     }
     case WM_MOUSEWHEEL:
       input_.Wheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
+      if (HasKeyFocus()) PlaceFocusMark();
+      RedrawRow(model_.CurrentRow());
+      break;
     case EXM_LOSTFOCUS:
       RedrawRow(model_.CurrentRow());
       break;
@@ -156,6 +161,17 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
       break;
   }
   return -1;
+}
+
+void ExListView::PlaceFocusMark() {
+  if (model_.RowCount() == 0) return;
+  const int current = model_.CurrentRow();
+  const ListRow* row = model_.Row(current);
+  // A selected current row keeps its place, shown or not: the keys go on from it.
+  if (row != nullptr && (row->state == kRowSelected || layout_.RowFullyShown(current))) return;
+  int top = std::max(layout_.firstVisible, 1);
+  while (top < layout_.lastVisible && !layout_.RowFullyShown(top)) ++top;
+  model_.SetCurrentRow(top);
 }
 
 void ExListView::Release() {

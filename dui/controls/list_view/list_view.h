@@ -231,6 +231,9 @@ class ExListView : public ExControl, private ListInputSink {
   void Rebuild();  // after a new size, font or image lists
   void UpdateTotalWidth();
   [[nodiscard]] bool HasKeyFocus() const noexcept;
+  // Focused by the keyboard: the focus mark goes on the top row fully in
+  // view unless a current row is selected or in view.
+  void PlaceFocusMark();
   void SyncHostColour() noexcept;
   void Release();
 

@@ -1,4 +1,3 @@
-#include "base/text_conversion.h"
 #include "dui/controls/menu/menu.h"
 
 #include <utility>
@@ -17,6 +16,8 @@ void ExMenu::PopupAt(HWND owner, std::optional<int> x, std::optional<int> y) {
   if (px != 0 || py != 0) at = POINT{px, py};
   ShowMenuAt(*this, owner, at);
 }
+
+void ExMenu::PopupFromKeyboard(HWND owner, POINT at) { ShowMenuAt(*this, owner, at, true); }
 
 void ExMenu::AddItem(std::string_view text, MenuItemOptions o) {
   MenuItem item;

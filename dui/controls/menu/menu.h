@@ -78,6 +78,9 @@ class ExMenu {
   // Shows the menu at the screen point, or at the cursor when both are 0 or
   // absent. Returns when the popup has closed.
   void PopupAt(HWND owner, std::optional<int> x = {}, std::optional<int> y = {});
+  // Opened from the keyboard (Alt+Space, the menu key): at the screen point,
+  // with its first choosable item highlighted, as the system's menus open.
+  void PopupFromKeyboard(HWND owner, POINT at);
 
   // GBK text; "&" marks the access key.
   void AddItem(std::string_view text, MenuItemOptions options = {});

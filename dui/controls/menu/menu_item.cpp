@@ -98,6 +98,13 @@ LRESULT ExMenuItem::HandleEvent(const ControlEvent& event) {
     case EXM_MOUSELEAVE:
       Paint(false);
       break;
+    case EXM_GOTFOCUS:
+      // Chosen by the keyboard (or holding its open submenu): highlighted.
+      Paint(true);
+      break;
+    case EXM_LOSTFOCUS:
+      Paint(false);
+      break;
     case EXM_CLICK:
       Choose();
       break;

@@ -50,6 +50,7 @@ struct Opening {
   MenuSize size;
   bool positioned = true;
   bool opensLeft = false;
+  bool byKeyboard = false;  // the first choosable item starts highlighted
 };
 
 // Everything made for one showing, freed when its loop ends: the window goes
@@ -65,7 +66,12 @@ void MarkChain(HWND popup, const Opening& opening, const ExMenu& menu) {
   SetWindowProperty(popup, kMenuFlagsProperty, 1);
   if (opening.positioned) {
     SetWindowProperty(popup, kMenuRootProperty, reinterpret_cast<std::intptr_t>(popup));
-    if (opening.owner != nullptr) {
+    if (opening.owner != nullptr && opening.byKeyboard) {
+      // From the keyboard the focus stays where it is, and commands go there.
+      const ExHost* host = ExHost::FromWindow(opening.owner);
+      ExControl* focus = host != nullptr ? host->Focus() : nullptr;
+      SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(focus));
+    } else if (opening.owner != nullptr) {
       ExControl* under = ControlAtPoint(opening.owner);
       SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(under));
       // The control under the mouse takes the focus, so a command reaches it.
@@ -147,6 +153,7 @@ void Show(const ExMenu& menu, const Opening& opening) {
     return;
   }
   MakeItems(popup, menu, opening.size.width);
+  if (opening.byKeyboard) HighlightFirstItem(window);
   if (menu.Callback()) menu.Callback()(window, opening.positioned);
   if (opening.positioned) {
     popup.host->ShowWindowEffect(WindowOpenEffect::kPlain);
@@ -166,9 +173,10 @@ MenuSize SizeOf(const ExMenu& menu) {
 
 }  // namespace
 
-void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at) {
+void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at, bool byKeyboard) {
   Opening opening;
   opening.owner = owner;
+  opening.byKeyboard = byKeyboard;
   opening.size = SizeOf(menu);
   opening.positioned = true;
   if (at) {

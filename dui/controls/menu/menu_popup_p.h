@@ -19,7 +19,8 @@ class ExMenu;
 
 // At the screen point, or at the cursor (flipped at the work area's edges)
 // when there is none. Returns when the popup has closed.
-void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at);
+// byKeyboard: the first choosable item starts highlighted.
+void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at, bool byKeyboard = false);
 // Beside the focused item of the owner popup; nothing without one.
 void ShowSubmenu(const ExMenu& menu, HWND ownerPopup);
 

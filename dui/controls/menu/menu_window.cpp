@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/window_services.h"
@@ -12,6 +13,81 @@ namespace {
 
 HWND WindowProperty(HWND window, const wchar_t* name) noexcept {
   return reinterpret_cast<HWND>(GetWindowProperty(window, name));
+}
+
+// An item the keyboard can land on: shown, enabled, not a separator.
+bool Choosable(ExControl* control) {
+  auto* item = dynamic_cast<ExMenuItem*>(control);
+  if (item == nullptr) return false;
+  const ControlView v = control->View();
+  return v.visible != 0 && v.disabled == 0 && item->Item().type != MenuItemKind::kSeparator;
+}
+
+// The item the keyboard works on: the one it chose, else the one under the mouse.
+ExControl* CurrentItem(const ExHost& host) {
+  return host.Focus() != nullptr ? host.Focus() : host.Hover();
+}
+
+// Moves the highlight to the next (or previous) choosable item, wrapping;
+// from none, Down starts at the top and Up at the bottom.
+void MoveHighlight(ExHost& host, bool backward, bool fromEnd) {
+  ExControl* current = fromEnd ? nullptr : CurrentItem(host);
+  auto step = [&](ExControl* c) {
+    ExControl* next = c == nullptr ? nullptr : (backward ? c->Previous() : c->Next());
+    return next != nullptr ? next : (backward ? host.LastTopLevel() : host.FirstTopLevel());
+  };
+  ExControl* first = step(current);
+  ExControl* target = nullptr;
+  for (ExControl* c = first; c != nullptr;) {
+    if (Choosable(c)) {
+      target = c;
+      break;
+    }
+    c = step(c);
+    if (c == first) break;
+  }
+  if (target == nullptr) return;
+  if (ExControl* hover = host.Hover(); hover != nullptr && hover != target) {
+    // One highlight: the mouse's goes where the keyboard's comes.
+    host.SetHover(nullptr);
+    DispatchEvent(hover, EXM_MOUSELEAVE, 0, 0);
+  }
+  host.FocusControl(target, true);
+}
+
+// Arrows, Home, End, Enter and Space in a popup; true when the key was used.
+bool MenuKey(HWND window, WPARAM key) {
+  ExHost* host = ExHost::FromWindow(window);
+  if (host == nullptr) return false;
+  switch (key) {
+    case VK_DOWN:
+    case VK_UP:
+      MoveHighlight(*host, key == VK_UP, false);
+      return true;
+    case VK_HOME:
+    case VK_END:
+      MoveHighlight(*host, key == VK_END, true);
+      return true;
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_RIGHT: {
+      ExControl* item = CurrentItem(*host);
+      if (item == nullptr || !Choosable(item)) return key != VK_RIGHT;
+      auto* menuItem = static_cast<ExMenuItem*>(item);
+      // Right only opens a submenu; Enter and Space choose any item.
+      if (key == VK_RIGHT && menuItem->Item().type != MenuItemKind::kSubmenu) return true;
+      DispatchEvent(item, EXM_CLICK, 0, 0);
+      return true;
+    }
+    case VK_TAB:
+      return true;  // a menu has no tab stops
+    case VK_LEFT:
+      // Back to the parent menu; the root menu stays.
+      if (MenuRoot(window) != window) PostMessageW(window, WM_CLOSE, 0, 0);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -69,6 +145,10 @@ COLORREF MenuColorOf(HWND popup) noexcept {
   return colour != 0 ? RgbFromArgb(colour) : MenuOwnerBackground(popup);
 }
 
+void HighlightFirstItem(HWND popup) {
+  if (ExHost* host = ExHost::FromWindow(popup)) MoveHighlight(*host, false, true);
+}
+
 LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!IsMenuPopup(window)) return -1;
   switch (message) {
@@ -83,9 +163,10 @@ LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {
         PostMessageW(window, WM_CLOSE, 0, 0);
-      } else {
-        SendMessageW(window, WM_SYSCHAR, wparam, lparam);
+        return 0;
       }
+      if (MenuKey(window, wparam)) return 0;
+      SendMessageW(window, WM_SYSCHAR, wparam, lparam);
       break;
     case WM_DESTROY:
       RemoveMenuProperties(window);

@@ -44,6 +44,8 @@ void RemoveMenuProperties(HWND popup) noexcept;
 // without Alt; Escape closes the popup that has the keyboard; WM_DESTROY
 // removes the properties. It never consumes a message (-1).
 LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Highlights the popup's first choosable item, as the keyboard's Home does.
+void HighlightFirstItem(HWND popup);
 
 // The default background of a popup: a white rounded panel with a soft
 // border and shadow, and the icon column in the menu colour.

@@ -125,11 +125,32 @@ TEST_F(ButtonTest, ReleaseElsewherePaintsHotThenFadesBackWithoutAClick) {
   EXPECT_EQ(button.State(), kButtonNormal);
 }
 
-TEST_F(ButtonTest, KeyboardClicksTheFocusedButton) {
-  host.FocusControl(&button, true);
+// Tab gives the button the focus with its mark; Enter clicks at once, Space
+// shows the button pressed while it is held and clicks when it comes up.
+TEST_F(ButtonTest, KeyboardFocusesMarksAndClicksTheButton) {
+  button.Text("");
+  button.Paint(kButtonFocused);
+  const std::vector<std::uint32_t> unmarked = Pixels();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_EQ(host.Focus(), &button);
+  EXPECT_EQ(button.State(), kButtonFocused);
+  // The dotted mark: inside the border, on the left side and along the top.
+  const std::vector<std::uint32_t> marked = Pixels();
+  int changed = 0;
+  for (int y = 2; y < 20; ++y) changed += marked[y * 80 + 2] != unmarked[y * 80 + 2] ? 1 : 0;
+  EXPECT_GE(changed, 4);
+  EXPECT_EQ(marked[12 * 80 + 40], unmarked[12 * 80 + 40]);  // the middle stays clear
+
   Send(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(clicks, 1);
+  button.states.clear();
   Send(WM_KEYDOWN, VK_SPACE, 0);
+  Send(WM_KEYDOWN, VK_SPACE, static_cast<LPARAM>(KF_REPEAT) << 16);
+  EXPECT_EQ(button.State(), kButtonPressed);
+  EXPECT_EQ(clicks, 1);
+  Send(WM_KEYUP, VK_SPACE, 0);
   EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(button.states, (std::vector<int>{kButtonPressed, kButtonFocused}));
 }
 
 TEST_F(ButtonTest, DisabledButtonGetsNoHoverPressOrClick) {

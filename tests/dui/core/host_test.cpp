@@ -2,6 +2,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -214,8 +220,59 @@ TEST_F(HostTest, DeactivationEndsThePressAndOnlyTheNextActivationGivesTheFocusBa
   EXPECT_THAT(journal, Not(Contains("a:10240")));
 }
 
+// Shift held (or not) for the keys sent while it lives.
+class ShiftKey {
+ public:
+  explicit ShiftKey(bool down) {
+    GetKeyboardState(saved_);
+    BYTE keys[256];
+    std::copy(std::begin(saved_), std::end(saved_), std::begin(keys));
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  ~ShiftKey() { SetKeyboardState(saved_); }
+  ShiftKey(const ShiftKey&) = delete;
+  ShiftKey& operator=(const ShiftKey&) = delete;
+
+ private:
+  BYTE saved_[256]{};
+};
+
+struct TabCase {
+  ExControl* focusBefore;
+  bool backward;
+  ExControl* expected;
+};
+
+// Presses Tab (Shift+Tab backward) from each case's focus and checks where
+// the focus lands; it comes from the keyboard, so the mark shows. The
+// control `clicked` takes its focus from a click at `at` (a child control
+// takes the focus only so); any other by FocusControl.
+void RunTabCases(ExHost& host, const std::vector<TabCase>& cases, const ExControl* clicked = nullptr,
+                 LPARAM at = 0) {
+  HWND window = host.Window();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TabCase& c = cases[i];
+    if (c.focusBefore != nullptr && c.focusBefore == clicked) {
+      SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(window, WM_LBUTTONUP, 0, at);
+      ASSERT_EQ(host.Focus(), clicked) << "case " << i;
+    } else if (c.focusBefore != nullptr) {
+      host.FocusControl(c.focusBefore, true);
+    } else {
+      host.ClearFocus();
+    }
+    {
+      const ShiftKey shift(c.backward);
+      SendMessageW(window, WM_KEYDOWN, VK_TAB, 0);
+    }
+    EXPECT_EQ(host.Focus(), c.expected) << "case " << i;
+    EXPECT_EQ(host.KeyFocus(), c.expected) << "case " << i;
+  }
+}
+
 // Tab over the top-level list: hidden, disabled, non-focusable and caption
-// controls are skipped, children never take the focus, and it wraps.
+// controls are skipped, children never take the focus, and it wraps both ways.
 TEST_F(HostTest, TabWalksTopLevelControlsAndWraps) {
   auto a = Make("a", Rect{0, 0, 10, 10});
   auto child = Make("child", Rect{0, 0, 5, 5}, a.get());
@@ -227,28 +284,62 @@ TEST_F(HostTest, TabWalksTopLevelControlsAndWraps) {
   auto caption = Make("caption", Rect{20, 0, 10, 10}, nullptr, 1, ControlKind::kCaptionButton);
   auto b = Make("b", Rect{20, 0, 10, 10});
   Pump();
-  const struct {
-    ExControl* focusBefore;
-    ExControl* expected;
-  } cases[] = {
-      {nullptr, b.get()},      // from the first top-level control onwards
-      {b.get(), a.get()},      // wraps from the last to the first
-      {a.get(), b.get()},
-      {child.get(), b.get()},  // climbs to the top-level ancestor
+  const std::vector<TabCase> cases = {
+      {nullptr, false, a.get()},  // from no focus: the first control that takes it
+      {nullptr, true, b.get()},   // backward: the last
+      {b.get(), false, a.get()},  // wraps from the last to the first
+      {a.get(), true, b.get()},   // and back
+      {a.get(), false, b.get()},
+      {b.get(), true, a.get()},
+      {child.get(), false, b.get()},  // climbs to the top-level ancestor (focused by a click)
   };
-  for (const auto& c : cases) {
-    if (c.focusBefore == child.get()) {
-      // Children take the focus by mouse only.
-      Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(2, 2));
-      Send(WM_LBUTTONUP, 0, Point(2, 2));
-      ASSERT_EQ(host.Focus(), child.get());
-    } else if (c.focusBefore != nullptr) {
-      host.FocusControl(c.focusBefore, true);
-    }
-    Send(WM_KEYDOWN, VK_TAB, 0);
-    EXPECT_EQ(host.Focus(), c.expected);
-    EXPECT_EQ(host.KeyFocus(), c.expected);
-  }
+  RunTabCases(host, cases, child.get(), Point(2, 2));
+}
+
+// The window's own order wins over the sibling order; a control that cannot
+// take the focus (disabled, hidden, or inside a hidden parent) is passed by,
+// and a focus lost to Disabled lets Tab go on from where it was.
+TEST_F(HostTest, TabFollowsTheOrderTheWindowSets) {
+  auto panel = Make("panel", Rect{0, 0, 100, 100}, nullptr, 0);
+  auto list = Make("list", Rect{0, 0, 50, 50});
+  auto box = Make("box", Rect{0, 0, 10, 10});
+  auto start = Make("start", Rect{0, 0, 10, 10});
+  auto stop = Make("stop", Rect{0, 0, 10, 10});
+  auto inner = Make("inner", Rect{0, 0, 10, 10}, panel.get());
+  auto bar = Make("bar", Rect{40, 0, 10, 50}, list.get());  // the list's scroll bar
+  host.SetTabOrder({box.get(), start.get(), stop.get(), inner.get(), list.get()});
+  Pump();
+  RunTabCases(host,
+              {
+                  {nullptr, false, box.get()},
+                  {nullptr, true, list.get()},
+                  {box.get(), false, start.get()},
+                  {stop.get(), false, inner.get()},
+                  {list.get(), false, box.get()},  // wraps
+                  {box.get(), true, list.get()},
+                  {bar.get(), false, box.get()},  // a child counts as its listed parent
+              },
+              bar.get(), Point(45, 5));
+  stop->Disabled(1);
+  panel->Visible(0);
+  RunTabCases(host,
+              {
+                  {start.get(), false, list.get()},  // past the disabled and the hidden parent's child
+                  {list.get(), true, start.get()},
+              });
+  // Start disables itself when pressed: Tab goes on from it, not from the top.
+  stop->Disabled(0);
+  host.FocusControl(start.get(), true);
+  start->Disabled(1);
+  Pump();
+  ASSERT_EQ(host.Focus(), nullptr);
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(host.Focus(), stop.get());
+  // A control that goes away leaves the order.
+  list.reset();
+  bar.reset();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(host.Focus(), box.get());
 }
 
 TEST_F(HostTest, TabWithoutAnEligibleControlKeepsTheFocus) {
@@ -260,20 +351,78 @@ TEST_F(HostTest, TabWithoutAnEligibleControlKeepsTheFocus) {
   EXPECT_THAT(journal, ElementsAre("only:256"));
 }
 
-TEST_F(HostTest, EnterAndSpaceClickOnlyWhenTheControlDidNotAnswer) {
+// Enter clicks when it goes down, Space when it comes up again on the same
+// control (as native buttons do); a held key clicks once; a control that
+// answers the key keeps it.
+TEST_F(HostTest, EnterAndSpaceClickOnceAndOnlyWhenTheControlDidNotAnswer) {
   auto a = Make("a", Rect{0, 0, 10, 10});
-  host.FocusControl(a.get(), true);
-  for (WPARAM key : {static_cast<WPARAM>(VK_RETURN), static_cast<WPARAM>(VK_SPACE)}) {
+  auto b = Make("b", Rect{20, 0, 10, 10});
+  constexpr LPARAM kRepeat = static_cast<LPARAM>(KF_REPEAT) << 16;
+  struct Step {
+    UINT message;
+    WPARAM key;
+    LPARAM lparam;
+  };
+  const struct {
+    const char* name;
+    bool answers;
+    std::vector<Step> steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"enter", false, {{WM_KEYDOWN, VK_RETURN, 0}, {WM_KEYDOWN, VK_RETURN, kRepeat}},
+       {"a:256", "a:10244", "click:a", "a:256"}},
+      {"space", false,
+       {{WM_KEYDOWN, VK_SPACE, 0}, {WM_KEYDOWN, VK_SPACE, kRepeat}, {WM_KEYUP, VK_SPACE, 0}},
+       {"a:256", "a:256", "a:257", "a:10244", "click:a"}},
+      {"space up alone", false, {{WM_KEYUP, VK_SPACE, 0}}, {"a:257"}},
+      {"answered", true, {{WM_KEYDOWN, VK_RETURN, 0}, {WM_KEYDOWN, VK_SPACE, 0}, {WM_KEYUP, VK_SPACE, 0}},
+       {"a:256", "a:256", "a:257"}},
+  };
+  for (const auto& c : cases) {
+    host.FocusControl(a.get(), true);
+    a->answer = c.answers ? std::function<LRESULT(UINT, WPARAM, LPARAM)>(
+                                [](UINT code, WPARAM, LPARAM) -> LRESULT { return code == WM_KEYDOWN ? 0 : -1; })
+                          : nullptr;
     journal.clear();
-    a->answer = [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    Send(WM_KEYDOWN, key, 0);
-    EXPECT_THAT(journal, ElementsAre("a:256")) << key;
-    journal.clear();
-    a->answer = nullptr;
-    Send(WM_KEYDOWN, key, 0);
-    EXPECT_THAT(journal, ElementsAre("a:256", "a:10244", "click:a")) << key;
+    for (const Step& step : c.steps) Send(step.message, step.key, step.lparam);
+    EXPECT_EQ(journal, c.expected) << c.name;
   }
+  a->answer = nullptr;
+  // The focus moving on while Space is held: nobody is clicked.
+  Send(WM_KEYDOWN, VK_SPACE, 0);
+  host.FocusControl(b.get(), true);
+  journal.clear();
+  Send(WM_KEYUP, VK_SPACE, 0);
+  EXPECT_THAT(journal, ElementsAre("b:257"));
 }
+
+// Alt+Space asks the window for its menu at the caption's left, and so does
+// a right click in the caption band; Alt alone enters no hidden menu bar.
+TEST_F(HostTest, AltSpaceAndTheCaptionsRightClickOpenTheWindowMenu) {
+  std::vector<POINT> opened;
+  host.SetWindowMenuCallback([&](HWND owner, POINT at, bool byKeyboard) {
+    EXPECT_EQ(owner, window.hwnd());
+    EXPECT_TRUE(byKeyboard);
+    opened.push_back(at);
+  });
+  auto screen = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window.hwnd(), &p);
+    return p;
+  };
+  // The keyboard's way: Alt+Space comes as a system character, which the
+  // default procedure turns into the menu command.
+  EXPECT_EQ(Send(WM_SYSCHAR, ' ', static_cast<LPARAM>(KF_ALTDOWN) << 16), 0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].x, screen(7, 30).x);
+  EXPECT_EQ(opened[0].y, screen(7, 30).y);
+  EXPECT_EQ(Send(WM_SYSCOMMAND, SC_KEYMENU, 0), 0);  // Alt alone
+  EXPECT_EQ(opened.size(), 1u);
+  // This host has no caption: its top band is no caption band.
+  Send(WM_RBUTTONUP, 0, Point(50, 10));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 
 TEST_F(HostTest, MnemonicsIgnoreCaseAndSkipHiddenOwners) {
   auto a = Make("a", Rect{0, 0, 10, 10});
@@ -547,6 +696,27 @@ TEST_F(CaptionFactoryTest, CaptionElementsAreMadeAndLaidOut) {
 
   EXPECT_EQ(SendMessageW(window.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"New")), TRUE);
   EXPECT_EQ(newTitle, L"New");
+}
+
+// The caption band opens the window menu on a right click, where no control
+// that takes the focus is under the mouse.
+TEST_F(CaptionStyleHostTest, RightClickInTheCaptionBandOpensTheWindowMenu) {
+  std::vector<POINT> opened;
+  host.SetWindowMenuCallback([&](HWND, POINT at, bool byKeyboard) {
+    EXPECT_FALSE(byKeyboard);
+    opened.push_back(at);
+  });
+  auto label = Make("label", Rect{10, 5, 40, 20}, nullptr, 0);
+  auto button = Make("button", Rect{55, 5, 20, 20});
+  Send(WM_RBUTTONUP, 0, Point(30, 10));  // on the title: it takes no focus
+  Send(WM_RBUTTONUP, 0, Point(5, 29));   // on the empty band
+  Send(WM_RBUTTONUP, 0, Point(60, 10));  // a control of its own
+  Send(WM_RBUTTONUP, 0, Point(30, 30));  // below the band
+  ASSERT_EQ(opened.size(), 2u);
+  POINT first{30, 10};
+  ClientToScreen(window.hwnd(), &first);
+  EXPECT_EQ(opened[0].x, first.x);
+  EXPECT_EQ(opened[0].y, first.y);
 }
 
 class MaximiseHostTest : public HostFixture {

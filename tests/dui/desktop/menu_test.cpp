@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,94 @@ TEST_F(MenuTest, EscapeClosesOnlyThePopupWithTheKeyboard) {
   EndWithEscape(script, [this] { return Gone(0); });
   OpenAndRun(menu, script);
   EXPECT_EQ(popups.size(), 2u);
+}
+
+// Up, Down, Home and End move one highlight over the items a person can
+// choose (no separator, no disabled item), wrapping; Enter chooses it.
+TEST_F(MenuTest, ArrowsMoveTheHighlightAndEnterChooses) {
+  std::vector<int> chosen;
+  ExMenu menu;
+  Track(menu);
+  menu.AddItem("One", MenuItemOptions::Routine([&] { chosen.push_back(1); }));
+  menu.AddItem("", MenuItemOptions::Separator());
+  MenuItemOptions off = MenuItemOptions::Routine([&] { chosen.push_back(2); });
+  off.state = kMenuItemDisabled;
+  menu.AddItem("Two", off);
+  menu.AddItem("Three", MenuItemOptions::Routine([&] { chosen.push_back(3); }));
+  menu.AddItem("Four", MenuItemOptions::Routine([&] { chosen.push_back(4); }));
+  const struct {
+    WPARAM key;
+    std::size_t lit;  // the item highlighted afterwards
+  } steps[] = {{VK_DOWN, 0}, {VK_DOWN, 3}, {VK_UP, 0}, {VK_UP, 4}, {VK_DOWN, 0},
+               {VK_END, 4},  {VK_HOME, 0}, {VK_DOWN, 3}};
+  auto onlyLit = [this](std::size_t lit) {
+    const std::vector<ExControl*> items = PopupItems(PopupNo(0));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (static_cast<ExMenuItem*>(items[i])->Highlighted() != (i == lit)) return false;
+    }
+    return true;
+  };
+  MenuScript script;
+  script.Until([this] { return Ready(0) && GetFocus() == PopupNo(0); }, "the popup's keyboard");
+  for (const auto& step : steps) {
+    script.Do([key = step.key] { PressKey(key); })
+        .Until([&onlyLit, lit = step.lit] { return onlyLit(lit); },
+               "item " + std::to_string(step.lit) + " alone highlighted");
+  }
+  script.Do([] { PressKey(VK_RETURN); }).Until([this] { return Gone(0); }, "the menu to close");
+  OpenAndRun(menu, script);
+  EXPECT_EQ(chosen, std::vector<int>{3});
+}
+
+TEST_F(MenuTest, RightOpensTheHighlightedSubmenuAndLeftClosesIt) {
+  ExMenu sub;
+  ExMenu menu;
+  NestOneLevel(menu, sub);
+  MenuScript script;
+  script.Until([this] { return Ready(0) && GetFocus() == PopupNo(0); }, "the popup's keyboard")
+      .Do([] { PressKey(VK_DOWN); })
+      .Do([] { PressKey(VK_RIGHT); })
+      .Until([this] { return Ready(1) && GetFocus() == PopupNo(1); }, "the submenu's keyboard")
+      .Do([] { PressKey(VK_LEFT); })
+      .Until([this] { return Gone(1); }, "the submenu to close")
+      .Until([this] { return GetFocus() == PopupNo(0); }, "the keyboard back on the root")
+      .Do([] { PressKey(VK_LEFT); })  // the root menu stays
+      .Do([this] { EXPECT_TRUE(IsWindow(PopupNo(0))); });
+  EndWithEscape(script, [this] { return Gone(0); });
+  OpenAndRun(menu, script);
+}
+
+// Alt+Space opens the menu the window gives its host, below the caption at
+// its left, with its first choosable item highlighted; Escape closes it.
+TEST_F(MenuTest, AltSpaceOpensTheWindowMenuAndEscapeClosesIt) {
+  ExMenu menu;
+  menu.AddItem("", MenuItemOptions::Separator());
+  menu.AddItem("Pin");
+  Track(menu);
+  host.SetWindowMenuCallback([&menu](HWND owner, POINT at, bool byKeyboard) {
+    EXPECT_TRUE(byKeyboard);
+    menu.PopupFromKeyboard(owner, at);
+  });
+  POINT below{7, 30};
+  ClientToScreen(owner_(), &below);
+  MenuScript script;
+  script.Until([this] { return Ready(0) && GetFocus() == PopupNo(0); }, "the popup's keyboard")
+      .Do([this, below] {
+        const RECT shown = WindowRect(PopupNo(0));
+        EXPECT_EQ(shown.left, below.x);
+        EXPECT_EQ(shown.top, below.y);
+        EXPECT_FALSE(static_cast<ExMenuItem*>(ItemOf(0, 0))->Highlighted());
+        EXPECT_TRUE(static_cast<ExMenuItem*>(ItemOf(0, 1))->Highlighted());
+      });
+  EndWithEscape(script, [this] { return Gone(0); });
+  // As the keyboard sends it: a system character with Alt down. The focus
+  // stays off the control under the mouse.
+  host.ClearFocus();
+  SendMessageW(owner_(), WM_SYSCHAR, ' ', static_cast<LPARAM>(KF_ALTDOWN) << 16);
+  EXPECT_EQ(script.failure(), "");
+  EXPECT_EQ(host.Focus(), nullptr);
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(MenuPopups().empty());
 }
 
 // A plain visible window of the same program, outside every menu.

@@ -405,6 +405,64 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ShiftBackShrinksFromTheAnchor", {VK_DOWN, VK_DOWN, VK_UP}, true, 13, {12, 13}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// Tabbed to with no current row, the list puts its focus mark on the top row
+// fully in view (selecting nothing); Space selects that row and is no click;
+// the arrows go on from it. A click's focus leaves the rows alone. A mark
+// scrolled away comes back into view with the next Tab, a selection stays.
+TEST_F(ListViewTest, TabbedToItMarksTheTopRowInViewAndSpaceSelectsIt) {
+  ExListView& list = TenRowView(30);
+  list.EnsureVisible(25);
+  Pump();
+  const ListLayout& g = list.Geometry();
+  int top = g.firstVisible;
+  while (!g.RowFullyShown(top)) ++top;
+  ASSERT_GT(top, 1);
+  int clicks = 0;
+  list.Bind(EXM_CLICK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
+  auto rowPixels = [&](int row) {
+    std::vector<std::uint32_t> pixels;
+    const int y0 = list.Geometry().RowTop(row);
+    for (int y = y0; y < y0 + list.Geometry().rowHeight; ++y) {
+      for (int x = 0; x < 240; ++x) pixels.push_back(RowsPixel(list, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::uint32_t> plain = rowPixels(top);
+  host.FocusControl(&list, false);
+  EXPECT_EQ(list.CurrentRow(), 0);
+  host.ClearFocus();
+
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_EQ(host.KeyFocus(), &list);
+  EXPECT_EQ(list.CurrentRow(), top);
+  EXPECT_TRUE(list.SelectedRows().empty());
+  const std::vector<std::uint32_t> marked = rowPixels(top);
+  int differing = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) differing += plain[i] != marked[i] ? 1 : 0;
+  EXPECT_GT(differing, 100);  // a dotted frame around the row
+
+  // Scrolled away and tabbed to again: the unselected mark comes along.
+  list.EnsureVisible(1);
+  Pump();
+  host.ClearFocus();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(list.CurrentRow(), 1);
+
+  Send(WM_KEYDOWN, VK_SPACE, 0);
+  Send(WM_KEYUP, VK_SPACE, 0);
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
+  EXPECT_EQ(clicks, 0);
+  Send(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(list.CurrentRow(), 2);
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{2});
+  // A selected current row keeps its place when it is out of view.
+  list.EnsureVisible(25);
+  Pump();
+  host.ClearFocus();
+  Send(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(list.CurrentRow(), 2);
+}
+
 TEST_F(ListViewTest, WheelScrollsThreeRowsAndStopsAtTheEnds) {
   ExListView& list = TenRowView(20);
   const int rowHeight = list.Geometry().rowHeight;

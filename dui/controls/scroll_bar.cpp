@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dui/controls/paint_routines.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
 
 namespace tandrel {
@@ -362,6 +363,16 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
     repeatTimer_.reset();
     repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
   }
+}
+
+// ---- accessibility ----
+
+std::wstring ExScrollBar::AccName() const {
+  return GivenNameOr(orientation_ == kScrollVertical ? L"垂直滚动条" : L"水平滚动条");
+}
+
+std::optional<std::wstring> ExScrollBar::AccValue() const {
+  return ScrollPercentValue(position_, minimum_, maximum_);
 }
 
 }  // namespace tandrel

@@ -1,6 +1,8 @@
 #include "dui/controls/caption/caption_button.h"
 
+#include "base/text_conversion.h"
 #include "dui/controls/paint_routines.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/toolkit.h"
 
@@ -139,5 +141,25 @@ LRESULT ExCaptionButton::HandleEvent(const ControlEvent& event) {
   }
   return -1;
 }
+
+// ---- accessibility ----
+
+std::wstring ExCaptionButton::AccName() const {
+  std::wstring own;
+  switch (identifier_) {
+    case kStyleClose: own = L"关闭"; break;
+    case kStyleMaximize: own = IsZoomed(Window()) ? L"还原" : L"最大化"; break;
+    case kStyleMinimize: own = L"最小化"; break;
+    case kStyleMenu: own = L"窗口菜单"; break;
+    default: own = GbkToWide(TooltipText()); break;
+  }
+  return GivenNameOr(std::move(own));
+}
+
+DWORD ExCaptionButton::AccState() const {
+  return ExControl::AccState() | (HeldByMouse() ? STATE_SYSTEM_PRESSED : 0);
+}
+
+std::wstring ExCaptionButton::AccDefaultAction() const { return kPressAction; }
 
 }  // namespace tandrel

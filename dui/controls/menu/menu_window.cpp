@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dui/core/accessible_events.h"
 #include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/window_services.h"
@@ -88,6 +89,9 @@ LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_DESTROY:
+      if (ExHost* host = ExHost::FromWindow(window)) {
+        NotifyAccessibleEvent(AccessibleEvent::kMenuPopupEnd, host->AccessibleRoot());
+      }
       RemoveMenuProperties(window);
       break;
     default:

@@ -368,7 +368,9 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
 // ---- accessibility ----
 
 std::wstring ExScrollBar::AccName() const {
-  return GivenNameOr(orientation_ == kScrollVertical ? L"垂直滚动条" : L"水平滚动条");
+  // "垂直滚动条" and "水平滚动条".
+  return GivenNameOr(orientation_ == kScrollVertical ? L"\u5782\u76f4\u6eda\u52a8\u6761"
+                                                     : L"\u6c34\u5e73\u6eda\u52a8\u6761");
 }
 
 std::optional<std::wstring> ExScrollBar::AccValue() const {

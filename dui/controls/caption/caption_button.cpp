@@ -147,10 +147,10 @@ LRESULT ExCaptionButton::HandleEvent(const ControlEvent& event) {
 std::wstring ExCaptionButton::AccName() const {
   std::wstring own;
   switch (identifier_) {
-    case kStyleClose: own = L"关闭"; break;
-    case kStyleMaximize: own = IsZoomed(Window()) ? L"还原" : L"最大化"; break;
-    case kStyleMinimize: own = L"最小化"; break;
-    case kStyleMenu: own = L"窗口菜单"; break;
+    case kStyleClose: own = L"\u5173\u95ed"; break;  // 关闭
+    case kStyleMaximize: own = IsZoomed(Window()) ? L"\u8fd8\u539f" : L"\u6700\u5927\u5316"; break;  // 还原, 最大化
+    case kStyleMinimize: own = L"\u6700\u5c0f\u5316"; break;  // 最小化
+    case kStyleMenu: own = L"\u7a97\u53e3\u83dc\u5355"; break;  // 窗口菜单
     default: own = GbkToWide(TooltipText()); break;
   }
   return GivenNameOr(std::move(own));

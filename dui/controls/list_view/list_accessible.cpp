@@ -52,10 +52,13 @@ LONG ExListView::AccItemAt(POINT screen) const {
   return input_.RowAt(at.X, at.Y);
 }
 
+// The host's focus read directly: every row's state asks, and the list keeps
+// no focus of its own that HasFocus would have to ask the class for.
 LONG ExListView::AccFocusedItem() const {
   const int current = model_.CurrentRow();
   if (current <= 0 || current > model_.RowCount()) return 0;
-  return const_cast<ExListView*>(this)->HasFocus() ? current : 0;
+  const ExHost* host = Host();
+  return host != nullptr && host->Focus() == this ? current : 0;
 }
 
 std::vector<LONG> ExListView::AccSelectedItems() const {

@@ -144,14 +144,20 @@ LRESULT ExCaptionButton::HandleEvent(const ControlEvent& event) {
 
 // ---- accessibility ----
 
+// Named by what they do: "关闭", "最大化" or "还原", "最小化", "窗口菜单";
+// the free buttons by their tooltip.
 std::wstring ExCaptionButton::AccName() const {
   std::wstring own;
-  switch (identifier_) {
-    case kStyleClose: own = L"\u5173\u95ed"; break;  // 关闭
-    case kStyleMaximize: own = IsZoomed(Window()) ? L"\u8fd8\u539f" : L"\u6700\u5927\u5316"; break;  // 还原, 最大化
-    case kStyleMinimize: own = L"\u6700\u5c0f\u5316"; break;  // 最小化
-    case kStyleMenu: own = L"\u7a97\u53e3\u83dc\u5355"; break;  // 窗口菜单
-    default: own = GbkToWide(TooltipText()); break;
+  if (identifier_ == static_cast<int>(CaptionStyle::kClose)) {
+    own = L"\u5173\u95ed";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMaximize)) {
+    own = IsZoomed(Window()) ? L"\u8fd8\u539f" : L"\u6700\u5927\u5316";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMinimize)) {
+    own = L"\u6700\u5c0f\u5316";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMenu)) {
+    own = L"\u7a97\u53e3\u83dc\u5355";
+  } else {
+    own = GbkToWide(TooltipText());
   }
   return GivenNameOr(std::move(own));
 }

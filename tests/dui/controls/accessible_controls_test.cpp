@@ -70,7 +70,7 @@ class AccessibleControlsTest : public HostFixture {
     ASSERT_NE(bar.Create(window.hwnd(), 185, 10, 10, 100, vertical), nullptr);
     ASSERT_NE(picture.Create(window.hwnd(), 10, 90, 20, 20, {}), nullptr);
     picture.Tooltip(Gbk(u8"图标"));
-    ASSERT_NE(close.Create(window.hwnd(), 40, 90, 28, 19, kStyleClose), nullptr);
+    ASSERT_NE(close.Create(window.hwnd(), 40, 90, 28, 19, static_cast<int>(CaptionStyle::kClose)), nullptr);
   }
 
   ExButton button;

@@ -4,6 +4,7 @@
 #include "dui/controls/paint_routines.h"
 #include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 
 namespace tandrel {

@@ -187,6 +187,8 @@ void MainWindow::Parts::Construct() {
   keywordCaption.InsertColumn(Column(kKeywordCaption, 126, 1));
 
   keywordBox.Create(window, 272, 54, 130, 108, KeywordBoxOptions());
+  // Screen readers name the box after the caption above it.
+  keywordBox.AccessibleName(kKeywordCaption);
 
   ButtonOptions start;
   start.text = kStartText;

@@ -6,6 +6,7 @@
 #include "dui/controls/access_key.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
@@ -221,6 +222,16 @@ std::string ExButton::Text(std::optional<std::string> text) {
 
 std::wstring ExButton::TextWide(std::optional<std::wstring> text) {
   return ChangedProperty(*this, text_, std::move(text), [this] { RegisterAccessKey(); });
+}
+
+// ---- accessibility ----
+
+std::wstring ExButton::AccName() const { return GivenNameOr(AccessibleNameOfCaption(text_)); }
+std::wstring ExButton::AccKeyboardShortcut() const { return AccessibleShortcutOfCaption(text_); }
+std::wstring ExButton::AccDefaultAction() const { return kPressAction; }
+
+DWORD ExButton::AccState() const {
+  return ExControl::AccState() | (HeldByMouse() ? STATE_SYSTEM_PRESSED : 0);
 }
 
 // ---- looks ----

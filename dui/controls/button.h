@@ -98,6 +98,16 @@ class ExButton : public ExControl {
   // The state last painted.
   [[nodiscard]] int State() const noexcept { return state_; }
 
+  // Accessible: a push button named by its caption, PRESSED while held; its
+  // default action presses it as a click does (the same events, the bound
+  // routines run once the window's thread gets to the posted click).
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] std::wstring AccKeyboardShortcut() const override;
+  [[nodiscard]] DWORD AccState() const override;
+  [[nodiscard]] std::wstring AccDefaultAction() const override;
+  bool DoAccDefaultAction() override { return PostClick(); }
+
  protected:
   // Hooks. A nonzero background answer skips face and borders; a nonzero
   // content answer skips the focus mark (image and caption are still drawn).

@@ -64,6 +64,10 @@ class ExGroupBox : public ExControl {
   // The frame: (1, half + 1, w - 2, h - half - 2), half = title height / 2.
   [[nodiscard]] Rect FrameRect();
 
+  // Accessible: a grouping named by its title.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_GROUPING; }
+  [[nodiscard]] std::wstring AccName() const override { return GivenNameOr(title_); }
+
  private:
   std::wstring title_;
   int titleAlign_ = 0;

@@ -6,6 +6,7 @@
 #include "base/text_conversion.h"
 #include "dui/controls/control_property.h"
 #include "dui/controls/control_setup.h"
+#include "dui/core/accessible_events.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/string_format.h"
@@ -148,8 +149,9 @@ std::wstring ExLabel::ChangeText(std::optional<std::wstring> text,
                                  std::optional<int> interval) {
   return RunOnWindowThread([&]() -> std::wstring {
     if (!text) return text_;
+    const bool changed = *text != text_;
     if (!transitionKind) {
-      if (*text == text_) return text_;
+      if (!changed) return text_;
       text_ = std::move(*text);
     } else {
       text_ = std::move(*text);
@@ -158,6 +160,8 @@ std::wstring ExLabel::ChangeText(std::optional<std::wstring> text,
     }
     MeasureText();
     Repaint();
+    // A status line is read out as its text changes.
+    if (changed && GivenAccessibleName().empty()) NotifyAccessibleEvent(AccessibleEvent::kNameChange, *this);
     return text_;
   });
 }
@@ -174,6 +178,12 @@ std::wstring ExLabel::TextWide(std::optional<std::wstring> text,
                                std::optional<int> interval) {
   return ChangeText(std::move(text), transitionKind, steps, interval);
 }
+
+// ---- accessibility ----
+
+std::wstring ExLabel::AccName() const { return GivenNameOr(text_); }
+
+DWORD ExLabel::AccState() const { return ExControl::AccState() | STATE_SYSTEM_READONLY; }
 
 // ---- colours and looks ----
 

@@ -97,6 +97,12 @@ class ExLabel : public ExControl {
   // A text transition waits for its paint or is still playing.
   [[nodiscard]] bool TransitionPending() const noexcept { return TransitionArmed(); }
 
+  // Accessible: static text named by its text (a changed text is announced
+  // as a name change, so a status line is read out).
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_STATICTEXT; }
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] DWORD AccState() const override;
+
  protected:
   // Hooks: the final text layout rectangle; the events before the label's
   // own handling (anything but -1 is the answer); after the created event.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text_conversion.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"
 
@@ -339,5 +340,7 @@ LRESULT ExPicture::HandleEvent(const ControlEvent& event) {
   }
   return -1;
 }
+
+std::wstring ExPicture::AccName() const { return GivenNameOr(GbkToWide(TooltipText())); }
 
 }  // namespace tandrel

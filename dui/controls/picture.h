@@ -75,6 +75,10 @@ class ExPicture : public ExControl {
   // Draws the current frame and schedules the next one of an animation.
   void Paint();
 
+  // Accessible: a graphic named by its accessible name, else its tooltip.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_GRAPHIC; }
+  [[nodiscard]] std::wstring AccName() const override;
+
   // --- state, for tests and owners ---------------------------------------
   [[nodiscard]] Gdiplus::GpImage* Picture() const noexcept;
   [[nodiscard]] int CurrentImageFrame() const noexcept { return currentFrame_; }

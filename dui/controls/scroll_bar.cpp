@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dui/controls/paint_routines.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
 
 namespace tandrel {
@@ -362,6 +363,18 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
     repeatTimer_.reset();
     repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
   }
+}
+
+// ---- accessibility ----
+
+std::wstring ExScrollBar::AccName() const {
+  // "垂直滚动条" and "水平滚动条".
+  return GivenNameOr(orientation_ == kScrollVertical ? L"\u5782\u76f4\u6eda\u52a8\u6761"
+                                                     : L"\u6c34\u5e73\u6eda\u52a8\u6761");
+}
+
+std::optional<std::wstring> ExScrollBar::AccValue() const {
+  return ScrollPercentValue(position_, minimum_, maximum_);
 }
 
 }  // namespace tandrel

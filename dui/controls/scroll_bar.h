@@ -97,6 +97,12 @@ class ExScrollBar : public ExControl {
   // Whether the arrow-repeat timer runs.
   [[nodiscard]] bool Repeating() const noexcept { return static_cast<bool>(repeatTimer_); }
 
+  // Accessible: a scroll bar named by its direction, its value the position
+  // as a percentage of the range.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_SCROLLBAR; }
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] std::optional<std::wstring> AccValue() const override;
+
  private:
   // Track start and length along the axis.
   [[nodiscard]] float TrackStart() const noexcept;

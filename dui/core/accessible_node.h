@@ -15,14 +15,15 @@
 //                     UNAVAILABLE (disabled), FOCUSABLE, FOCUSED (HasFocus)
 //   AccDefaultAction  none; DoAccDefaultAction answers false
 //   AccLocation       ScreenBoundsOf(Window(), Bounds())
-//   AccParent         Parent(), or null at the top level (the host's root
-//                     node, role CLIENT, stands there and lists the
-//                     top-level controls)
+//   AccParent         Parent(), or at the top level the host's root node
+//                     (role CLIENT, host_accessible.h), which lists the
+//                     top-level controls; null while detached
 //   children          the visible child controls in sibling order
 //   AccChildAt        the host's own hit test, limited to this subtree
 //   AccFocusedChild   the child holding or containing the host's focus
 // Detach (Teardown) calls AccDisconnect, so objects handed out before answer
-// CO_E_OBJNOTCONNECTED even when the control is attached again later.
+// CO_E_OBJNOTCONNECTED even when the control is attached again later. A name
+// the application gives (AccessibleName) stands before the class's own.
 // AccWindow is Window(). The host keeps one root node (CLIENT, the window's
 // title, the visible top-level controls as children), answers WM_GETOBJECT
 // with AnswerGetObject(root, wparam, lparam) and disconnects the root when
@@ -52,11 +53,13 @@
 //                 and kFocus with the row.
 //   scroll bar    SCROLLBAR; value = ScrollPercentValue of its position.
 //   picture box   GRAPHIC; name = accessible name, else the tooltip.
-//   popup menu    its own window's root: MENUPOPUP, the entries are virtual
-//                 items (MENUITEM, name and shortcut from the caption as for
-//                 buttons, UNAVAILABLE / CHECKED / HASPOPUP / HOTTRACKED, default
-//                 action "Execute" choosing the entry); raises kMenuPopupStart
-//                 when shown and kMenuPopupEnd when closed.
+//   popup menu    its own window's root: MENUPOPUP; the entries are its
+//                 item controls, so hit test and focus are the popup host's
+//                 own (MENUITEM or SEPARATOR, name and shortcut from the
+//                 caption as for buttons, UNAVAILABLE / CHECKED / HASPOPUP /
+//                 HOTTRACKED, default action "Execute" posting the item its
+//                 click, which chooses it); raises kMenuPopupStart when shown
+//                 and kMenuPopupEnd when closed.
 //
 // Threads: every call comes on the thread of the node's window (clients
 // outside the process are marshalled there).

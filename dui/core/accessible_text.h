@@ -14,6 +14,10 @@
 
 namespace tandrel {
 
+// Default actions: a button's, a menu item's.
+inline constexpr wchar_t kPressAction[] = L"Press";
+inline constexpr wchar_t kExecuteAction[] = L"Execute";
+
 // The caption as it reads: access-key markers gone, "&&" as one "&".
 [[nodiscard]] std::wstring AccessibleNameOfCaption(std::wstring_view caption);
 

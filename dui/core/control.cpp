@@ -89,6 +89,8 @@ void ExControl::Teardown(bool notifyClass) {
   if (notifyClass) HandleEvent(DecodeEvent(WM_DESTROY, 0, 0));
   StopTransitionTimer();
   if (host_ != nullptr) host_->Forget(this);
+  // Objects handed out for this attachment answer "not connected" from now on.
+  AccDisconnect();
   Unlink();
   tooltip_.clear();
   tag_.clear();
@@ -108,6 +110,7 @@ void ExControl::Teardown(bool notifyClass) {
   alpha_ = 0;
   previousBounds_ = Rect{};
   transition_.Reset(0, 0, 0);
+  accessibleName_.clear();
 }
 
 void ExControl::BeforePaint(PaintContext& /*context*/) {}

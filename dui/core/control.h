@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/accessible_node.h"
 #include "dui/core/control_event.h"
 #include "dui/core/control_image.h"
 #include "dui/core/control_options.h"
@@ -92,7 +93,7 @@ struct ControlView {
   int transitionKind = 0;
 };
 
-class ExControl {
+class ExControl : public AccessibleNode {
  public:
   ExControl() noexcept;
   // Detaches a still attached control; its children are destroyed with their
@@ -167,6 +168,27 @@ class ExControl {
   // The class's reaction to every event; -1 = no answer.
   virtual LRESULT HandleEvent(const ControlEvent& event) = 0;
 
+  // --- accessibility (control_accessible.cpp) -------------------------------
+  // What screen readers and automation read of the control. The defaults
+  // serve any class: a CLIENT element with the base's states, its bounds on
+  // the screen and its visible children; classes override what differs.
+
+  // GBK name given by the application (an edit box named after the label
+  // above it); classes with a caption of their own use it when it is set.
+  std::string AccessibleName(std::optional<std::string> name = {});
+  [[nodiscard]] LONG AccRole() const override;
+  [[nodiscard]] std::wstring AccName() const override { return accessibleName_; }
+  [[nodiscard]] DWORD AccState() const override;
+  [[nodiscard]] std::optional<AccessibleBounds> AccLocation() const override;
+  [[nodiscard]] AccessibleNode* AccParent() const override;
+  [[nodiscard]] HWND AccWindow() const override { return window_; }
+  [[nodiscard]] LONG AccChildCount() const override;
+  [[nodiscard]] AccessibleNode* AccChild(LONG index) const override;
+  [[nodiscard]] AccessibleNode* AccChildAt(POINT screen) const override;
+  [[nodiscard]] AccessibleNode* AccFocusedChild() const override;
+  // Tells screen readers the control took the focus (the host's focus moved to it).
+  virtual void AnnounceFocus();
+
   // --- toolkit side: the host, the paint routines and derived classes -----
 
   [[nodiscard]] ExHost* Host() const noexcept { return host_; }
@@ -218,6 +240,20 @@ class ExControl {
   }
   [[nodiscard]] static bool IsThreadOf(HWND window) noexcept;
 
+ protected:
+  [[nodiscard]] const std::wstring& GivenAccessibleName() const noexcept { return accessibleName_; }
+  // The name the application gave, else the class's own (its caption, its text).
+  [[nodiscard]] std::wstring GivenNameOr(std::wstring own) const {
+    return accessibleName_.empty() ? std::move(own) : accessibleName_;
+  }
+  // The accessible default action of a control that acts on a click: posts
+  // the window a left press and release at the control's centre, so the
+  // host routes them as the mouse's own. False when the centre would reach
+  // another control.
+  bool PostClick();
+  // The mouse holds the control pressed (STATE_SYSTEM_PRESSED of buttons).
+  [[nodiscard]] bool HeldByMouse() const noexcept;
+
  private:
   void Teardown(bool notifyClass);
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
@@ -250,6 +286,7 @@ class ExControl {
   int alpha_ = 0;
   TransitionState transition_;  // timer identifier handle + 1
   Rect previousBounds_;
+  std::wstring accessibleName_;
 };
 
 }  // namespace tandrel

@@ -2,6 +2,7 @@
 // routines, alpha, cursor and tag.
 #include "dui/core/control.h"
 
+#include "dui/core/accessible_events.h"
 #include "dui/core/host.h"
 
 namespace tandrel {
@@ -14,6 +15,7 @@ int ExControl::Visible(std::optional<int> flag) {
     if (flag && shown != visible_) {
       visible_ = shown;
       SendEvent(visible_ != 0 ? EXM_SHOWN : EXM_HIDDEN, 0, 0);
+      NotifyAccessibleEvent(visible_ != 0 ? AccessibleEvent::kShow : AccessibleEvent::kHide, *this);
       Invalidate();
     }
     return visible_;

@@ -25,6 +25,7 @@ LRESULT DispatchEvent(ExControl* control, ControlEvent event) {
     event.mouse->local = control->LocalPoint(event.mouse->client);
   }
   const LRESULT result = control->HandleEvent(event);
+  if (event.code == EXM_GOTFOCUS) control->AnnounceFocus();
   // At most one bound routine. One bound under WM_LBUTTONDBLCLK stands for
   // the left press of a double click; a real WM_LBUTTONDBLCLK never comes.
   const bool doubleClick = event.code == WM_LBUTTONDOWN && event.DoubleClick();

@@ -1,5 +1,6 @@
 #include "dui/core/host.h"
 
+#include "dui/core/accessible_object.h"
 #include "dui/core/control.h"
 #include "dui/core/posted_payload.h"
 #include "dui/core/threading.h"
@@ -172,6 +173,10 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
     case WM_MOUSELEAVE:
       input_.OnMouseLeave(wparam, lparam);
       return false;
+    case WM_GETOBJECT:
+      // 0: not one of ours; the previous procedure lets the system's default object serve.
+      result = AnswerGetObject(accessibleRoot_, wparam, lparam);
+      return result != 0;
     default:
       return false;
   }
@@ -327,6 +332,8 @@ void ExHost::DetachParts(HWND window) {
     if (block != nullptr && block->posted) static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
   }
   input_.Close();
+  // Objects handed out for the window answer "not connected" from now on.
+  accessibleRoot_.AccDisconnect();
   core_.firstTop = core_.lastTop = nullptr;
   core_.style = CaptionStyle::kNone;
   composer_.Close();

@@ -27,6 +27,7 @@
 #include "dui/core/events.h"
 #include "dui/core/host_caption.h"
 #include "dui/core/host_composer.h"
+#include "dui/core/host_accessible.h"
 #include "dui/core/host_core.h"
 #include "dui/core/host_input.h"
 #include "dui/core/window_effects.h"
@@ -158,6 +159,9 @@ class ExHost {
   [[nodiscard]] HDC WindowDc() const noexcept { return composer_.WindowDc(); }
   [[nodiscard]] HDC MemoryDc() const noexcept { return composer_.Memory().dc(); }
   [[nodiscard]] Gdiplus::GpGraphics* Graphics() const noexcept { return composer_.Memory().graphics(); }
+  // The client area's accessible root (host_accessible.h), what WM_GETOBJECT
+  // answers for OBJID_CLIENT.
+  [[nodiscard]] HostAccessibleRoot& AccessibleRoot() noexcept { return accessibleRoot_; }
   // The composer's state, read only: its images, queue and counters.
   [[nodiscard]] const HostComposer& Composer() const noexcept { return composer_; }
 
@@ -196,6 +200,7 @@ class ExHost {
   MessageHook messageHook_;
   SizeCallback onSize_;
   std::optional<SuspendScope> callerHold_;  // SetSuspended(true)
+  HostAccessibleRoot accessibleRoot_{*this};
 };
 
 }  // namespace tandrel

@@ -22,6 +22,8 @@ void AddEdits(Gallery& g) {
       "\xBF\xF2\xC4\xDA\xBB\xBB\xD0\xD0\r\n\xB2\xE2\xCA\xD4\r\nlast line\r\nmore\r\nand more";
   auto& box = g.Make<ExEdit>();
   box.Create(g.window, 22, 578, 130, 104, keywords);
+  // Boxes take their names from the application, as the main window's does.
+  box.AccessibleName("Keywords");
   box.HandleKey(VK_DOWN, 0, false);
   box.HandleKey(VK_RIGHT, 0, false);
   box.HandleKey(VK_RIGHT, 0, false);
@@ -40,12 +42,14 @@ void AddEdits(Gallery& g) {
   single.text = "single line";
   auto& line = g.Make<ExEdit>();
   line.Create(g.window, 164, 580, 150, 24, single);
+  line.AccessibleName("Single line");
   line.HandleKey('A', 0, true);
 
   EditOptions password;
   password.text = "secret";
   password.mode = kEditModePassword;
   g.Make<ExEdit>().Create(g.window, 164, 614, 150, 24, password);
+  g.controls.back()->AccessibleName("Password");
 
   EditOptions decimal;
   decimal.text = "3.14/2";
@@ -53,12 +57,14 @@ void AddEdits(Gallery& g) {
   decimal.backColor = 0xC0E8F0FF;
   decimal.borderColor = 0;
   g.Make<ExEdit>().Create(g.window, 164, 648, 150, 24, decimal);
+  g.controls.back()->AccessibleName("Decimal");
 
   // Both bars: lines never wrap and scroll sideways.
   EditOptions wide;
   wide.multiLine = 1;
   wide.text = "a line far longer than the box is wide\r\nshort\r\n\r\nafter an empty line\r\n4\r\n5\r\n6";
   g.Make<ExEdit>().Create(g.window, 326, 578, 172, 104, wide);
+  g.controls.back()->AccessibleName("Both scrollbars");
 }
 
 }  // namespace tandrel::gallery

@@ -76,6 +76,8 @@ void AddListViews(Gallery& g) {
   NewColumn one;
   one.width = 167;
   frameList.InsertColumn(one);
+  // Lists without column titles are named for screen readers.
+  frameList.AccessibleName("Status frame");
 
   // Check boxes, wide columns (a horizontal scrollbar) and the default colours.
   ListViewOptions checks;
@@ -109,6 +111,7 @@ void AddListViews(Gallery& g) {
   plain.Create(g.window, 534, 426, 110, 116, single);
   NewColumn column;
   plain.InsertColumn(column);
+  plain.AccessibleName("One column");
   for (const char* text : {"First", "Second", "Third (current)", "Fourth"}) {
     NewRow r;
     r.text = text;
@@ -129,6 +132,7 @@ void AddListViews(Gallery& g) {
   NewColumn name;
   name.alignment = 1;
   items.InsertColumn(name);
+  items.AccessibleName("Icon grid");
   for (const char* text : {"One", "Two", "Three", "Four"}) {
     NewRow r;
     r.text = text;

@@ -1,7 +1,10 @@
 #include "dui/controls/caption/caption_button.h"
 
+#include "base/text_conversion.h"
 #include "dui/controls/paint_routines.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 
 namespace tandrel {
@@ -139,5 +142,31 @@ LRESULT ExCaptionButton::HandleEvent(const ControlEvent& event) {
   }
   return -1;
 }
+
+// ---- accessibility ----
+
+// Named by what they do: "关闭", "最大化" or "还原", "最小化", "窗口菜单";
+// the free buttons by their tooltip.
+std::wstring ExCaptionButton::AccName() const {
+  std::wstring own;
+  if (identifier_ == static_cast<int>(CaptionStyle::kClose)) {
+    own = L"\u5173\u95ed";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMaximize)) {
+    own = IsZoomed(Window()) ? L"\u8fd8\u539f" : L"\u6700\u5927\u5316";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMinimize)) {
+    own = L"\u6700\u5c0f\u5316";
+  } else if (identifier_ == static_cast<int>(CaptionStyle::kMenu)) {
+    own = L"\u7a97\u53e3\u83dc\u5355";
+  } else {
+    own = GbkToWide(TooltipText());
+  }
+  return GivenNameOr(std::move(own));
+}
+
+DWORD ExCaptionButton::AccState() const {
+  return ExControl::AccState() | (HeldByMouse() ? STATE_SYSTEM_PRESSED : 0);
+}
+
+std::wstring ExCaptionButton::AccDefaultAction() const { return kPressAction; }
 
 }  // namespace tandrel

@@ -46,6 +46,14 @@ class ExCaptionButton : public ExControl {
   // The look drawn last.
   [[nodiscard]] int State() const noexcept { return state_; }
 
+  // Accessible: a push button named by what it does (the free buttons by
+  // their tooltip), PRESSED while held; its default action clicks it.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] DWORD AccState() const override;
+  [[nodiscard]] std::wstring AccDefaultAction() const override;
+  bool DoAccDefaultAction() override { return PostClick(); }
+
  private:
   int identifier_ = 0;
   int state_ = kCaptionNormal;

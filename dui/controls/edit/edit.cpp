@@ -1,7 +1,9 @@
 // The edit box: creation, its events, its properties and the focus.
 #include "dui/controls/edit/edit.h"
 
+#include "base/text_conversion.h"
 #include "dui/controls/control_setup.h"
+#include "dui/core/accessible_events.h"
 #include "dui/core/gdiplus_services.h"
 
 namespace tandrel {
@@ -190,8 +192,21 @@ void ExEdit::FreeFont() { font_.Free(); }
 
 void ExEdit::NotifyChange() {
   RunOnWindowThread([this] {
+    NotifyAccessibleEvent(AccessibleEvent::kValueChange, *this);
     if (changeHandler_) changeHandler_(*this);
   });
+}
+
+std::optional<std::wstring> ExEdit::AccValue() const {
+  if (mode_ == kEditModePassword) return std::nullopt;
+  return GbkToWide(buffer_.Text());
+}
+
+DWORD ExEdit::AccState() const {
+  DWORD state = ExControl::AccState();
+  if (mode_ == kEditModeReadOnly) state |= STATE_SYSTEM_READONLY;
+  if (mode_ == kEditModePassword) state |= STATE_SYSTEM_PROTECTED;
+  return state;
 }
 
 std::string ExEdit::SelectedText() {

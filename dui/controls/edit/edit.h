@@ -100,6 +100,14 @@ class ExEdit : public ExControl {
   // Recomputes the bars' places (place) and ranges (ranges).
   void UpdateScrollbars(bool place, bool ranges);
 
+  // Accessible: editable text named by the accessible name the application
+  // gives it (the label above the box); the value is the text, except in a
+  // password box (PROTECTED, no value leaves it). Edits are announced as
+  // value changes.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_TEXT; }
+  [[nodiscard]] std::optional<std::wstring> AccValue() const override;
+  [[nodiscard]] DWORD AccState() const override;
+
   // --- state, for the view, the menu and tests -----------------------------
   [[nodiscard]] const ExEditBuffer& Buffer() const noexcept { return buffer_; }
   [[nodiscard]] const EditSelection& Selection() const noexcept { return selection_; }

@@ -61,6 +61,10 @@ void ExListView::OnLayout(const Rect& /*inner*/, const Rect& /*header*/, const R
 LRESULT ExListView::HandleEvent(const ControlEvent& event) {
   const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
+  // Mouse and keys may move the selection: screen readers hear of it after.
+  const bool selecting = event.code == WM_LBUTTONDOWN || event.code == WM_RBUTTONDOWN ||
+                         event.code == WM_LBUTTONUP || event.code == WM_KEYDOWN;
+  const SelectionMark before = selecting ? MarkSelection() : SelectionMark{};
   switch (event.code) {
     case WM_CREATE:
       Layout();
@@ -160,6 +164,7 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
     default:
       break;
   }
+  if (selecting) AnnounceSelection(before);
   return -1;
 }
 

@@ -200,6 +200,22 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] int HotRow();
   [[nodiscard]] int View() const noexcept { return layout_.view; }
 
+  // --- accessibility (list_accessible.cpp) -------------------------------------------
+  // A list named by its accessible name, else its column titles; its rows are
+  // virtual items 1..RowCount() answered per row (a list item named by its
+  // cells, selectable, with selected and focused states), so many rows need
+  // no object each. Its scroll bars stay child controls.
+  [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_LIST; }
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] LONG AccItemCount() const override { return model_.RowCount(); }
+  [[nodiscard]] AccessibleItem AccItem(LONG index) const override;
+  [[nodiscard]] LONG AccItemAt(POINT screen) const override;
+  [[nodiscard]] LONG AccFocusedItem() const override;
+  [[nodiscard]] std::vector<LONG> AccSelectedItems() const override;
+  bool AccSelect(LONG item, LONG flags) override;
+  // The focus event names the current row when there is one.
+  void AnnounceFocus() override;
+
  protected:
   // Called first by HandleEvent; anything but -1 is the answer.
   virtual LRESULT OnEvent(const ControlEvent& event);
@@ -216,6 +232,17 @@ class ExListView : public ExControl, private ListInputSink {
   void RowPressed(int row) override;
   void RowClicked(bool right, int row) override;
   void RowChecked(int row, bool checked) override;
+
+  // What tells a selection change: the current row and the selection's extent.
+  struct SelectionMark {
+    int current = 0;
+    std::size_t count = 0;
+    int last = 0;
+    bool operator==(const SelectionMark&) const = default;
+  };
+  [[nodiscard]] SelectionMark MarkSelection() const noexcept;
+  // Raises the selection (and focus) events for what changed since the mark.
+  void AnnounceSelection(const SelectionMark& before);
 
   void Invoke(const Callback& routine, int row, int value);
   // Ctrl+A, Ctrl+C and the menu key; true when the key was one of them.

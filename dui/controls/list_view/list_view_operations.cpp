@@ -222,6 +222,7 @@ bool ExListView::SetChecked(int row, bool flag) {
 int ExListView::CurrentRow(std::optional<int> row) {
   return RunOnWindowThread([&] {
     if (!row) return model_.CurrentRow();
+    const SelectionMark before = MarkSelection();
     for (int selected : model_.ClearSelection()) RedrawRow(selected);
     const int old = model_.CurrentRow();
     if (model_.SetPlainState(old, kRowNormal)) RedrawRow(old);
@@ -232,6 +233,7 @@ int ExListView::CurrentRow(std::optional<int> row) {
       model_.AddToSelection(next);
       RedrawRow(next);
     }
+    AnnounceSelection(before);
     return next;
   });
 }

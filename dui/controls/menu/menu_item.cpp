@@ -7,6 +7,7 @@
 #include "dui/controls/control_setup.h"
 #include "dui/controls/menu/menu_tick_artwork_p.h"
 #include "dui/controls/paint_routines.h"
+#include "dui/core/accessible_text.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
@@ -113,6 +114,33 @@ LRESULT ExMenuItem::HandleEvent(const ControlEvent& event) {
   }
   // Also the answer to EXM_QUERYDIMMED: a disabled item is composed at half alpha.
   return -1;
+}
+
+// ---- accessibility ----
+
+LONG ExMenuItem::AccRole() const {
+  return item_.type == MenuItemKind::kSeparator ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_MENUITEM;
+}
+
+std::wstring ExMenuItem::AccName() const { return GivenNameOr(AccessibleNameOfCaption(item_.text)); }
+
+std::wstring ExMenuItem::AccKeyboardShortcut() const { return AccessibleShortcutOfCaption(item_.text); }
+
+DWORD ExMenuItem::AccState() const {
+  DWORD state = ExControl::AccState();
+  if (item_.state == kMenuItemTicked) state |= STATE_SYSTEM_CHECKED;
+  if (item_.type == MenuItemKind::kSubmenu) state |= STATE_SYSTEM_HASPOPUP;
+  if (highlighted_) state |= STATE_SYSTEM_HOTTRACKED;
+  return state;
+}
+
+std::wstring ExMenuItem::AccDefaultAction() const {
+  return item_.type == MenuItemKind::kSeparator ? std::wstring() : kExecuteAction;
+}
+
+// Chosen once the client's call has returned: choosing closes the popup.
+bool ExMenuItem::DoAccDefaultAction() {
+  return item_.type != MenuItemKind::kSeparator && PostEvent(EXM_CLICK, 0, 0);
 }
 
 void ExMenuItem::RestartTimer(UINT intervalMs) {

@@ -38,6 +38,16 @@ class ExMenuItem : public ExControl {
   void Paint(bool highlighted);
   [[nodiscard]] bool Highlighted() const noexcept { return highlighted_; }
 
+  // Accessible: a menu item (or separator) named by its caption, CHECKED when
+  // ticked, HASPOPUP for a submenu, HOTTRACKED while highlighted; its
+  // default action chooses it.
+  [[nodiscard]] LONG AccRole() const override;
+  [[nodiscard]] std::wstring AccName() const override;
+  [[nodiscard]] std::wstring AccKeyboardShortcut() const override;
+  [[nodiscard]] DWORD AccState() const override;
+  [[nodiscard]] std::wstring AccDefaultAction() const override;
+  bool DoAccDefaultAction() override;
+
  private:
   void Choose();
   void RestartTimer(UINT intervalMs);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dui/core/accessible_events.h"
 #include "dui/core/control.h"
 #include "dui/core/control_word.h"
 #include "dui/core/drawing.h"
@@ -98,6 +99,8 @@ bool AttachPopupHost(Popup& popup, const ExMenu& menu) {
   options.dragAnywhere = 0;
   if (!popup.host->AttachWindow(window, options)) return false;
   popup.host->SetMessageHook(MenuHook);
+  // Screen readers see a menu popup whose children are its items.
+  popup.host->AccessibleRoot().SetRole(ROLE_SYSTEM_MENUPOPUP);
   SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~kDroppedStyle);
   return true;
 }
@@ -164,6 +167,7 @@ void Show(const ExMenu& menu, const Opening& opening) {
     popup.host->CloseEffect(opening.opensLeft ? WindowCloseEffect::kToRight : WindowCloseEffect::kToLeft);
   }
   SetForegroundWindow(window);
+  NotifyAccessibleEvent(AccessibleEvent::kMenuPopupStart, popup.host->AccessibleRoot());
   RunModalLoop(window);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dui/controls/menu/menu_item_p.h"
+#include "dui/core/accessible_events.h"
 #include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/window_services.h"
@@ -169,6 +170,9 @@ LRESULT MenuHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       SendMessageW(window, WM_SYSCHAR, wparam, lparam);
       break;
     case WM_DESTROY:
+      if (ExHost* host = ExHost::FromWindow(window)) {
+        NotifyAccessibleEvent(AccessibleEvent::kMenuPopupEnd, host->AccessibleRoot());
+      }
       RemoveMenuProperties(window);
       break;
     default:

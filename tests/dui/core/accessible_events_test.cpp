@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "base/handles.h"
 #include "dui/core/accessible_object.h"
 #include "tests/dui/core/fake_accessible_tree.h"
+#include "tests/support/accessible_client.h"
 #include "tests/support/headless_window.h"
 
 namespace tandrel {
@@ -16,27 +16,7 @@ namespace {
 
 using testsupport::FakeList;
 using testsupport::FakeNode;
-
-struct Heard {
-  DWORD event;
-  HWND window;
-  LONG object;
-  LONG child;
-  bool operator==(const Heard&) const = default;
-};
-
-std::vector<Heard>* g_heard = nullptr;
-
-void CALLBACK Listen(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
-  if (g_heard && object != OBJID_CURSOR && object != OBJID_CARET) g_heard->push_back({event, window, object, child});
-}
-
-struct WinEventHookTraits {
-  using pointer = HWINEVENTHOOK;
-  static constexpr pointer Empty() noexcept { return nullptr; }
-  static void Close(pointer hook) noexcept { UnhookWinEvent(hook); }
-};
-using WinEventHook = UniqueHandle<WinEventHookTraits>;
+using Heard = testsupport::HeardEvent;
 
 class AccessibleEventsTest : public testsupport::HeadlessWindowTest {
  protected:
@@ -44,20 +24,16 @@ class AccessibleEventsTest : public testsupport::HeadlessWindowTest {
     root_.window = window_.hwnd();
     status_ = &root_.Add(ROLE_SYSTEM_STATICTEXT, L"status", AccessibleBounds{});
     list_ = &root_.Add<FakeList>(AccessibleBounds{0, 0, 100, 100}, 50);
-    g_heard = &heard_;
   }
-  ~AccessibleEventsTest() override { g_heard = nullptr; }
 
   FakeNode root_{ROLE_SYSTEM_CLIENT, L"Tandrel", AccessibleBounds{}};
   FakeNode* status_ = nullptr;
   FakeList* list_ = nullptr;
-  std::vector<Heard> heard_;
 };
 
 TEST_F(AccessibleEventsTest, EventsNameTheNodeByItsObjectIdAndTheItemByIndex) {
-  const WinEventHook hook(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Listen, GetCurrentProcessId(), 0,
-                                          WINEVENT_OUTOFCONTEXT));
-  ASSERT_TRUE(hook);
+  testsupport::WinEventRecorder recorder;
+  ASSERT_TRUE(recorder.Hooked());
   const HWND w = window_.hwnd();
   const LONG statusId = AccessibleObjectId(*status_);
   const LONG listId = AccessibleObjectId(*list_);
@@ -86,9 +62,9 @@ TEST_F(AccessibleEventsTest, EventsNameTheNodeByItsObjectIdAndTheItemByIndex) {
   FakeNode detached(ROLE_SYSTEM_PUSHBUTTON, L"detached", AccessibleBounds{});
   NotifyAccessibleEvent(AccessibleEvent::kFocus, detached);
 
-  testsupport::HeadlessWindow::PumpUntil([&] { return heard_.size() >= expected.size(); }, 5000);
+  testsupport::HeadlessWindow::PumpUntil([&] { return recorder.heard.size() >= expected.size(); }, 5000);
   testsupport::HeadlessWindow::Pump();
-  EXPECT_EQ(heard_, expected);
+  EXPECT_EQ(recorder.heard, expected);
   // The ids heard lead back to the nodes.
   EXPECT_EQ(FindAccessibleNode(root_, listId), list_);
   EXPECT_EQ(FindAccessibleNode(root_, statusId), status_);

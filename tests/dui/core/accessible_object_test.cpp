@@ -9,57 +9,20 @@
 
 #include "base/com_ptr.h"
 #include "tests/dui/core/fake_accessible_tree.h"
+#include "tests/support/accessible_client.h"
 
 namespace tandrel {
 namespace {
 
 using testsupport::FakeList;
 using testsupport::FakeNode;
-
-VARIANT Id(LONG id) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = id;
-  return v;
-}
-
-std::wstring NameOf(IAccessible* object, LONG id = CHILDID_SELF) {
-  Bstr name;
-  object->get_accName(Id(id), name.put());
-  return std::wstring(name.View());
-}
-
-long IntOf(const Variant& v) {
-  long value = -1;
-  EXPECT_EQ(v.Type(), VT_I4);
-  EXPECT_TRUE(v.ToInt(value));
-  return value;
-}
-
-LONG RoleOf(IAccessible* object, LONG id = CHILDID_SELF) {
-  Variant role;
-  EXPECT_EQ(object->get_accRole(Id(id), role.put()), S_OK);
-  return IntOf(role);
-}
-
-DWORD StateOf(IAccessible* object, LONG id = CHILDID_SELF) {
-  Variant state;
-  EXPECT_EQ(object->get_accState(Id(id), state.put()), S_OK);
-  return static_cast<DWORD>(IntOf(state));
-}
-
-// The IAccessible inside a VT_DISPATCH answer.
-ComPtr<IAccessible> ObjectIn(const Variant& v) {
-  EXPECT_EQ(v.Type(), VT_DISPATCH);
-  return v.ToDispatch().As<IAccessible>();
-}
-
-ComPtr<IAccessible> ChildObject(IAccessible* parent, LONG id) {
-  ComPtr<IDispatch> child;
-  EXPECT_EQ(parent->get_accChild(Id(id), child.put()), S_OK);
-  return child.As<IAccessible>();
-}
+using testsupport::ChildObject;
+using testsupport::Id;
+using testsupport::IntOf;
+using testsupport::NameOf;
+using testsupport::ObjectIn;
+using testsupport::RoleOf;
+using testsupport::StateOf;
 
 class AccessibleObjectTest : public ::testing::Test {
  protected:

@@ -17,10 +17,12 @@
 #include "dui/controls/menu/menu.h"
 #include "dui/controls/menu/menu_popup_p.h"
 #include "dui/controls/menu/menu_window_p.h"
+#include "dui/core/host_accessible.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
 #include "tests/dui/desktop/menu_script.h"
 #include "tests/dui/core/probe_control.h"
+#include "tests/support/accessible_client.h"
 #include "tests/support/pixel_canvas.h"
 #include "tests/support/host_probe.h"
 
@@ -544,6 +546,80 @@ TEST_F(MenuTest, DisabledItemsShowDimmedAndIgnoreClicksTickedOnesShowTheTick) {
   EndWithEscape(script, [this] { return Gone(0); });
   OpenAndRun(menu, script);
   EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(MenuTest, ThePopupIsAnAccessibleMenuWhoseItemsAreChosenByTheirDefaultAction) {
+  int alpha = 0;
+  int beta = 0;
+  ExMenu menu;
+  ExMenu sub;
+  sub.AddItem("Inner");
+  menu.AddItem("Alpha(&A)", MenuItemOptions::Routine([&] { ++alpha; }));
+  menu.AddItem("", MenuItemOptions::Separator());
+  MenuItemOptions ticked = MenuItemOptions::Routine([&] { ++beta; });
+  ticked.state = kMenuItemTicked;
+  menu.AddItem("Beta(&B)", ticked);
+  MenuItemOptions off = MenuItemOptions::Routine([&] { ++alpha; });
+  off.state = kMenuItemDisabled;
+  menu.AddItem("Off", off);
+  menu.AddItem("More", MenuItemOptions::Submenu(sub));
+  Track(menu);
+  testsupport::WinEventRecorder recorder;
+  ASSERT_TRUE(recorder.Hooked());
+
+  struct Seen {
+    LONG role;
+    std::wstring name;
+    DWORD state;  // of the bits below
+    bool operator==(const Seen&) const = default;
+  };
+  constexpr DWORD kBits = STATE_SYSTEM_CHECKED | STATE_SYSTEM_HASPOPUP | STATE_SYSTEM_UNAVAILABLE;
+  std::vector<Seen> seen;
+  LONG popupRole = 0;
+  std::wstring shortcut;
+  HRESULT onDisabled = S_OK;
+  HRESULT onBeta = E_FAIL;
+  MenuScript script;
+  script.Until([this] { return Ready(0); }, "the popup")
+      .Do([&] {
+        const ComPtr<IAccessible> root = WindowAccessibleObject(PopupNo(0));
+        ASSERT_TRUE(root);
+        popupRole = testsupport::RoleOf(root.get());
+        for (const ComPtr<IAccessible>& item : testsupport::ChildObjects(root.get())) {
+          seen.push_back({testsupport::RoleOf(item.get()), testsupport::NameOf(item.get()),
+                          testsupport::StateOf(item.get()) & kBits});
+        }
+        const ComPtr<IAccessible> betaItem = testsupport::ChildObject(root.get(), 3);
+        Bstr keys;
+        betaItem->get_accKeyboardShortcut(testsupport::Id(CHILDID_SELF), keys.put());
+        shortcut = std::wstring(keys.View());
+        onDisabled = testsupport::ChildObject(root.get(), 4)->accDoDefaultAction(testsupport::Id(CHILDID_SELF));
+        onBeta = betaItem->accDoDefaultAction(testsupport::Id(CHILDID_SELF));
+      })
+      .Until([this] { return Gone(0); }, "the chain to close");
+  OpenAndRun(menu, script);
+
+  EXPECT_EQ(popupRole, ROLE_SYSTEM_MENUPOPUP);
+  const std::vector<Seen> expected = {
+      {ROLE_SYSTEM_MENUITEM, L"Alpha(A)", 0},
+      {ROLE_SYSTEM_SEPARATOR, L"", 0},
+      {ROLE_SYSTEM_MENUITEM, L"Beta(B)", STATE_SYSTEM_CHECKED},
+      {ROLE_SYSTEM_MENUITEM, L"Off", STATE_SYSTEM_UNAVAILABLE},
+      {ROLE_SYSTEM_MENUITEM, L"More", STATE_SYSTEM_HASPOPUP},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(shortcut, L"Alt+B");
+  EXPECT_EQ(onDisabled, E_FAIL);
+  EXPECT_EQ(onBeta, S_OK);
+  EXPECT_EQ(beta, 1) << "the default action chose the item";
+  EXPECT_EQ(alpha, 0);
+  // The popup's start and end, naming its client area.
+  const HWND popup = PopupNo(0);
+  const testsupport::HeardEvent start{EVENT_SYSTEM_MENUPOPUPSTART, popup, OBJID_CLIENT, CHILDID_SELF};
+  const testsupport::HeardEvent end{EVENT_SYSTEM_MENUPOPUPEND, popup, OBJID_CLIENT, CHILDID_SELF};
+  testsupport::HeadlessWindow::PumpUntil([&] { return recorder.Heard(end); }, 5000);
+  EXPECT_TRUE(recorder.Heard(start));
+  EXPECT_TRUE(recorder.Heard(end));
 }
 
 }  // namespace

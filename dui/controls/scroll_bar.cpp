@@ -5,6 +5,7 @@
 
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
 
 namespace tandrel {
 
@@ -211,7 +212,10 @@ void ExScrollBar::Notify() {
 
 // --- input ----------------------------------------------------------------
 
-POINT ExScrollBar::PointerNow() const noexcept { return CursorInClient(Window()); }
+POINT ExScrollBar::PointerNow() const noexcept {
+  const ExHost* host = Host();
+  return host != nullptr ? host->CursorPoint() : CursorInClient(Window());
+}
 
 void ExScrollBar::StopRepeat() noexcept { repeatTimer_.reset(); }
 

@@ -48,7 +48,7 @@ void HostCaption::Create() {
     title_ = factory.makeTitle(window, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
-    float x = static_cast<float>(core_.width - 12);
+    float x = core_.LogicalWidth() - 12;
     for (int bit : kCaptionButtonBits) {
       if ((style & bit) == 0) continue;
       const float width = bit == kStyleClose ? 39.0f : 28.0f;
@@ -65,7 +65,7 @@ void HostCaption::Create() {
 void HostCaption::Layout() {
   const int style = core_.style;
   if (style == 0) return;
-  float x = static_cast<float>(core_.width - 5);
+  float x = core_.LogicalWidth() - 5;
   if ((style & kStyleClose) != 0) x -= 12;
   for (ExControl* button : buttons_) {
     x -= 28;
@@ -89,7 +89,7 @@ POINT HostCaption::MinimumTrackSize() const noexcept {
   const int width = 1 + (style == 0 ? 20
                                     : 35 + 28 * CaptionButtonCount(style) +
                                           ((style & kStyleClose) != 0 ? 11 : 0));
-  return POINT{width, style != 0 ? 38 : 20};
+  return core_.scale.ToDevice(LogicalPoint{static_cast<float>(width), style != 0 ? 38.0f : 20.0f});
 }
 
 void HostCaption::Forget(const ExControl* control) noexcept { std::erase(buttons_, control); }

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "dui/core/dpi_scale.h"
+
 namespace tandrel {
 
 class ExControl;
@@ -52,8 +54,9 @@ using SuspendScope = Suspension::Scope;
 
 struct HostCore {
   HWND window = nullptr;
-  int width = 0;
+  int width = 0;   // the window's size in device pixels
   int height = 0;
+  DpiScale scale;  // the window's DPI: control bounds are logical, images device-sized
   int style = 0;      // caption style bits (kStyle*)
   int resizable = 0;  // 1: the border resizes the window
   Suspension suspension;
@@ -67,6 +70,9 @@ struct HostCore {
     return control != nullptr && live.count(control) != 0;
   }
   [[nodiscard]] bool Suspended() const noexcept { return suspension.Active(); }
+  // The window's size in logical units (the caption lays out in them).
+  [[nodiscard]] float LogicalWidth() const noexcept { return scale.ToLogical(width); }
+  [[nodiscard]] float LogicalHeight() const noexcept { return scale.ToLogical(height); }
 };
 
 }  // namespace tandrel

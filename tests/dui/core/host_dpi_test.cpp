@@ -4,6 +4,7 @@
 // suite is started at (tests/support/at_dpi.sh).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "dui/controls/button.h"
@@ -77,12 +78,18 @@ TEST_F(HostAtDpiTest, AClickAtTheDeviceCentreOfAButtonClicksIt) {
   EXPECT_EQ(host_.HitTest(337, 197), button.Handle());
 }
 
-// Device rows where a column of the image differs from the pixel below the
-// previous run: the starts of the row lines.
+// Device rows where a column of the image turns from its commonest pixel
+// (the rows' background) to another: the tops of the row lines.
 std::vector<int> LineStarts(Gdiplus::GpBitmap* image, int x, int fromY, int toY) {
+  std::map<Argb, int> counts;
+  for (int y = fromY; y < toY; ++y) ++counts[gdip::PixelAt(image, x, y).value_or(0)];
+  Argb plain = 0;
+  int most = 0;
+  for (const auto& [pixel, count] : counts) {
+    if (count > most) plain = pixel, most = count;
+  }
   std::vector<int> starts;
-  const Argb plain = gdip::PixelAt(image, x, fromY).value_or(0);
-  bool inLine = false;
+  bool inLine = true;  // a run cut off at the top does not count
   for (int y = fromY; y < toY; ++y) {
     const bool line = gdip::PixelAt(image, x, y).value_or(plain) != plain;
     if (line && !inLine) starts.push_back(y);
@@ -96,19 +103,22 @@ TEST_F(HostAtDpiTest, ListRowsAreDrawnAtTheirDeviceHeight) {
   ListViewOptions options;
   options.gridLines = 3;
   ASSERT_NE(list.Create(window_.hwnd(), 12, 30, 255, 257, options), nullptr);
-  list.InsertColumn(NewColumn{.width = 45});
-  list.InsertColumn(NewColumn{.width = 196});
+  NewColumn narrow;
+  narrow.width = 45;
+  list.InsertColumn(narrow);
+  NewColumn wide;
+  wide.width = 196;
+  list.InsertColumn(wide);
   for (int i = 0; i < 8; ++i) list.SetCellText(list.InsertRow(), "x");
   // The rows are laid out and drawn when the list's posted size change arrives.
   HeadlessWindow::Pump();
   list.Repaint();
-  const Rect first = list.RowRect(1);
-  const float logicalRow = list.RowRect(2).y - first.y;
+  const float logicalRow = list.RowRect(2).y - list.RowRect(1).y;
   ASSERT_GT(logicalRow, 10.0f);
   // In the second column, where no text is: only the row lines cross it.
   const int x = Device(200, dpi_);
   const std::vector<int> starts =
-      LineStarts(list.ExControl::Image(), x, Device(static_cast<int>(first.y) + 4, dpi_), Device(250, dpi_));
+      LineStarts(list.ExControl::Image(), x, Device(40, dpi_), Device(240, dpi_));
   ASSERT_GE(starts.size(), 4u);
   const double deviceRow = logicalRow * dpi_ / 96.0;
   for (std::size_t i = 1; i < starts.size(); ++i) {

@@ -165,7 +165,7 @@ tandrel_apply_screen_dpi() {
   [ -n "${TANDREL_DPI:-}" ] || return 0
   local key='HKCU\Control Panel\Desktop'
   _tandrel_saved_dpi=$(tandrel_wine reg query "$key" /v LogPixels 2>/dev/null </dev/null | tr -d '\r' |
-    awk '$1 == "LogPixels" { print $3 }')
+    awk '$1 == "LogPixels" { print $3 }') || true  # no value of its own: the query fails
   _tandrel_saved_dpi=${_tandrel_saved_dpi:-none}
   tandrel_wine reg add "$key" /v LogPixels /t REG_DWORD /d "$TANDREL_DPI" /f >/dev/null 2>&1 </dev/null
 }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -145,6 +146,7 @@ void MainWindow::Parts::Construct() {
 
   AttachOptions attach;
   attach.skin = SkinImageBytes();
+  attach.scaledSkins = ScaledSkinImages();
   attach.style = kCaptionStyle;
   attach.alpha = 255;
   attach.blur = 1;
@@ -152,9 +154,9 @@ void MainWindow::Parts::Construct() {
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
 
-  RECT client{};
-  GetClientRect(window, &client);
-  coverPanel.Create(window, 0, 0, client.right, client.bottom);
+  // The window's whole client area, in the logical units controls use.
+  coverPanel.Create(window, 0, 0, static_cast<int>(std::lround(host.LogicalWidth())),
+                    static_cast<int>(std::lround(host.LogicalHeight())));
 
   LabelOptions titleOptions;
   titleOptions.text = title;
@@ -164,7 +166,13 @@ void MainWindow::Parts::Construct() {
   titleOptions.textColor = kTitleColor;  // white on the skin's caption band
   titleLabel.Create(window, 30, 8, 270, 20, titleOptions);
 
-  HICON icon = LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource));
+  // The icon image nearest the picture's device size (the icon has 16 to 48 pixels).
+  const DpiScale scale = host.Scale();
+  HICON icon = scale.IsIdentity()
+                   ? LoadIconW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource))
+                   : static_cast<HICON>(LoadImageW(ToolkitInstance(), MAKEINTRESOURCEW(kWindowIconResource),
+                                                   IMAGE_ICON, scale.ToDevice(20), scale.ToDevice(20),
+                                                   LR_SHARED));
   iconPicture.CreateFromIcon(window, 12, 9, 20, 20, icon);
 
   ListViewOptions results;

@@ -16,6 +16,11 @@ std::vector<std::uint8_t> ResourceBytes(int id) {
 
 std::vector<std::uint8_t> SkinImageBytes() { return ResourceBytes(kSkinResource); }
 
+ScaledSkins ScaledSkinImages() {
+  return ScaledSkins{{ArtworkScale::k150, ResourceBytes(kSkin150Resource)},
+                     {ArtworkScale::k200, ResourceBytes(kSkin200Resource)}};
+}
+
 std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon) {
   return ResourceBytes(kMenuIconResourceBase + static_cast<int>(icon));
 }

@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "app/window_options.h"
+#include "dui/core/host_composer.h"
 
 namespace tandrel {
 
 inline constexpr int kSkinResource = 201;
+inline constexpr int kSkin150Resource = 202;
+inline constexpr int kSkin200Resource = 203;
 inline constexpr int kMenuIconResourceBase = 210;  // + WindowMenuIcon
 
 // The bytes of an RCDATA resource of the program; empty when it is missing.
 [[nodiscard]] std::vector<std::uint8_t> ResourceBytes(int id);
 [[nodiscard]] std::vector<std::uint8_t> SkinImageBytes();
+// The skin drawn at 1.5x and 2x, for windows at other DPIs.
+[[nodiscard]] ScaledSkins ScaledSkinImages();
 [[nodiscard]] std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon);
 
 }  // namespace tandrel

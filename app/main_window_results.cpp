@@ -5,6 +5,7 @@
 #include "app/window_options.h"
 #include "dui/controls/button.h"
 #include "dui/controls/list_view/list_view.h"
+#include "dui/core/host.h"
 
 namespace tandrel {
 
@@ -35,8 +36,13 @@ void ResultsListMenu::Show(HWND owner, LPARAM where) {
   if (where == -1) {
     // From the keyboard: near the list's top left corner, below its header.
     const Rect bounds = list_.Bounds();
+    const ExHost* host = ExHost::FromWindow(owner);
     at = {static_cast<LONG>(bounds.x + 20), static_cast<LONG>(bounds.y + 30)};
-    ClientToScreen(owner, &at);
+    if (host != nullptr) {
+      at = host->ScreenPoint(bounds.x + 20, bounds.y + 30);
+    } else {
+      ClientToScreen(owner, &at);
+    }
     menu_.PopupFromKeyboard(owner, at);
     return;
   }

@@ -7,11 +7,14 @@
 #   X display, a sample keyword is typed, Start pressed and the harvest
 #   waited for; then a screenshot is saved and the output file and its first
 #   titles are printed.
-# TANDREL_DEMO_PORT picks the service's port (default 8765).
+# TANDREL_DEMO_PORT picks the service's port (default 8765). TANDREL_DPI
+# (120, 144, 192, ...) runs the window at that screen DPI; the screenshot is
+# then tandrel-window-<dpi>.png.
 set -euo pipefail
 user_display="${DISPLAY:-}"
 source "$(dirname "$0")/session.sh"
 
+tandrel_apply_screen_dpi
 port="${TANDREL_DEMO_PORT:-8765}"
 work="$BUILD_DIR/run"
 mkdir -p "$work"
@@ -62,7 +65,7 @@ for _ in $(seq 1 240); do
   [ "$quiet" -ge 6 ] && break
   sleep 0.5
 done
-shot="$work/tandrel-window.png"
+shot="$work/tandrel-window${TANDREL_DPI:+-$TANDREL_DPI}.png"
 tandrel_window_shot "$shot"
 tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
 wait "$window_pid" 2>/dev/null || true

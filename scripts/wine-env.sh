@@ -20,6 +20,8 @@ export WINEARCH=win64
 _tandrel_pids=()
 tandrel_stop_started() {
   local pid
+  # The prefix's own DPI back while its server still runs.
+  tandrel_restore_screen_dpi
   # Every Wine process of the session (services, desktop) ends with it, so none
   # is left behind holding a display that is about to go.
   if [ "${#_tandrel_pids[@]}" -gt 0 ]; then "$WINESERVER" -k >/dev/null 2>&1 || true; fi
@@ -152,9 +154,36 @@ tandrel_find_main_window() {
   WINDOW_X=$X
   WINDOW_Y=$Y
 }
-# Clicks a client point of the main window: tandrel_click x y [repeat]
+# The screen DPI the session's programs see: TANDREL_DPI (96 when unset).
+TANDREL_SCREEN_DPI=${TANDREL_DPI:-96}
+# A logical length (1/96 inch) in device pixels at that DPI: tandrel_px <n>
+tandrel_px() { echo $((($1 * TANDREL_SCREEN_DPI + 48) / 96)); }
+# Gives the prefix the screen DPI TANDREL_DPI (LogPixels) until the session
+# ends; nothing without TANDREL_DPI.
+_tandrel_saved_dpi=
+tandrel_apply_screen_dpi() {
+  [ -n "${TANDREL_DPI:-}" ] || return 0
+  local key='HKCU\Control Panel\Desktop'
+  _tandrel_saved_dpi=$(tandrel_wine reg query "$key" /v LogPixels 2>/dev/null </dev/null | tr -d '\r' |
+    awk '$1 == "LogPixels" { print $3 }') || true  # no value of its own: the query fails
+  _tandrel_saved_dpi=${_tandrel_saved_dpi:-none}
+  tandrel_wine reg add "$key" /v LogPixels /t REG_DWORD /d "$TANDREL_DPI" /f >/dev/null 2>&1 </dev/null
+}
+tandrel_restore_screen_dpi() {
+  [ -n "$_tandrel_saved_dpi" ] || return 0
+  local key='HKCU\Control Panel\Desktop'
+  if [ "$_tandrel_saved_dpi" = none ]; then
+    tandrel_wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 </dev/null || true
+  else
+    tandrel_wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((_tandrel_saved_dpi))" /f \
+      >/dev/null 2>&1 </dev/null || true
+  fi
+  _tandrel_saved_dpi=
+}
+# Clicks a (logical) client point of the main window: tandrel_click x y [repeat]
 tandrel_click() {
-  xdotool mousemove $((WINDOW_X + $1)) $((WINDOW_Y + $2)) click --repeat "${3:-1}" --delay 60 1
+  xdotool mousemove $((WINDOW_X + $(tandrel_px "$1"))) $((WINDOW_Y + $(tandrel_px "$2"))) \
+    click --repeat "${3:-1}" --delay 60 1
 }
 # The main window's points a person uses.
 TANDREL_KEYWORD_BOX=(337 100)
@@ -191,5 +220,5 @@ tandrel_enter_keyword() {
 }
 # Saves the main window's pixels as a PNG: tandrel_window_shot <file>
 tandrel_window_shot() {
-  import -window root -crop "414x326+$WINDOW_X+$WINDOW_Y" +repage "$1"
+  import -window root -crop "$(tandrel_px 414)x$(tandrel_px 326)+$WINDOW_X+$WINDOW_Y" +repage "$1"
 }

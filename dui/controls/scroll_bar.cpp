@@ -6,6 +6,7 @@
 #include "dui/controls/paint_routines.h"
 #include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
 
 namespace tandrel {
 
@@ -212,7 +213,10 @@ void ExScrollBar::Notify() {
 
 // --- input ----------------------------------------------------------------
 
-POINT ExScrollBar::PointerNow() const noexcept { return CursorInClient(Window()); }
+POINT ExScrollBar::PointerNow() const noexcept {
+  const ExHost* host = Host();
+  return host != nullptr ? host->CursorPoint() : CursorInClient(Window());
+}
 
 void ExScrollBar::StopRepeat() noexcept { repeatTimer_.reset(); }
 

@@ -62,7 +62,7 @@ ExControl* ExControl::Attach(ControlParent parent, const ControlAttachOptions& o
     } else {
       SetParent(under);
     }
-    image_.Make(bounds_.width, bounds_.height);
+    image_.Make(bounds_.width, bounds_.height, Scale());
     transition_.Reset(options.frameInterval, options.frameCount, options.transitionKind);
     SendEvent(WM_CREATE, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));
     SendEvent(WM_PAINT, reinterpret_cast<WPARAM>(Image()), reinterpret_cast<LPARAM>(Graphics()));

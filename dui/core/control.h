@@ -192,6 +192,10 @@ class ExControl : public AccessibleNode {
   // --- toolkit side: the host, the paint routines and derived classes -----
 
   [[nodiscard]] ExHost* Host() const noexcept { return host_; }
+  // The DPI of the host's window (96 while detached); the image is drawn at it.
+  [[nodiscard]] DpiScale Scale() const noexcept;
+  // A new image at the host's scale (its DPI changed): EXM_RESIZED and WM_PAINT follow.
+  void Rescale();
   [[nodiscard]] ControlKind Kind() const noexcept { return kind_; }
   [[nodiscard]] int Refresh() const noexcept { return refresh_; }
   [[nodiscard]] ExControl* FirstChild() const noexcept { return firstChild_; }

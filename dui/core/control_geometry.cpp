@@ -41,7 +41,7 @@ bool ExControl::ApplyMove(std::optional<float> x, std::optional<float> y,
   ShiftDescendants(next.x - previousBounds_.x, next.y - previousBounds_.y);
   if (resized && handle_ != nullptr) {
     image_.Release();
-    image_.Make(next.width, next.height);
+    image_.Make(next.width, next.height, Scale());
     const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(next.width));
     const auto h = static_cast<LPARAM>(static_cast<INT_PTR>(next.height));
     SendEvent(EXM_RESIZED, w, h);
@@ -90,6 +90,21 @@ int ExControl::Height(std::optional<int> value) {
     Move(std::nullopt, std::nullopt, std::nullopt, static_cast<float>(*value));
   }
   return static_cast<int>(Bounds().height);
+}
+
+DpiScale ExControl::Scale() const noexcept {
+  return host_ != nullptr ? host_->Scale() : DpiScale();
+}
+
+void ExControl::Rescale() {
+  if (handle_ == nullptr) return;
+  image_.Release();
+  image_.DropSnapshot();
+  image_.Make(bounds_.width, bounds_.height, Scale());
+  const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(bounds_.width));
+  const auto h = static_cast<LPARAM>(static_cast<INT_PTR>(bounds_.height));
+  DispatchEvent(this, EXM_RESIZED, w, h);
+  DispatchEvent(this, WM_PAINT, w, h);
 }
 
 Gdiplus::PointF ExControl::LocalPoint(POINT client) const noexcept {

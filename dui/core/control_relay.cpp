@@ -2,6 +2,7 @@
 // relayed there from anywhere, and repaint requests.
 #include "dui/core/control.h"
 
+#include <cmath>
 #include <memory>
 
 #include "dui/core/control_word.h"
@@ -21,6 +22,11 @@ LRESULT DispatchEvent(ExControl* control, ControlEvent event) {
     // The wheel's point is on the screen, the buttons' in the client area.
     if (event.code == WM_MOUSEWHEEL && control->Window() != nullptr) {
       ScreenToClient(control->Window(), &event.mouse->client);
+      const DpiScale scale = control->Scale();
+      if (!scale.IsIdentity()) {
+        const LogicalPoint p = scale.ToLogical(event.mouse->client);
+        event.mouse->client = POINT{std::lround(p.x), std::lround(p.y)};
+      }
     }
     event.mouse->local = control->LocalPoint(event.mouse->client);
   }

@@ -74,6 +74,18 @@ const wchar_t* ArtworkSuffix(ArtworkScale scale) noexcept {
   return L"";
 }
 
+bool DeclareDpiAwareness() noexcept {
+  using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  if (user32 != nullptr) {
+    const auto setContext = reinterpret_cast<SetContextFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    if (setContext != nullptr && setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return true;
+  }
+  // Refused (Wine 8 refuses v2) or missing: system awareness.
+  return ::SetProcessDPIAware() != FALSE;
+}
+
 std::optional<int> DpiFromWindowApi(HWND window) noexcept {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
@@ -91,6 +103,23 @@ int DpiFromDeviceCaps(HWND window) noexcept {
   WindowDc dc(window);
   if (!dc) return 0;
   return ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+}
+
+int QueryPointDpi(POINT screen) noexcept {
+  // MDT_EFFECTIVE_DPI; through GetProcAddress, shcore is Windows 8.1 and later.
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  HMONITOR monitor = ::MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST);
+  HMODULE shcore = ::GetModuleHandleW(L"shcore.dll");
+  if (shcore == nullptr) shcore = ::LoadLibraryW(L"shcore.dll");  // stays loaded: a system module
+  if (shcore != nullptr && monitor != nullptr) {
+    const auto fn = reinterpret_cast<GetDpiForMonitorFn>(
+        reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0;
+    UINT y = 0;
+    if (fn != nullptr && SUCCEEDED(fn(monitor, 0, &x, &y)) && x > 0) return static_cast<int>(x);
+  }
+  const int dpi = DpiFromDeviceCaps(nullptr);
+  return dpi > 0 ? dpi : DpiScale::kBaseDpi;
 }
 
 int QueryWindowDpi(HWND window) noexcept {

@@ -82,12 +82,19 @@ class DpiScale {
 
 // ---- the DPI a window is shown at ----
 
+// Declares the process DPI-aware when its manifest has not: per monitor v2
+// where the system has it, else system awareness. True when either call took.
+bool DeclareDpiAwareness() noexcept;
+
 // GetDpiForWindow when user32 has it (Windows 10 1607 and later, Wine);
 // empty when the function is missing or answers 0.
 [[nodiscard]] std::optional<int> DpiFromWindowApi(HWND window) noexcept;
 // LOGPIXELSX of the window's DC (the screen's for a null window): the system
 // DPI, which older systems have in place of a per-window DPI.
 [[nodiscard]] int DpiFromDeviceCaps(HWND window) noexcept;
+// The DPI of the monitor that holds a screen point (GetDpiForMonitor where
+// the system has it), else the system DPI; 96 when nothing answers.
+[[nodiscard]] int QueryPointDpi(POINT screen) noexcept;
 // The first of the two that answers; 96 when neither does.
 [[nodiscard]] int QueryWindowDpi(HWND window) noexcept;
 [[nodiscard]] inline DpiScale ScaleForWindow(HWND window) noexcept { return DpiScale(QueryWindowDpi(window)); }

@@ -1,5 +1,9 @@
 #include "dui/core/host.h"
 
+#include <windowsx.h>
+
+#include <cmath>
+
 #include "dui/core/accessible_object.h"
 #include "dui/core/control.h"
 #include "dui/core/posted_payload.h"
@@ -107,11 +111,12 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       const RECT work = WorkArea();
-      // 7 pixels on each side are the transparent shadow margin.
-      info->ptMaxSize.x = work.right - work.left + 14;
-      info->ptMaxSize.y = work.bottom - work.top + 14;
-      info->ptMaxPosition.x = work.left - 7;
-      info->ptMaxPosition.y = work.top - 7;
+      // 7 logical pixels on each side are the transparent shadow margin.
+      const int margin = core_.scale.ToDevice(7);
+      info->ptMaxSize.x = work.right - work.left + 2 * margin;
+      info->ptMaxSize.y = work.bottom - work.top + 2 * margin;
+      info->ptMaxPosition.x = work.left - margin;
+      info->ptMaxPosition.y = work.top - margin;
       info->ptMinTrackSize = caption_.MinimumTrackSize();
       result = 0;
       return true;
@@ -157,17 +162,21 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       return false;
     }
     case WM_MOUSEMOVE:
-      input_.OnMouseMove(wparam, lparam);
+      input_.OnMouseMove(wparam, LogicalMouse(lparam));
       return false;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      input_.OnMouse(message, wparam, lparam);
+      input_.OnMouse(message, wparam, LogicalMouse(lparam));
       return false;
     case WM_LBUTTONDBLCLK:
       // The second click of a double click is a press that says so.
-      input_.OnDoubleClick(wparam, lparam);
+      input_.OnDoubleClick(wparam, LogicalMouse(lparam));
+      result = 0;
+      return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       result = 0;
       return true;
     case WM_MOUSELEAVE:
@@ -264,6 +273,8 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   windowStyle |= WS_POPUP;
 
   core_.window = window;
+  core_.scale = ScaleForWindow(window);
+  composer_.SetScaledSkins(options.scaledSkins.value_or(ScaledSkins{}));
   SetWindowProperty(window, kHostProperty, reinterpret_cast<std::intptr_t>(this));
   HCURSOR cursor = tandrel::DefaultCursor();
   input_.DefaultCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
@@ -350,6 +361,54 @@ void ExHost::Forget(const ExControl* control) noexcept {
   core_.live.erase(control);
 }
 
+LPARAM ExHost::LogicalMouse(LPARAM lparam) const noexcept {
+  if (core_.scale.IsIdentity()) return lparam;
+  const LogicalPoint p = core_.scale.ToLogical(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  return MAKELPARAM(static_cast<short>(std::lround(p.x)), static_cast<short>(std::lround(p.y)));
+}
+
+POINT ExHost::ScreenPoint(float x, float y) const noexcept {
+  POINT point = core_.scale.ToDevice(LogicalPoint{x, y});
+  if (core_.window != nullptr) ClientToScreen(core_.window, &point);
+  return point;
+}
+
+POINT ExHost::CursorPoint() const noexcept {
+  const POINT device = CursorInClient(core_.window);
+  if (core_.scale.IsIdentity()) return device;
+  const LogicalPoint p = core_.scale.ToLogical(device);
+  return POINT{std::lround(p.x), std::lround(p.y)};
+}
+
+void ExHost::OnDpiChanged(int dpi, const RECT* suggested) {
+  const DpiScale scale(dpi);
+  if (scale == core_.scale) return;
+  {
+    // Nothing is composed while the images are half made.
+    const SuspendScope hold(core_.suspension);
+    core_.scale = scale;
+    composer_.LoadSkinImage();
+    std::vector<ExControl*> all;
+    auto collect = [&all](auto&& self, ExControl* first) -> void {
+      for (ExControl* c = first; c != nullptr; c = c->Next()) {
+        all.push_back(c);
+        self(self, c->FirstChild());
+      }
+    };
+    collect(collect, core_.firstTop);
+    for (ExControl* control : all) {
+      if (Owns(control)) control->Rescale();
+    }
+  }
+  if (suggested != nullptr) {
+    // WM_SIZE rebuilds the window images when the size changes.
+    SetWindowPos(core_.window, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  composer_.Resize();
+}
+
 void ExHost::OnSize(WPARAM sizeType) {
   if (sizeType == SIZE_MINIMIZED) return;
   RECT rect{};
@@ -387,6 +446,8 @@ int ExHost::BorderStyle(std::optional<int> style) { return composer_.BorderStyle
 void ExHost::RebuildSkin(std::optional<std::span<const std::uint8_t>> imageBytes,
                          std::optional<COLORREF> colour, int presentMode, bool quiet) {
   TANDREL_EXPECT_WINDOW_THREAD(core_.window);
+  // A new skin comes without copies for other DPIs.
+  if (imageBytes) composer_.SetScaledSkins({});
   composer_.RebuildSkin(imageBytes, colour, presentMode, quiet);
 }
 

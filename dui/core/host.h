@@ -52,6 +52,7 @@ struct AttachOptions {
   std::optional<int> blur;                        // default: 1 on major version 6
   std::optional<RECT> nineGrid;                   // stretchable centre for border style 1
   std::optional<HWND> shareWindow;                // take skin and colour from this host
+  std::optional<ScaledSkins> scaledSkins;         // the skin drawn at 1.5x and 2x; default none
 };
 
 // A result other than -1 becomes the message result and ends processing;
@@ -125,8 +126,12 @@ class ExHost {
   void RedrawRect(const Rect& rect, int mode);
   void Compose(const Rect& rect, bool present);
   void Present(std::optional<Rect> rect = {});
-  // The control under a client point: visible, enabled, deepest; or null.
+  // The control under a (logical) client point: visible, enabled, deepest; or null.
   [[nodiscard]] ExControl* HitTest(float x, float y) const noexcept { return input_.HitTest(x, y); }
+  // A logical client point on the screen (device pixels), for popups and the caret.
+  [[nodiscard]] POINT ScreenPoint(float x, float y) const noexcept;
+  // The mouse pointer in logical client units.
+  [[nodiscard]] POINT CursorPoint() const noexcept;
   [[nodiscard]] bool Suspended() const noexcept { return core_.Suspended(); }
   // Holds or releases the caller's suspension of composition, presentation
   // and mouse input. Holds nest: the host resumes when the toolkit's own
@@ -143,8 +148,13 @@ class ExHost {
   [[nodiscard]] ExControl* FirstTopLevel() const noexcept { return core_.firstTop; }
   [[nodiscard]] ExControl* LastTopLevel() const noexcept { return core_.lastTop; }
   [[nodiscard]] CaptionStyle Style() const noexcept { return core_.style; }
+  // The window's size in device pixels.
   [[nodiscard]] int Width() const noexcept { return core_.width; }
   [[nodiscard]] int Height() const noexcept { return core_.height; }
+  // The window's DPI; controls, hit testing and mouse points are logical.
+  [[nodiscard]] DpiScale Scale() const noexcept { return core_.scale; }
+  [[nodiscard]] float LogicalWidth() const noexcept { return core_.LogicalWidth(); }
+  [[nodiscard]] float LogicalHeight() const noexcept { return core_.LogicalHeight(); }
   [[nodiscard]] int Resizable() const noexcept { return core_.resizable; }
   [[nodiscard]] const std::vector<ExControl*>& CaptionButtons() const noexcept {
     return caption_.Buttons();
@@ -189,6 +199,10 @@ class ExHost {
   // Detach's work, done while the host is held suspended.
   void DetachParts(HWND window);
   void OnSize(WPARAM sizeType);
+  // WM_DPICHANGED: the suggested rectangle, then every image at the new scale.
+  void OnDpiChanged(int dpi, const RECT* suggested);
+  // Mouse words from device to logical client units (as they are at 96 DPI).
+  [[nodiscard]] LPARAM LogicalMouse(LPARAM lparam) const noexcept;
   LRESULT OnMoved(ExControl* control, LPARAM redraw);
 
   HostCore core_;

@@ -50,7 +50,7 @@ void HostCaption::Create() {
     title_ = factory.makeTitle(window, WideToGbk(text), Rect{0, 9, 0, 18});
   }
   if (factory.makeCaptionButton) {
-    float x = static_cast<float>(core_.width - 12);
+    float x = core_.LogicalWidth() - 12;
     for (CaptionStyle bit : kCaptionButtonBits) {
       if (!HasAnyFlag(style, bit)) continue;
       const float width = bit == CaptionStyle::kClose ? 39.0f : 28.0f;
@@ -67,7 +67,7 @@ void HostCaption::Create() {
 void HostCaption::Layout() {
   const CaptionStyle style = core_.style;
   if (style == CaptionStyle::kNone) return;
-  float x = static_cast<float>(core_.width - 5);
+  float x = core_.LogicalWidth() - 5;
   if (HasAnyFlag(style, CaptionStyle::kClose)) x -= 12;
   for (ExControl* button : buttons_) {
     x -= 28;
@@ -92,7 +92,7 @@ POINT HostCaption::MinimumTrackSize() const noexcept {
   const int width = 1 + (none ? 20
                               : 35 + 28 * CaptionButtonCount(style) +
                                     (HasAnyFlag(style, CaptionStyle::kClose) ? 11 : 0));
-  return POINT{width, none ? 20 : 38};
+  return core_.scale.ToDevice(LogicalPoint{static_cast<float>(width), none ? 20.0f : 38.0f});
 }
 
 void HostCaption::Forget(const ExControl* control) noexcept { std::erase(buttons_, control); }

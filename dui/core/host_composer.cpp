@@ -1,6 +1,7 @@
 #include "dui/core/host_composer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "dui/core/control.h"
@@ -67,6 +68,30 @@ class ClipScope {
 };
 
 }  // namespace
+
+// --- logical and device -----------------------------------------------------
+
+Rect HostComposer::DeviceArea(const Rect& logical) const noexcept {
+  const DpiScale& scale = core_.scale;
+  if (scale.IsIdentity()) return logical;
+  // Grown to whole pixels: a control's image may reach a pixel past its rounded edge.
+  const double f = scale.Factor();
+  const double left = std::floor(logical.x * f);
+  const double top = std::floor(logical.y * f);
+  const double right = std::ceil((static_cast<double>(logical.x) + logical.width) * f);
+  const double bottom = std::ceil((static_cast<double>(logical.y) + logical.height) * f);
+  return Rect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+              static_cast<float>(bottom - top)};
+}
+
+Rect HostComposer::Placement(const Rect& bounds, Gdiplus::GpImage* image) const noexcept {
+  const DpiScale& scale = core_.scale;
+  if (scale.IsIdentity() || image == nullptr) return bounds;
+  // Pixel for pixel at the device pixel of the control's corner.
+  const gdip::ImageSize size = gdip::SizeOf(image);
+  return Rect{static_cast<float>(scale.ToDevice(bounds.x)), static_cast<float>(scale.ToDevice(bounds.y)),
+              static_cast<float>(size.width), static_cast<float>(size.height)};
+}
 
 // --- surfaces -----------------------------------------------------------
 
@@ -204,13 +229,14 @@ void HostComposer::PresentFrame() {
 void HostComposer::Compose(const Rect& rect, bool present) {
   if (core_.Suspended() || memory_.graphics() == nullptr) return;
   Gdiplus::GpGraphics* graphics = memory_.graphics();
+  const Rect device = DeviceArea(rect);
   if (clip_) {
     gdip::ClipToRegion(graphics, clip_.get());
-    gdip::ClipToRect(graphics, ToGp(rect), Gdiplus::CombineModeIntersect);
+    gdip::ClipToRect(graphics, ToGp(device), Gdiplus::CombineModeIntersect);
   } else {
-    gdip::ClipToRect(graphics, ToGp(rect));
+    gdip::ClipToRect(graphics, ToGp(device));
   }
-  const RECT area = ToRECT(rect);
+  const RECT area = ToRECT(device);
   BitBlt(memory_.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top,
          background_.dc(), area.left, area.top, SRCCOPY);
   ComposeList(core_.firstTop, rect);
@@ -226,9 +252,9 @@ void HostComposer::ComposeList(ExControl* first, const Rect& dirty) {
     const auto alpha = static_cast<float>(v.alpha);
     if (v.disabled != 0) {
       const bool dim = DispatchEvent(c, EXM_QUERYDIMMED, 0, 1) == -1;
-      DrawAtAlpha(graphics, c->Image(), v.bounds, dim ? alpha * 0.5f : alpha);
+      DrawAtAlpha(graphics, c->Image(), Placement(v.bounds, c->Image()), dim ? alpha * 0.5f : alpha);
     } else if (!c->TransitionRunning()) {
-      DrawAtAlpha(graphics, c->Image(), v.bounds, alpha);
+      DrawAtAlpha(graphics, c->Image(), Placement(v.bounds, c->Image()), alpha);
     } else {
       DrawTransition(c, v);
     }
@@ -236,7 +262,7 @@ void HostComposer::ComposeList(ExControl* first, const Rect& dirty) {
       // Children never draw outside their parent. The clip is saved whole
       // (not as its bounds) so the rounded frame clip survives.
       ClipScope scope(graphics);
-      gdip::ClipToRect(graphics, ToGp(v.bounds), Gdiplus::CombineModeIntersect);
+      gdip::ClipToRect(graphics, ToGp(DeviceArea(v.bounds)), Gdiplus::CombineModeIntersect);
       ComposeList(c->FirstChild(), dirty);
     }
   }
@@ -245,7 +271,7 @@ void HostComposer::ComposeList(ExControl* first, const Rect& dirty) {
 void HostComposer::DrawTransition(ExControl* c, const ControlView& v) {
   Gdiplus::GpGraphics* graphics = memory_.graphics();
   const Gdiplus::RectF clip = gdip::VisibleClipBounds(graphics).value_or(Gdiplus::RectF());
-  const Rect& b = v.bounds;
+  const Rect b = Placement(v.bounds, c->Image());
   TransitionInfo info{memory_.dc(), graphics,      ScratchDc(), ScratchGraphics(),
                       c->Image(),   c->Snapshot(), b.x,         b.y,
                       b.width,      b.height,      clip.X,      clip.Y};
@@ -311,10 +337,10 @@ void HostComposer::SnapshotList(ExControl* first, bool quiet) {
     const ControlView v = c->View();
     const auto alpha = static_cast<float>(v.alpha);
     const bool dim = v.disabled != 0 && DispatchEvent(c, EXM_QUERYDIMMED, 0, 1) == -1;
-    DrawAtAlpha(graphics, c->Image(), v.bounds, dim ? alpha * 0.5f : alpha);
+    DrawAtAlpha(graphics, c->Image(), Placement(v.bounds, c->Image()), dim ? alpha * 0.5f : alpha);
     if (c->FirstChild() != nullptr) {
       ClipScope scope(graphics);
-      gdip::ClipToRect(graphics, ToGp(v.bounds), Gdiplus::CombineModeIntersect);
+      gdip::ClipToRect(graphics, ToGp(DeviceArea(v.bounds)), Gdiplus::CombineModeIntersect);
       SnapshotList(c->FirstChild(), quiet);
     }
   }
@@ -326,7 +352,7 @@ void HostComposer::Present(std::optional<Rect> rect) {
   if (core_.Suspended() || !memory_) return;
   gp::GdipFlush(memory_.graphics(), Gdiplus::FlushIntentionSync);
   if (settings_.alpha == -1) {
-    const RECT area = rect ? ToRECT(*rect) : RECT{0, 0, core_.width, core_.height};
+    const RECT area = rect ? ToRECT(DeviceArea(*rect)) : RECT{0, 0, core_.width, core_.height};
     BitBlt(windowDc_.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
            memory_.dc(), area.left, area.top, SRCCOPY);
   } else {

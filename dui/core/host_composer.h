@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "dui/core/dpi_scale.h"
 #include "dui/core/drawing.h"
 #include "dui/core/handles.h"
 #include "dui/core/host_core.h"
@@ -26,6 +27,9 @@ namespace tandrel {
 
 class ExControl;
 struct ControlView;
+
+// Copies of the skin drawn for other DPIs, by artwork scale (PNG bytes).
+using ScaledSkins = std::vector<std::pair<ArtworkScale, std::vector<std::uint8_t>>>;
 
 using BackgroundPainter =
     std::function<void(HWND window, Gdiplus::GpGraphics* graphics, int width, int height)>;
@@ -86,6 +90,14 @@ class HostComposer {
   // A tick of one of the composer's timers; false when the identifier is none of them.
   bool OnTimer(UINT_PTR id);
 
+  // The skin copies the window draws at other DPIs; a new 1x skin without
+  // copies (RebuildSkin with bytes) needs SetScaledSkins({}) first.
+  void SetScaledSkins(ScaledSkins skins);
+  // Reloads the skin copy of the window's DPI (the DPI changed).
+  void LoadSkinImage();
+  // Skin image pixels per logical unit: 1, or the scale of the copy drawn.
+  [[nodiscard]] double SkinFactor() const noexcept { return skinFactor_; }
+
   void SetBackgroundPainter(BackgroundPainter routine) { backgroundPainter_ = std::move(routine); }
   void ShadowColor(COLORREF rgb) noexcept { shadowColor_ = rgb; }
   int BorderStyle(std::optional<int> style);
@@ -107,6 +119,11 @@ class HostComposer {
   [[nodiscard]] int PushCount() const noexcept { return pushCount_; }
 
  private:
+  // A logical area in device pixels (grown to whole ones); as is at 96 DPI.
+  [[nodiscard]] Rect DeviceArea(const Rect& logical) const noexcept;
+  // Where a control's image goes on the window image: its bounds at 96 DPI,
+  // else its own pixel size at the device pixel of its corner.
+  [[nodiscard]] Rect Placement(const Rect& bounds, Gdiplus::GpImage* image) const noexcept;
   bool MakeSurfaces();
   void Flush();
   // The area is composed; it reaches the screen now or at the end of the frame.
@@ -120,6 +137,10 @@ class HostComposer {
                 std::optional<COLORREF> colour);
   // Returns the frame clip it leaves on the graphics (none for border style 1).
   RegionHandle DrawSkin();
+  // Where the skin goes in image mode 0: at (5, 5) in its logical size.
+  [[nodiscard]] Rect SkinPlacement(float imageWidth, float imageHeight) const noexcept;
+  // A logical length of the frame in device pixels.
+  [[nodiscard]] int Px(int logical) const noexcept { return core_.scale.ToDevice(logical); }
   void DrawFrame();
   void DrawShadow();
   void SnapshotControls(bool quiet);
@@ -137,6 +158,9 @@ class HostComposer {
   Surface fade_;        // the image before a skin change, during the cross-fade
   ImageHandle ownSkin_;              // the skin this host made itself
   Gdiplus::GpImage* skin_ = nullptr;  // ownSkin_'s, or the share window's
+  std::vector<std::uint8_t> skinBytes_;  // the 1x skin the window was given
+  ScaledSkins scaledSkins_;
+  double skinFactor_ = 1.0;
   RegionHandle clip_;   // inside the frame: controls never draw over it
   COLORREF backgroundColor_ = 0;
   COLORREF shadowColor_ = 0;

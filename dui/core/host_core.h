@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dui/core/caption_style.h"
+#include "dui/core/dpi_scale.h"
 
 namespace tandrel {
 
@@ -55,8 +56,9 @@ using SuspendScope = Suspension::Scope;
 
 struct HostCore {
   HWND window = nullptr;
-  int width = 0;
+  int width = 0;   // the window's size in device pixels
   int height = 0;
+  DpiScale scale;  // the window's DPI: control bounds are logical, images device-sized
   CaptionStyle style = CaptionStyle::kNone;  // what the caption shows
   int resizable = 0;  // 1: the border resizes the window
   Suspension suspension;
@@ -75,6 +77,9 @@ struct HostCore {
     return Owns(control) ? control : nullptr;
   }
   [[nodiscard]] bool Suspended() const noexcept { return suspension.Active(); }
+  // The window's size in logical units (the caption lays out in them).
+  [[nodiscard]] float LogicalWidth() const noexcept { return scale.ToLogical(width); }
+  [[nodiscard]] float LogicalHeight() const noexcept { return scale.ToLogical(height); }
 };
 
 }  // namespace tandrel

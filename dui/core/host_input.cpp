@@ -315,8 +315,9 @@ bool HostInput::BorderFilter(UINT message, LPARAM lparam) {
   }
   const int x = GET_X_LPARAM(lparam);
   const int y = GET_Y_LPARAM(lparam);
-  const int w = core_.width;
-  const int h = core_.height;
+  // Logical, as the mouse words are.
+  const auto w = static_cast<int>(core_.LogicalWidth());
+  const auto h = static_cast<int>(core_.LogicalHeight());
   int zone = 0;
   int cursor = 0;  // IDC_* as a number: the wide loader takes it
   if (y <= 7) {
@@ -523,8 +524,10 @@ void HostInput::SetTooltip(ExControl* control, std::optional<std::string> text) 
   std::string tip = text ? std::move(*text) : control->TooltipText();
   if (tip.empty()) return;
   const Rect b = control->View().bounds;
-  toolInfo_.rect = RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
-                        static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)};
+  toolInfo_.rect = core_.scale.IsIdentity()
+                       ? RECT{static_cast<LONG>(b.x), static_cast<LONG>(b.y),
+                              static_cast<LONG>(b.x + b.width), static_cast<LONG>(b.y + b.height)}
+                       : core_.scale.ToDevice(b);
   toolText_ = GbkToWide(tip);
   toolInfo_.lpszText = toolText_.data();
   const auto info = reinterpret_cast<LPARAM>(&toolInfo_);

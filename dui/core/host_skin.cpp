@@ -16,14 +16,15 @@ namespace tandrel {
 namespace {
 
 // The window's area inside the transparent margin the shadow is drawn in.
-Rect Inner(int width, int height) noexcept {
-  return Rect{5, 5, static_cast<float>(width) - 10, static_cast<float>(height) - 10};
+Rect Inner(int width, int height, int margin) noexcept {
+  const auto m = static_cast<float>(margin);
+  return Rect{m, m, static_cast<float>(width) - 2 * m, static_cast<float>(height) - 2 * m};
 }
 
 }  // namespace
 
 void HostComposer::ApplySkinRegion() const {
-  tandrel::ApplyWindowRegion(core_.window, core_.width, core_.height, 6, 5,
+  tandrel::ApplyWindowRegion(core_.window, core_.width, core_.height, Px(6), Px(5),
                              settings_.borderStyle != 0, true);
 }
 
@@ -55,7 +56,7 @@ void HostComposer::RebuildSkin(std::optional<std::span<const std::uint8_t>> imag
     gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
     BitBlt(background_.dc(), 0, 0, w, h, memory_.dc(), 0, 0, SRCCOPY);
     clip_.reset();
-    if (settings_.borderStyle != 1) clip_ = RoundRectGpRegion(w, h, 7, 3, settings_.borderStyle != 0);
+    if (settings_.borderStyle != 1) clip_ = RoundRectGpRegion(w, h, Px(7), Px(3), settings_.borderStyle != 0);
     if (links_.layoutCaption) links_.layoutCaption();
     SnapshotControls(quiet);
   }  // resuming composes the moves refused meanwhile
@@ -76,15 +77,49 @@ void HostComposer::TakeSkin(std::optional<std::span<const std::uint8_t>> imageBy
   if (share != nullptr && share->Window() != core_.window) {
     ownSkin_.reset();
     skin_ = share->SkinImage();
+    skinFactor_ = share->Composer().SkinFactor();
     backgroundColor_ = share->BackgroundColor();
     return;
   }
   if (imageBytes) {
-    ownSkin_ = ImageFromBytes(*imageBytes);
-    skin_ = ownSkin_.get();
-    if (skin_) backgroundColor_ = AverageColor(windowDc_.get(), skin_);
+    skinBytes_.assign(imageBytes->begin(), imageBytes->end());
+    LoadSkinImage();
+    // The colour of the 1x skin, whichever copy the DPI draws.
+    if (skin_ != nullptr && skinFactor_ != 1.0) {
+      ImageHandle base = ImageFromBytes(skinBytes_);
+      if (base) backgroundColor_ = AverageColor(windowDc_.get(), base.get());
+    } else if (skin_ != nullptr) {
+      backgroundColor_ = AverageColor(windowDc_.get(), skin_);
+    }
   }
   if (colour && *colour != CLR_INVALID) backgroundColor_ = *colour;
+}
+
+void HostComposer::LoadSkinImage() {
+  const ArtworkScale wanted = core_.scale.Artwork();
+  std::span<const std::uint8_t> bytes(skinBytes_);
+  skinFactor_ = 1.0;
+  for (const auto& [scale, copy] : scaledSkins_) {
+    if (scale == wanted && !copy.empty()) {
+      bytes = copy;
+      skinFactor_ = ArtworkFactor(scale);
+    }
+  }
+  ownSkin_ = ImageFromBytes(bytes);
+  skin_ = ownSkin_.get();
+}
+
+void HostComposer::SetScaledSkins(ScaledSkins skins) { scaledSkins_ = std::move(skins); }
+
+Rect HostComposer::SkinPlacement(float iw, float ih) const noexcept {
+  const DpiScale& scale = core_.scale;
+  if (scale.IsIdentity()) return Rect{5, 5, iw, ih};
+  // The skin's logical size at the window's DPI, from the copy's own scale.
+  const double lw = iw / skinFactor_;
+  const double lh = ih / skinFactor_;
+  const RECT d = scale.ToDevice(Rect{5, 5, static_cast<float>(lw), static_cast<float>(lh)});
+  return Rect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right - d.left),
+              static_cast<float>(d.bottom - d.top)};
 }
 
 RegionHandle HostComposer::DrawSkin() {
@@ -108,7 +143,7 @@ RegionHandle HostComposer::DrawSkin() {
     return {};
   }
   // The skin stays inside the frame; the painter after it does too.
-  RegionHandle frameClip = RoundRectGpRegion(core_.width, core_.height, 6, 4, settings_.borderStyle != 0);
+  RegionHandle frameClip = RoundRectGpRegion(core_.width, core_.height, Px(6), Px(4), settings_.borderStyle != 0);
   if (frameClip) gdip::ClipToRegion(g, frameClip.get());
   if (skin == nullptr) {
     gdip::Clear(g, ArgbFromRgb(backgroundColor_, layered ? settings_.alpha : 255));
@@ -118,7 +153,7 @@ RegionHandle HostComposer::DrawSkin() {
   const auto iw = static_cast<float>(ImageWidth(skin));
   const auto ih = static_cast<float>(ImageHeight(skin));
   if (settings_.imageMode == 1) {
-    gdip::DrawImage(g, skin, ToRectF(Inner(core_.width, core_.height)));
+    gdip::DrawImage(g, skin, ToRectF(Inner(core_.width, core_.height, Px(5))));
   } else if (settings_.imageMode == 2) {
     Rect placed{0, 0, fw, fh};
     DrawImageAt(g, skin, placed, true);
@@ -128,9 +163,17 @@ RegionHandle HostComposer::DrawSkin() {
       EdgeFade(g, edges, backgroundColor_, std::nullopt, true, true, true, true);
     }
   } else {
-    DrawImageAt(g, skin, Rect{5, 5, iw, ih}, false);
+    const Rect placed = SkinPlacement(iw, ih);
+    if (placed.width == iw && placed.height == ih) {
+      DrawImageAt(g, skin, placed, false);
+    } else {
+      // No copy at this DPI: the nearest one resized.
+      gdip::SetInterpolation(g, Gdiplus::InterpolationModeHighQualityBicubic);
+      gdip::DrawImage(g, skin, ToRectF(placed));
+      gdip::SetDefaultQuality(g);
+    }
     if (settings_.frameEdge != 0) {
-      Rect edges{0, 0, iw, ih};
+      Rect edges{0, 0, placed.width, placed.height};
       EdgeFade(g, edges, backgroundColor_, std::nullopt, false, false, true, true);
     }
   }
@@ -142,8 +185,11 @@ void HostComposer::DrawFrame() {
   Gdiplus::GpGraphics* g = memory_.graphics();
   const auto fw = static_cast<float>(core_.width);
   const auto fh = static_cast<float>(core_.height);
-  const Rect outer{6, 6, fw - 12, fh - 12};
-  const Rect inside{7, 7, fw - 14, fh - 14};
+  const auto six = static_cast<float>(Px(6));
+  const auto seven = static_cast<float>(Px(7));
+  // One device pixel apart, each line one device pixel wide.
+  const Rect outer{six, six, fw - 2 * six, fh - 2 * six};
+  const Rect inside{six + 1, six + 1, fw - 2 * six - 2, fh - 2 * six - 2};
   const Argb grey = ArgbFromRgb(0x606060, 204);
   const Argb white = ArgbFromRgb(0xFFFFFF, 102);
   if (settings_.borderStyle == 0) {
@@ -152,8 +198,8 @@ void HostComposer::DrawFrame() {
       gdip::DrawRectangle(g, pen.get(), Gdiplus::RectF(rect.x, rect.y, rect.width - 1, rect.height - 1));
     }
   } else {
-    DrawRoundedOutline(g, outer, 7, grey);
-    DrawRoundedOutline(g, inside, 6, white);
+    DrawRoundedOutline(g, outer, seven, grey);
+    DrawRoundedOutline(g, inside, seven - 1, white);
   }
   gdip::ResetClip(g);
 }
@@ -162,11 +208,15 @@ void HostComposer::DrawShadow() {
   static constexpr int kAlphas[] = {45, 25, 10, 5};
   static constexpr float kRound[] = {10, 12, 15, 18};
   static constexpr float kSquare[] = {1, 4, 7, 11};
-  const Rect inner = Inner(core_.width, core_.height);
-  for (int i = 0; i < 4; ++i) {
-    const auto grow = static_cast<float>(i);
+  const Rect inner = Inner(core_.width, core_.height, Px(5));
+  // Four rings at 96 DPI, as many device pixels as four logical ones otherwise.
+  const int rings = Px(4);
+  const auto f = static_cast<float>(core_.scale.Factor());
+  for (int r = 0; r < rings; ++r) {
+    const int i = r * 4 / rings;
+    const auto grow = static_cast<float>(r);
     const Rect ring{inner.x - grow, inner.y - grow, inner.width + 2 * grow, inner.height + 2 * grow};
-    DrawRoundedOutline(memory_.graphics(), ring, settings_.borderStyle == 0 ? kSquare[i] : kRound[i],
+    DrawRoundedOutline(memory_.graphics(), ring, (settings_.borderStyle == 0 ? kSquare[i] : kRound[i]) * f,
                        ArgbFromRgb(shadowColor_, kAlphas[i]));
   }
 }
@@ -186,7 +236,7 @@ void HostComposer::ApplyBlur(bool emptyRegion) {
   if (emptyRegion) {
     ApplyBlurRect(0, 0, 0, 0, 0);
   } else {
-    ApplyBlurRect(6, 6, core_.width - 5, core_.height - 5, 6);
+    ApplyBlurRect(Px(6), Px(6), core_.width - Px(5), core_.height - Px(5), Px(6));
   }
 }
 

@@ -7,6 +7,8 @@
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "dui/core/caption_button_artwork.h"
+#include "dui/core/caption_button_artwork_150.h"
+#include "dui/core/caption_button_artwork_200.h"
 #include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/window_services.h"
@@ -26,6 +28,8 @@ struct ToolkitGlobals {
   FontHandle defaultFont;
   HCURSOR cursor = nullptr;
   StreamImage captionButtons;
+  StreamImage captionButtons150;
+  StreamImage captionButtons200;
 };
 
 // A slim lock needs no construction, so it is ready before any static runs.
@@ -73,6 +77,8 @@ bool StartToolkit() {
   MutexLock guard(startLock);
   if (attempted) return started.load();
   attempted = true;
+  // Before any window: windows made afterwards have device-sized pixels.
+  DeclareDpiAwareness();
   // The shared resources serve until the process ends.
   static NoDestructor<ToolkitGlobals> globals;
   ToolkitGlobals* g = globals.get();
@@ -89,6 +95,8 @@ bool StartToolkit() {
   g->defaultFont = MakeDefaultFont();
   g->cursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   g->captionButtons = ImageFromBytesKeepingStream(kCaptionButtonArtwork, true);
+  g->captionButtons150 = ImageFromBytesKeepingStream(kCaptionButtonArtwork150, true);
+  g->captionButtons200 = ImageFromBytesKeepingStream(kCaptionButtonArtwork200, true);
   const bool registered = RegisterToolkitClass(g->cursor);
   if (!registered) failure = {ToolkitStartStep::kWindowClass, GetLastError(), false};
   globalsPtr.store(g, std::memory_order_release);
@@ -113,9 +121,15 @@ HCURSOR DefaultCursor() noexcept {
   return g ? g->cursor : nullptr;
 }
 
-Gdiplus::GpImage* CaptionButtonImage() noexcept {
+Gdiplus::GpImage* CaptionButtonImage(ArtworkScale scale) noexcept {
   ToolkitGlobals* g = Globals();
-  return g ? g->captionButtons.get() : nullptr;
+  if (g == nullptr) return nullptr;
+  switch (scale) {
+    case ArtworkScale::k150: return g->captionButtons150.get();
+    case ArtworkScale::k200: return g->captionButtons200.get();
+    case ArtworkScale::k100: break;
+  }
+  return g->captionButtons.get();
 }
 
 HINSTANCE ToolkitInstance() noexcept { return ::GetModuleHandleW(nullptr); }

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "dui/core/dpi_scale.h"
+
 namespace tandrel {
 
 // Class of the toolkit's own windows.
@@ -32,7 +34,8 @@ struct ToolkitStartFailure {
 // LoadCursorW(null, IDC_ARROW); shared, never destroyed.
 [[nodiscard]] HCURSOR DefaultCursor() noexcept;
 // The caption buttons' artwork; its cells are (x, 2, width, 19). Null before start-up.
-[[nodiscard]] Gdiplus::GpImage* CaptionButtonImage() noexcept;
+// The caption buttons' artwork drawn at the scale (1x cells times its factor).
+[[nodiscard]] Gdiplus::GpImage* CaptionButtonImage(ArtworkScale scale = ArtworkScale::k100) noexcept;
 // The module whose resources and window class the toolkit uses.
 [[nodiscard]] HINSTANCE ToolkitInstance() noexcept;
 

@@ -1,5 +1,7 @@
 #include "dui/core/toolkit_window.h"
 
+#include "dui/core/dpi_scale.h"
+
 #include "dui/core/control.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
@@ -24,8 +26,11 @@ HICON WindowIcon(HWND window, WPARAM which, int classIndex) {
 
 HWND CreateToolkitWindow(HWND owner, const std::wstring& title,
                          const ToolkitWindowOptions& o) {
-  const int width = o.width.value_or(kDefaultWidth);
-  const int height = o.height.value_or(kDefaultHeight);
+  // The size is logical: the window gets the device pixels of the system's DPI.
+  // Placed: the DPI of the monitor there; else the owner's (or the system's).
+  const DpiScale scale = o.x && o.y ? DpiScale(QueryPointDpi(POINT{*o.x, *o.y})) : ScaleForWindow(owner);
+  const int width = scale.ToDevice(o.width.value_or(kDefaultWidth));
+  const int height = scale.ToDevice(o.height.value_or(kDefaultHeight));
   // Centred in the work area, which need not start at 0.
   const RECT work = WorkArea();
   const int x = o.x.value_or(work.left + (work.right - work.left - width) / 2);

@@ -15,8 +15,8 @@ class ExControl;
 struct ToolkitWindowOptions {
   std::optional<int> x;              // centred in the work area
   std::optional<int> y;              // centred in the work area
-  std::optional<int> width;          // 380
-  std::optional<int> height;         // 250
+  std::optional<int> width;          // 380 (logical: scaled to the system's DPI)
+  std::optional<int> height;         // 250 (logical)
   std::optional<std::wstring> className;  // "Ex_ZizivuDE"
   std::optional<DWORD> style;        // popup, clip children, system menu, minimise and maximise boxes
   std::optional<DWORD> exStyle;      // 0

@@ -42,9 +42,11 @@ int Run(const std::wstring& output, const std::wstring& menuOutput) {
     std::fprintf(stderr, "gallery: the toolkit did not start\n");
     return 1;
   }
+  // The sections lay out in logical units: the window gets the screen's pixels for them.
+  const DpiScale scale = ScaleForWindow(nullptr);
   OwnedWindow window(CreateWindowExW(0, kToolkitClassName, L"Tandrel gallery", WS_POPUP, 0, 0,
-                                     kWindowWidth, kWindowHeight, nullptr, nullptr,
-                                     ToolkitInstance(), nullptr));
+                                     scale.ToDevice(kWindowWidth), scale.ToDevice(kWindowHeight),
+                                     nullptr, nullptr, ToolkitInstance(), nullptr));
   if (!window) {
     std::fprintf(stderr, "gallery: no window\n");
     return 1;

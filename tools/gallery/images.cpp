@@ -88,8 +88,7 @@ std::vector<std::uint8_t> TileBytes() {
 }
 
 std::vector<std::uint32_t> ComposedPixels(ExHost& host) {
-  host.Compose(Rect{0, 0, static_cast<float>(host.Width()), static_cast<float>(host.Height())},
-               false);
+  host.Compose(Rect{0, 0, host.LogicalWidth(), host.LogicalHeight()}, false);
   gp::GdipFlush(host.Graphics(), Gdiplus::FlushIntentionSync);
   GdiFlush();
   const int w = host.Width();

@@ -89,11 +89,13 @@ void ExCaptionButton::Paint(int state, bool force, int frameCount) {
     PaintScope paint(*this);
     if (!paint) return;
     const Rect cell = CaptionButtonCell(identifier_, state, IsZoomed(Window()) != FALSE);
-    Gdiplus::GpImage* artwork = CaptionButtonImage();
+    const ArtworkScale scale = Scale().Artwork();
+    Gdiplus::GpImage* artwork = CaptionButtonImage(scale);
     if (artwork != nullptr && cell.width > 0) {
       const Rect whole = Bounds();
-      gdip::DrawImagePart(paint.graphics(), artwork,
-                          Gdiplus::RectF(0, 0, whole.width, whole.height), ToRectF(cell));
+      const auto f = static_cast<float>(ArtworkFactor(scale));
+      gdip::DrawImagePart(paint.graphics(), artwork, Gdiplus::RectF(0, 0, whole.width, whole.height),
+                          Gdiplus::RectF(cell.x * f, cell.y * f, cell.width * f, cell.height * f));
     }
   }
   state_ = state;

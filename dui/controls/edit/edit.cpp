@@ -225,7 +225,7 @@ void ExEdit::OnFocus(bool gained) {
   if (gained) {
     caret_.StartBlinking(Window(), reinterpret_cast<UINT_PTR>(Handle()));
     const float fontHeight = gdip::FontHeight(font_.get(), Graphics()).value_or(12.0f);
-    caret_.CreateSystemCaret(Window(), static_cast<int>(fontHeight + 3));
+    caret_.CreateSystemCaret(Window(), Scale().ToDevice(static_cast<int>(fontHeight + 3)));
     Paint();
     if (noIme) ime_.Detach(Window());
     DrawCaret(true, true);

@@ -2,6 +2,7 @@
 
 #include "dui/controls/edit/edit_painter_p.h"
 #include "dui/controls/paint_routines.h"
+#include "dui/core/host.h"
 
 namespace tandrel {
 
@@ -11,7 +12,10 @@ void EditCaret::StartBlinking(HWND window, UINT_PTR id) {
 
 void EditCaret::Draw(ExHost& host, const Rect& box, const Rect& caretRect, bool show, bool reset) {
   if (show && reset) {
-    systemCaret_.MoveTo(static_cast<int>(box.x + caretRect.x), static_cast<int>(box.y + caretRect.y));
+    // The system caret (the input method's anchor) lives in device pixels.
+    const DpiScale scale = host.Scale();
+    systemCaret_.MoveTo(scale.ToDevice(static_cast<int>(box.x + caretRect.x)),
+                        scale.ToDevice(static_cast<int>(box.y + caretRect.y)));
     phase_ = 1;
   }
   phase_ += show ? 1 : -1;

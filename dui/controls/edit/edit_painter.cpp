@@ -86,11 +86,21 @@ void EditPainter::DrawCaretOnHost(ExHost& host, const Rect& boxBounds, const Rec
     return;
   }
   PenHandle pen = MakePen(kEditCaretColor);
-  gdip::DrawLine(host.Graphics(), pen.get(), x, y + 1, x, y + caretRect.height - 1);
+  // The window image is in device pixels; the caret stays one device pixel wide.
+  const DpiScale scale = host.Scale();
+  float dx = x;
+  float dy = y;
+  float height = caretRect.height;
+  if (!scale.IsIdentity()) {
+    dx = static_cast<float>(scale.ToDevice(x));
+    dy = static_cast<float>(scale.ToDevice(y));
+    height = static_cast<float>(scale.ToDevice(static_cast<double>(y) + caretRect.height)) - dy;
+  }
+  const float inset = scale.IsIdentity() ? 1.0f : static_cast<float>(scale.ToDevice(1));
+  gdip::DrawLine(host.Graphics(), pen.get(), dx, dy + inset, dx, dy + height - inset);
   if (host.Alpha() == -1) {
-    BitBlt(host.WindowDc(), static_cast<int>(x), static_cast<int>(y), 1,
-           static_cast<int>(caretRect.height), host.MemoryDc(), static_cast<int>(x),
-           static_cast<int>(y), SRCCOPY);
+    BitBlt(host.WindowDc(), static_cast<int>(dx), static_cast<int>(dy), 1, static_cast<int>(height),
+           host.MemoryDc(), static_cast<int>(dx), static_cast<int>(dy), SRCCOPY);
   } else {
     SendMessageW(host.Window(), EXM_PRESENT, 0, 0);
   }

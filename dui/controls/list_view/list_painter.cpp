@@ -6,6 +6,8 @@
 
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
+#include "dui/controls/list_view/check_box_artwork_150_p.h"
+#include "dui/controls/list_view/check_box_artwork_200_p.h"
 #include "dui/controls/list_view/check_box_artwork_p.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"
@@ -50,9 +52,16 @@ void DrawText(Gdiplus::GpGraphics* graphics, const Rect& rect, const std::wstrin
 
 }  // namespace
 
-Gdiplus::GpImage* CheckBoxImage() {
-  // Never released: it serves every list until the process ends.
+Gdiplus::GpImage* CheckBoxImage(ArtworkScale scale) {
+  // Never released: they serve every list until the process ends.
   static NoDestructor<ImageHandle> image(ImageFromBytes(kCheckBoxArtwork, true));
+  static NoDestructor<ImageHandle> image150(ImageFromBytes(kCheckBoxArtwork150, true));
+  static NoDestructor<ImageHandle> image200(ImageFromBytes(kCheckBoxArtwork200, true));
+  switch (scale) {
+    case ArtworkScale::k150: return image150->get();
+    case ArtworkScale::k200: return image200->get();
+    case ArtworkScale::k100: break;
+  }
   return image->get();
 }
 
@@ -75,10 +84,10 @@ RowColours ColoursOf(const ListRow& row, const ListLooks& looks) noexcept {
 void ListPainter::BuildBackground(int width, int height) {
   background_.reset();
   if (width <= 0 || height <= 0) return;
-  background_ = gdip::CreateBitmap(width, height);
-  GraphicsHandle graphics = gdip::GraphicsOnImage(background_.get());
+  ScaledImage made = MakeScaledImage(static_cast<float>(width), static_cast<float>(height), scale_);
+  background_ = std::move(made.image);
+  GraphicsHandle graphics = std::move(made.graphics);
   if (!graphics) return;
-  gdip::SetDefaultQuality(graphics.get());
   if (looks_.background != 0) gdip::Clear(graphics.get(), looks_.background);
   const Rect whole = MakeRect(0, 0, width, height);
   DrawFrame(graphics.get(), whole, looks_.border);
@@ -90,15 +99,16 @@ void ListPainter::BuildBackground(int width, int height) {
 bool ListPainter::BuildHeader(bool force) {
   const int width = std::max(static_cast<int>(layout_.header.width), layout_.totalWidth);
   const int height = layout_.headerHeight;
-  if (!force && headerWidth_ != 0 && width == headerWidth_) return false;
+  if (!force && headerWidth_ != 0 && width == headerWidth_ && headerScale_ == scale_) return false;
   headerWidth_ = width;
+  headerScale_ = scale_;
   header_.reset();
   if (width <= 0 || height <= 0) return true;
-  header_ = gdip::CreateBitmap(width, height);
-  GraphicsHandle graphics = gdip::GraphicsOnImage(header_.get());
+  ScaledImage made = MakeScaledImage(static_cast<float>(width), static_cast<float>(height), scale_);
+  header_ = std::move(made.image);
+  GraphicsHandle graphics = std::move(made.graphics);
   if (!graphics) return true;
   Gdiplus::GpGraphics* g = graphics.get();
-  gdip::SetDefaultQuality(g);
   gdip::Clear(g, 0);
   FillGradient(g, MakeRect(0, 0, width, height), kHeaderTop, kHeaderBottom,
                Gdiplus::LinearGradientModeVertical);
@@ -122,10 +132,10 @@ void ListPainter::NewRowsImage() {
   rowsGraphics_.reset();
   rows_.reset();
   const int height = std::max(1, static_cast<int>(layout_.content.height));
-  rows_ = gdip::CreateBitmap(layout_.RowsImageWidth(), height);
-  if (!rows_) return;
-  rowsGraphics_ = gdip::GraphicsOnImage(rows_.get());
-  if (rowsGraphics_) gdip::SetDefaultQuality(rowsGraphics_.get());
+  ScaledImage made = MakeScaledImage(static_cast<float>(layout_.RowsImageWidth()),
+                                     static_cast<float>(height), scale_);
+  rows_ = std::move(made.image);
+  rowsGraphics_ = std::move(made.graphics);
 }
 
 void ListPainter::Release() noexcept {
@@ -188,9 +198,11 @@ void ListPainter::DrawReportRow(Gdiplus::GpGraphics* g, const ListRow& row, cons
       if (looks_.checkBoxes) {
         const Rect box = layout_.CheckBoxRect(rowIndex, indent);
         const float sprite = row.checked ? kCheckBoxCheckedX : kCheckBoxUncheckedX;
-        gdip::DrawImagePart(g, CheckBoxImage(), ToRectF(box),
-                            Gdiplus::RectF(sprite, 0, ListLayout::kCheckBoxSize,
-                                           ListLayout::kCheckBoxSize));
+        const ArtworkScale artwork = scale_.Artwork();
+        const auto f = static_cast<float>(ArtworkFactor(artwork));
+        gdip::DrawImagePart(g, CheckBoxImage(artwork), ToRectF(box),
+                            Gdiplus::RectF(sprite * f, 0, ListLayout::kCheckBoxSize * f,
+                                           ListLayout::kCheckBoxSize * f));
         cell.x += ListLayout::kCheckBoxRoom;
         cell.width -= ListLayout::kCheckBoxRoom;
       }
@@ -231,17 +243,16 @@ void ListPainter::Compose(Gdiplus::GpGraphics* graphics, bool withHeader) const 
   if (withHeader && header_) {
     gdip::ClipToRect(graphics, Gdiplus::RectF(header.x, header.y, header.width - 1,
                                               header.height - 1));
-    DrawImageAt(graphics, header_.get(),
-                Rect{header.x + static_cast<float>(layout_.offsetX), header.y, 0, 0}, false);
+    DrawScaledImageAt(graphics, header_.get(), header.x + static_cast<float>(layout_.offsetX), header.y,
+                      scale_);
     gdip::ResetClip(graphics);
     gdip::ClipToRect(graphics, ToRectF(header), Gdiplus::CombineModeExclude);
   }
-  if (background_) DrawImageAt(graphics, background_.get(), Rect{}, false);
+  if (background_) DrawScaledImageAt(graphics, background_.get(), 0, 0, scale_);
   gdip::ClipToRect(graphics, ToRectF(layout_.rows));
   if (rows_) {
-    DrawImageAt(graphics, rows_.get(),
-                Rect{layout_.content.x + static_cast<float>(layout_.offsetX), layout_.content.y, 0, 0},
-                false);
+    DrawScaledImageAt(graphics, rows_.get(), layout_.content.x + static_cast<float>(layout_.offsetX),
+                      layout_.content.y, scale_);
   }
   gdip::ResetClip(graphics);
 }
@@ -250,11 +261,10 @@ void ListPainter::ComposeArea(Gdiplus::GpGraphics* graphics, const Rect& area) c
   gdip::ClipToRect(graphics, ToRectF(layout_.rows));
   gdip::ClipToRect(graphics, ToRectF(area), Gdiplus::CombineModeIntersect);
   gdip::Clear(graphics, 0);
-  if (background_) DrawImageAt(graphics, background_.get(), Rect{}, false);
+  if (background_) DrawScaledImageAt(graphics, background_.get(), 0, 0, scale_);
   if (rows_) {
-    DrawImageAt(graphics, rows_.get(),
-                Rect{layout_.content.x + static_cast<float>(layout_.offsetX), layout_.content.y, 0, 0},
-                false);
+    DrawScaledImageAt(graphics, rows_.get(), layout_.content.x + static_cast<float>(layout_.offsetX),
+                      layout_.content.y, scale_);
   }
   gdip::ResetClip(graphics);
 }

@@ -13,6 +13,7 @@
 #include "dui/controls/list_view/list_icons_p.h"
 #include "dui/controls/list_view/list_layout_p.h"
 #include "dui/controls/list_view/list_model_p.h"
+#include "dui/core/control_image.h"
 #include "dui/core/drawing.h"
 #include "dui/core/handles.h"
 
@@ -41,7 +42,8 @@ struct ListLooks {
 
 // The check boxes' artwork: four 17 x 17 cells (unchecked, unchecked lit,
 // checked, checked lit). Made on first use; lives as long as the process.
-[[nodiscard]] Gdiplus::GpImage* CheckBoxImage();
+// The copy drawn at the scale has its cells times the scale's factor.
+[[nodiscard]] Gdiplus::GpImage* CheckBoxImage(ArtworkScale scale = ArtworkScale::k100);
 inline constexpr int kCheckBoxUncheckedX = 0;
 inline constexpr int kCheckBoxCheckedX = 34;
 
@@ -59,6 +61,8 @@ class ListPainter {
       : layout_(layout), model_(model), looks_(looks), headerIcons_(headerIcons),
         rowIcons_(rowIcons) {}
 
+  // The DPI the next images are made at (device pixels, logical drawing).
+  void SetScale(DpiScale scale) noexcept { scale_ = scale; }
   // A new background image of the control's size.
   void BuildBackground(int width, int height);
   // The header image, made anew when missing, forced or of another width.
@@ -101,6 +105,8 @@ class ListPainter {
   BitmapHandle rows_;
   GraphicsHandle rowsGraphics_;
   int headerWidth_ = 0;
+  DpiScale scale_;
+  DpiScale headerScale_;
 };
 
 }  // namespace tandrel

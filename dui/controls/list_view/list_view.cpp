@@ -236,12 +236,14 @@ void ExListView::PlaceScrollBars() {
 void ExListView::BuildBackground() {
   RunOnWindowThread([this] {
     const Rect bounds = Bounds();
+    painter_.SetScale(Scale());
     painter_.BuildBackground(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
   });
 }
 
 void ExListView::BuildHeader(bool force) {
   RunOnWindowThread([&] {
+    painter_.SetScale(Scale());
     if (!painter_.BuildHeader(force) || layout_.view != kListReport) return;
     bars_.FitHeader(layout_, painter_.HeaderWidth());
   });
@@ -272,7 +274,10 @@ void ExListView::SyncHostColour() noexcept {
 void ExListView::UpdateVisibleRows(bool newImage, bool draw) {
   RunOnWindowThread([&] {
     SyncHostColour();
-    if (newImage) painter_.NewRowsImage();
+    if (newImage) {
+      painter_.SetScale(Scale());
+      painter_.NewRowsImage();
+    }
     layout_.UpdateVisibleRange();
     if (!draw) return;
     const bool focus = HasKeyFocus();

@@ -6,6 +6,7 @@
 #include "base/text_conversion.h"
 #include "dui/controls/edit/edit_clipboard_p.h"
 #include "dui/controls/list_view/list_view.h"
+#include "dui/core/host.h"
 
 namespace tandrel {
 
@@ -81,7 +82,11 @@ void ExListView::AskForContextMenu(std::optional<POINT> client) {
   LPARAM where = -1;  // WM_CONTEXTMENU's mark for the keyboard
   if (client) {
     POINT point = *client;
-    ClientToScreen(Window(), &point);
+    if (Host() != nullptr) {
+      point = Host()->ScreenPoint(static_cast<float>(client->x), static_cast<float>(client->y));
+    } else {
+      ClientToScreen(Window(), &point);
+    }
     where = MAKELPARAM(point.x, point.y);
   }
   // Posted: the menu's own loop must not run inside the input handler.

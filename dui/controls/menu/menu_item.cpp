@@ -1,10 +1,13 @@
 #include "dui/controls/menu/menu_item_p.h"
 
+#include <cmath>
 #include <span>
 #include <utility>
 
 #include "dui/controls/access_key.h"
 #include "dui/controls/control_setup.h"
+#include "dui/controls/menu/menu_tick_artwork_150_p.h"
+#include "dui/controls/menu/menu_tick_artwork_200_p.h"
 #include "dui/controls/menu/menu_tick_artwork_p.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/accessible_text.h"
@@ -17,6 +20,19 @@
 #include "dui/core/toolkit_window.h"
 
 namespace tandrel {
+
+namespace {
+
+std::span<const std::uint8_t> TickArtwork(ArtworkScale scale) noexcept {
+  switch (scale) {
+    case ArtworkScale::k150: return kMenuTickArtwork150;
+    case ArtworkScale::k200: return kMenuTickArtwork200;
+    case ArtworkScale::k100: break;
+  }
+  return kMenuTickArtwork;
+}
+
+}  // namespace
 
 namespace {
 
@@ -251,13 +267,23 @@ void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
     gdip::DrawPolygon(graphics, pen.get(), points, 3);
   }
 
+  // The tick comes drawn at the DPI's scale; it keeps its logical size.
+  const ArtworkScale scale = item_.state == kMenuItemTicked ? Scale().Artwork() : ArtworkScale::k100;
   const std::span<const std::uint8_t> bytes =
-      item_.state == kMenuItemTicked ? std::span<const std::uint8_t>(kMenuTickArtwork)
-                                     : std::span<const std::uint8_t>(item_.image);
+      item_.state == kMenuItemTicked ? TickArtwork(scale) : std::span<const std::uint8_t>(item_.image);
   if (!bytes.empty()) {
     gdip::ClipToRect(graphics, ToRectF(kIconCell));
     if (ImageHandle image = ImageFromBytes(bytes)) {
-      DrawImageAt(graphics, image.get(), kIconCell, true);
+      if (scale == ArtworkScale::k100) {
+        DrawImageAt(graphics, image.get(), kIconCell, true);
+      } else {
+        const auto f = static_cast<float>(ArtworkFactor(scale));
+        const auto w = static_cast<float>(ImageWidth(image.get())) / f;
+        const auto h = static_cast<float>(ImageHeight(image.get())) / f;
+        const Rect placed{kIconCell.x + std::round((kIconCell.width - w) / 2),
+                          kIconCell.y + std::round((kIconCell.height - h) / 2), w, h};
+        gdip::DrawImage(graphics, image.get(), ToRectF(placed));
+      }
     }
     gdip::ResetClip(graphics);
   }

@@ -1,6 +1,7 @@
 #include "dui/controls/menu/menu_popup_p.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -40,7 +41,9 @@ int ScreenTextWidth(std::wstring_view text) {
                                         &size)) {
     return 0;
   }
-  return size.cx;
+  // The screen font is sized in device pixels; menus lay out in logical ones.
+  const DpiScale scale = ScaleForWindow(nullptr);
+  return scale.IsIdentity() ? size.cx : static_cast<int>(std::ceil(scale.ToLogical(size.cx)));
 }
 
 
@@ -188,7 +191,11 @@ void ShowMenuAt(const ExMenu& menu, HWND owner, std::optional<POINT> at, bool by
   } else {
     POINT cursor{};
     GetCursorPos(&cursor);
-    opening.at = PlaceAtCursor(cursor, opening.size, WorkArea());
+    // Placed on the screen in the device pixels of the cursor's monitor.
+    const DpiScale scale(QueryPointDpi(cursor));
+    const POINT device = scale.ToDevice(LogicalPoint{static_cast<float>(opening.size.width),
+                                                     static_cast<float>(opening.size.height)});
+    opening.at = PlaceAtCursor(cursor, MenuSize{device.x, device.y}, WorkArea());
   }
   Show(menu, opening);
 }
@@ -202,7 +209,16 @@ void ShowSubmenu(const ExMenu& menu, HWND ownerPopup) {
   opening.owner = ownerPopup;
   opening.size = SizeOf(menu);
   opening.positioned = false;
-  const SubmenuPlace place = PlaceSubmenu(owner, host->Focus()->Bounds(), opening.size, WorkArea());
+  // The owner's item and the new menu in device pixels, as the screen is.
+  const DpiScale scale = host->Scale();
+  const RECT item = scale.ToDevice(host->Focus()->Bounds());
+  const POINT size = scale.ToDevice(LogicalPoint{static_cast<float>(opening.size.width),
+                                                 static_cast<float>(opening.size.height)});
+  const Rect itemRect = scale.IsIdentity() ? host->Focus()->Bounds()
+                                           : Rect{static_cast<float>(item.left), static_cast<float>(item.top),
+                                                  static_cast<float>(item.right - item.left),
+                                                  static_cast<float>(item.bottom - item.top)};
+  const SubmenuPlace place = PlaceSubmenu(owner, itemRect, MenuSize{size.x, size.y}, WorkArea());
   opening.at = place.at;
   opening.opensLeft = place.opensLeft;
   Show(menu, opening);

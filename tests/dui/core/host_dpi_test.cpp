@@ -1,0 +1,154 @@
+// The host at the screen's DPI: controls keep their logical layout, their
+// images get the device pixels, the mouse arrives in logical units, and a
+// DPI change redraws everything at the new scale. Runs at every DPI the
+// suite is started at (tests/support/at_dpi.sh).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "dui/controls/button.h"
+#include "dui/controls/list_view/list_view.h"
+#include "dui/core/gdiplus_services.h"
+#include "dui/core/host.h"
+#include "dui/core/toolkit.h"
+#include "tests/support/headless_window.h"
+#include "tests/support/test_dpi.h"
+
+namespace tandrel {
+namespace {
+
+using testsupport::HeadlessWindow;
+
+// floor(v * dpi / 96 + 0.5) in whole numbers.
+int Device(int logical, int dpi) { return (logical * dpi + 48) / 96; }
+
+class HostAtDpiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartToolkit());
+    AttachOptions options;
+    options.style = CaptionStyle::kNone;
+    ASSERT_TRUE(host_.AttachWindow(window_.hwnd(), options));
+    dpi_ = host_.Scale().Dpi();
+    if (const auto wanted = testsupport::RequestedTestDpi()) {
+      ASSERT_EQ(dpi_, *wanted) << "the prefix's LogPixels did not reach the window";
+    }
+  }
+
+  LPARAM DevicePoint(int x, int y) const { return MAKELPARAM(Device(x, dpi_), Device(y, dpi_)); }
+
+  HeadlessWindow window_{900, 700};
+  ExHost host_;
+  int dpi_ = 96;
+};
+
+TEST_F(HostAtDpiTest, ControlImagesHaveTheDevicePixelsOfTheirLogicalSize) {
+  struct Case {
+    int width;
+    int height;
+  };
+  // The main window's button, an odd size and the smallest.
+  for (const Case c : {Case{130, 58}, Case{255, 257}, Case{45, 19}, Case{1, 1}}) {
+    ExButton button;
+    ASSERT_NE(button.Create(window_.hwnd(), 10, 10, c.width, c.height), nullptr);
+    const gdip::ImageSize size = gdip::SizeOf(button.ExControl::Image());
+    EXPECT_EQ(static_cast<int>(size.width), Device(c.width, dpi_)) << c.width << "x" << c.height;
+    EXPECT_EQ(static_cast<int>(size.height), Device(c.height, dpi_)) << c.width << "x" << c.height;
+    // The layout stays logical.
+    EXPECT_EQ(button.Bounds().width, static_cast<float>(c.width));
+  }
+}
+
+TEST_F(HostAtDpiTest, AClickAtTheDeviceCentreOfAButtonClicksIt) {
+  ExButton button;
+  ASSERT_NE(button.Create(window_.hwnd(), 272, 168, 130, 58), nullptr);
+  int clicks = 0;
+  button.Bind(EXM_CLICK, [&clicks](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
+  HWND window = window_.hwnd();
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, DevicePoint(337, 197));
+  SendMessageW(window, WM_LBUTTONUP, 0, DevicePoint(337, 197));
+  EXPECT_EQ(clicks, 1);
+  // Left of the button's device edge: at 96 DPI and above that point lies
+  // inside the logical button only if the host did no conversion.
+  const LPARAM outside = MAKELPARAM(Device(272, dpi_) - 2, Device(197, dpi_));
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, outside);
+  SendMessageW(window, WM_LBUTTONUP, 0, outside);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(host_.HitTest(337, 197), button.Handle());
+}
+
+// Device rows where a column of the image turns from its commonest pixel
+// (the rows' background) to another: the tops of the row lines.
+std::vector<int> LineStarts(Gdiplus::GpBitmap* image, int x, int fromY, int toY) {
+  std::map<Argb, int> counts;
+  for (int y = fromY; y < toY; ++y) ++counts[gdip::PixelAt(image, x, y).value_or(0)];
+  Argb plain = 0;
+  int most = 0;
+  for (const auto& [pixel, count] : counts) {
+    if (count > most) plain = pixel, most = count;
+  }
+  std::vector<int> starts;
+  bool inLine = true;  // a run cut off at the top does not count
+  for (int y = fromY; y < toY; ++y) {
+    const bool line = gdip::PixelAt(image, x, y).value_or(plain) != plain;
+    if (line && !inLine) starts.push_back(y);
+    inLine = line;
+  }
+  return starts;
+}
+
+TEST_F(HostAtDpiTest, ListRowsAreDrawnAtTheirDeviceHeight) {
+  ExListView list;
+  ListViewOptions options;
+  options.gridLines = 3;
+  ASSERT_NE(list.Create(window_.hwnd(), 12, 30, 255, 257, options), nullptr);
+  NewColumn narrow;
+  narrow.width = 45;
+  list.InsertColumn(narrow);
+  NewColumn wide;
+  wide.width = 196;
+  list.InsertColumn(wide);
+  for (int i = 0; i < 8; ++i) list.SetCellText(list.InsertRow(), "x");
+  // The rows are laid out and drawn when the list's posted size change arrives.
+  HeadlessWindow::Pump();
+  list.Repaint();
+  const float logicalRow = list.RowRect(2).y - list.RowRect(1).y;
+  ASSERT_GT(logicalRow, 10.0f);
+  // In the second column, where no text is: only the row lines cross it.
+  const int x = Device(200, dpi_);
+  const std::vector<int> starts =
+      LineStarts(list.ExControl::Image(), x, Device(40, dpi_), Device(240, dpi_));
+  ASSERT_GE(starts.size(), 4u);
+  const double deviceRow = logicalRow * dpi_ / 96.0;
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_NEAR(starts[i] - starts[i - 1], deviceRow, 1.0) << "between lines " << i - 1 << " and " << i;
+  }
+}
+
+TEST_F(HostAtDpiTest, ADpiChangeTakesTheSuggestedRectangleAndRedrawsAtTheNewScale) {
+  ExButton button;
+  ASSERT_NE(button.Create(window_.hwnd(), 272, 168, 130, 58), nullptr);
+  const int next = dpi_ == 192 ? 120 : 192;
+  RECT suggested{40, 30, 40 + Device(414, next), 30 + Device(326, next)};
+  SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(host_.Scale().Dpi(), next);
+  RECT now{};
+  GetWindowRect(window_.hwnd(), &now);
+  EXPECT_EQ(now.right - now.left, Device(414, next));
+  EXPECT_EQ(now.bottom - now.top, Device(326, next));
+  EXPECT_EQ(host_.Composer().Memory().width(), Device(414, next));
+  const gdip::ImageSize size = gdip::SizeOf(button.ExControl::Image());
+  EXPECT_EQ(static_cast<int>(size.width), Device(130, next));
+  EXPECT_EQ(static_cast<int>(size.height), Device(58, next));
+  // The mouse follows the new scale.
+  int clicks = 0;
+  button.Bind(EXM_CLICK, [&clicks](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
+  const LPARAM centre = MAKELPARAM(Device(337, next), Device(197, next));
+  SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendMessageW(window_.hwnd(), WM_LBUTTONUP, 0, centre);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace tandrel

@@ -14,7 +14,7 @@
 //   AccState          from the base's flags: INVISIBLE (not visible),
 //                     UNAVAILABLE (disabled), FOCUSABLE, FOCUSED (HasFocus)
 //   AccDefaultAction  none; DoAccDefaultAction answers false
-//   AccLocation       ScreenBoundsOf(Window(), Bounds())
+//   AccLocation       ScreenBoundsOf(Window(), Bounds(), Scale())
 //   AccParent         Parent(), or at the top level the host's root node
 //                     (role CLIENT, host_accessible.h), which lists the
 //                     top-level controls; null while detached

@@ -21,11 +21,21 @@ std::wstring AccessibleShortcutOfCaption(std::wstring_view caption) {
   return std::wstring(L"Alt+") + key;
 }
 
-std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client) {
+std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client, const DpiScale& scale) {
   POINT origin{0, 0};
   if (!window || !::IsWindow(window) || !::ClientToScreen(window, &origin)) return std::nullopt;
-  return AccessibleBounds{origin.x + static_cast<LONG>(client.x), origin.y + static_cast<LONG>(client.y),
-                          static_cast<LONG>(client.width), static_cast<LONG>(client.height)};
+  if (scale.IsIdentity()) {
+    return AccessibleBounds{origin.x + static_cast<LONG>(client.x), origin.y + static_cast<LONG>(client.y),
+                            static_cast<LONG>(client.width), static_cast<LONG>(client.height)};
+  }
+  const RECT device = scale.ToDevice(client);
+  return AccessibleBounds{origin.x + device.left, origin.y + device.top, device.right - device.left,
+                          device.bottom - device.top};
+}
+
+std::optional<LogicalPoint> ClientPointOf(HWND window, POINT screen, const DpiScale& scale) {
+  if (!window || !::ScreenToClient(window, &screen)) return std::nullopt;
+  return scale.ToLogical(screen);
 }
 
 std::wstring ScrollPercentValue(int position, int minimum, int maximum) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dui/core/accessible_node.h"
+#include "dui/core/dpi_scale.h"
 #include "dui/core/drawing.h"
 
 namespace tandrel {
@@ -24,9 +25,14 @@ inline constexpr wchar_t kExecuteAction[] = L"Execute";
 // "Alt+S" for the caption's access key (AccessKeyOf), empty when it has none.
 [[nodiscard]] std::wstring AccessibleShortcutOfCaption(std::wstring_view caption);
 
-// A rectangle in the window's client coordinates on the screen, truncated to
-// whole pixels; nothing when the window is gone.
-[[nodiscard]] std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client);
+// A rectangle in the window's logical client units on the screen, in device
+// pixels at the window's scale; nothing when the window is gone.
+[[nodiscard]] std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client,
+                                                            const DpiScale& scale);
+
+// A screen point in the window's logical client units, as the host's hit test
+// takes it; nothing when the window is gone.
+[[nodiscard]] std::optional<LogicalPoint> ClientPointOf(HWND window, POINT screen, const DpiScale& scale);
 
 // A scroll bar's value as screen readers expect it: the position as a whole
 // percentage of the range, "0" for an empty range.

@@ -62,7 +62,7 @@ DWORD ExControl::AccState() const {
 
 std::optional<AccessibleBounds> ExControl::AccLocation() const {
   if (window_ == nullptr) return std::nullopt;
-  return ScreenBoundsOf(window_, bounds_);
+  return ScreenBoundsOf(window_, bounds_, Scale());
 }
 
 AccessibleNode* ExControl::AccParent() const {
@@ -76,8 +76,10 @@ AccessibleNode* ExControl::AccChild(LONG index) const { return VisibleSibling(fi
 
 // The host's own hit test, so a screen reader finds what a click would reach.
 AccessibleNode* ExControl::AccChildAt(POINT screen) const {
-  if (host_ == nullptr || window_ == nullptr || !ScreenToClient(window_, &screen)) return nullptr;
-  ExControl* hit = host_->HitTest(static_cast<float>(screen.x), static_cast<float>(screen.y));
+  if (host_ == nullptr) return nullptr;
+  const std::optional<LogicalPoint> at = ClientPointOf(window_, screen, Scale());
+  if (!at) return nullptr;
+  ExControl* hit = host_->HitTest(at->x, at->y);
   return hit != this ? SiblingHolding(this, hit) : nullptr;
 }
 

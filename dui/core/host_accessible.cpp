@@ -33,7 +33,9 @@ std::optional<AccessibleBounds> HostAccessibleRoot::AccLocation() const {
   const HWND window = host_.Window();
   RECT client{};
   if (window == nullptr || !GetClientRect(window, &client)) return std::nullopt;
-  return ScreenBoundsOf(window, Rect{0, 0, static_cast<float>(client.right), static_cast<float>(client.bottom)});
+  // The client rectangle is in device pixels already.
+  return ScreenBoundsOf(window, Rect{0, 0, static_cast<float>(client.right), static_cast<float>(client.bottom)},
+                        DpiScale());
 }
 
 HWND HostAccessibleRoot::AccWindow() const { return host_.Window(); }
@@ -46,8 +48,9 @@ AccessibleNode* HostAccessibleRoot::AccChild(LONG index) const {
 
 AccessibleNode* HostAccessibleRoot::AccChildAt(POINT screen) const {
   const HWND window = host_.Window();
-  if (window == nullptr || !ScreenToClient(window, &screen)) return nullptr;
-  return SiblingHolding(nullptr, host_.HitTest(static_cast<float>(screen.x), static_cast<float>(screen.y)));
+  const std::optional<LogicalPoint> at = ClientPointOf(window, screen, host_.Scale());
+  if (!at) return nullptr;
+  return SiblingHolding(nullptr, host_.HitTest(at->x, at->y));
 }
 
 AccessibleNode* HostAccessibleRoot::AccFocusedChild() const { return SiblingHolding(nullptr, host_.Focus()); }

@@ -1,4 +1,6 @@
 // The list's accessible side: rows as virtual items, made when asked for.
+#include <cmath>
+
 #include "base/text_conversion.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/core/accessible_events.h"
@@ -41,14 +43,16 @@ AccessibleItem ExListView::AccItem(LONG index) const {
     const Rect bounds = ExControl::View().bounds;
     rect.x += bounds.x + layout_.content.x + static_cast<float>(layout_.offsetX);
     rect.y += bounds.y + layout_.content.y;
-    item.bounds = ScreenBoundsOf(Window(), rect);
+    item.bounds = ScreenBoundsOf(Window(), rect, Scale());
   }
   return item;
 }
 
 LONG ExListView::AccItemAt(POINT screen) const {
-  if (Window() == nullptr || !ScreenToClient(Window(), &screen)) return 0;
-  const Gdiplus::PointF at = LocalPoint(screen);
+  const std::optional<LogicalPoint> client = ClientPointOf(Window(), screen, Scale());
+  if (!client) return 0;
+  const Gdiplus::PointF at =
+      LocalPoint(POINT{static_cast<LONG>(std::lround(client->x)), static_cast<LONG>(std::lround(client->y))});
   return input_.RowAt(at.X, at.Y);
 }
 

@@ -53,14 +53,25 @@ TEST_F(AccessibleBoundsTest, ScreenBoundsFollowTheWindow) {
   ASSERT_TRUE(SetWindowPos(window_.hwnd(), nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
   POINT origin{0, 0};
   ASSERT_TRUE(ClientToScreen(window_.hwnd(), &origin));
-  const std::optional<AccessibleBounds> bounds = ScreenBoundsOf(window_.hwnd(), Rect{10.9f, 20.5f, 80.7f, 30.2f});
+  const std::optional<AccessibleBounds> bounds = ScreenBoundsOf(window_.hwnd(), Rect{10.9f, 20.5f, 80.7f, 30.2f}, DpiScale());
   ASSERT_TRUE(bounds);
   EXPECT_EQ(origin.x, 120);  // a popup's client area starts at its corner
   EXPECT_EQ((std::vector<LONG>{bounds->left, bounds->top, bounds->width, bounds->height}),
             (std::vector<LONG>{130, 90, 80, 30}));
+  // At 150% the logical rectangle lands on device pixels, and a screen point
+  // inside it goes back to the logical point a hit test takes.
+  const DpiScale scaled(144);
+  const std::optional<AccessibleBounds> device = ScreenBoundsOf(window_.hwnd(), Rect{10, 20, 80, 30}, scaled);
+  ASSERT_TRUE(device);
+  EXPECT_EQ((std::vector<LONG>{device->left, device->top, device->width, device->height}),
+            (std::vector<LONG>{135, 100, 120, 45}));
+  const std::optional<LogicalPoint> back = ClientPointOf(window_.hwnd(), POINT{135, 100}, scaled);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((std::vector<float>{back->x, back->y}), (std::vector<float>{10, 20}));
   const HWND gone = window_.hwnd();
   DestroyWindow(gone);
-  EXPECT_FALSE(ScreenBoundsOf(gone, Rect{}));
+  EXPECT_FALSE(ScreenBoundsOf(gone, Rect{}, DpiScale()));
+  EXPECT_FALSE(ClientPointOf(gone, POINT{}, DpiScale()));
 }
 
 }  // namespace

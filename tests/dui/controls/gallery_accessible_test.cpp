@@ -56,8 +56,9 @@ TEST(GalleryAccessible, EveryControlShowsUpWithAName) {
   for (const auto& control : g.controls) {
     if (control->Visible() == 0) continue;
     ++shown;
-    const ComPtr<IAccessible> object = AccessibleObjectOf(*control);
-    EXPECT_TRUE(seen.count(object.get())) << "not in the tree: " << typeid(*control).name();
+    ExControl& sample = *control;
+    const ComPtr<IAccessible> object = AccessibleObjectOf(sample);
+    EXPECT_TRUE(seen.count(object.get())) << "not in the tree: " << typeid(sample).name();
   }
   EXPECT_GT(shown, 40) << "every section placed its samples";
   g.controls.clear();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/com_ptr.h"
+#include "bench/accessible_client.h"
 #include "bench/bench_harness.h"
 #include "bench/side_by_side.h"
 #include "dui/controls/list_view/list_view.h"
@@ -59,18 +60,7 @@ int main() {
   const auto [throughObject, ownOperations] = bench::SecondsPerCall(
       [&] {
         row = row % kRows + 1;
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = row;
-        Bstr name;
-        Variant role, state;
-        LONG x = 0, y = 0, w = 0, h = 0;
-        object->get_accName(id, name.put());
-        object->get_accRole(id, role.put());
-        object->get_accState(id, state.put());
-        object->accLocation(&x, &y, &w, &h, id);
-        g_sink = g_sink + static_cast<long>(name.Length()) + role.get()->lVal + state.get()->lVal + y;
+        g_sink = g_sink + tandrel::bench::AskRow(object.get(), row);
       },
       [&] {
         row = row % kRows + 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/com_ptr.h"
+#include "bench/accessible_client.h"
 #include "bench/side_by_side.h"
 #include "dui/core/accessible_object.h"
 
@@ -47,18 +48,7 @@ int main() {
   const auto [throughObject, nodeFloor] = tandrel::bench::SecondsPerCall(
       [&] {
         row = row % kRows + 1;
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = row;
-        Bstr name;
-        Variant role, state;
-        LONG x = 0, y = 0, w = 0, h = 0;
-        list->get_accName(id, name.put());
-        list->get_accRole(id, role.put());
-        list->get_accState(id, state.put());
-        list->accLocation(&x, &y, &w, &h, id);
-        g_sink = g_sink + static_cast<long>(name.Length()) + role.get()->lVal + state.get()->lVal + y;
+        g_sink = g_sink + tandrel::bench::AskRow(list.get(), row);
       },
       [&] {
         row = row % kRows + 1;

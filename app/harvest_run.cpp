@@ -249,7 +249,7 @@ class Run {
   bool Publish() {
     HarvestControls& c = controls_;
     for (std::size_t i = 0; i < publish_.size(); ++i) {
-      const std::string& title = publish_[i];
+      const std::string_view title = publish_[i];
       // A title written once is known from then on, under every keyword line.
       if (settings_.newOnly && !known_.Add(title)) continue;
       const bool posted = Act([&c, text = std::move(shown_[i])] {
@@ -297,7 +297,7 @@ class Run {
   OutputEncoding encoding_ = OutputEncoding::kGbk;
   OrderedTextSet known_;  // with newOnly: the output file's lines and what the run wrote
   int redirectsInRow_ = 0;
-  std::vector<std::string> publish_;
+  std::vector<std::string_view> publish_;  // the sieve's own bytes
   std::vector<std::string> shown_;
   HarvestSummary summary_;
   HarvestProgress progress_;

@@ -74,6 +74,24 @@ class TagEndScanner {
   unsigned found_ = 0;       // its places not yet returned
 };
 
+// The first `c` at or after `from`, or kNone; sixteen bytes at a time where
+// the processor has SSE2 (the runtime's memchr looks at one byte at a time).
+std::size_t FindByte(std::string_view text, char c, std::size_t from) noexcept {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; from + 16 <= text.size(); from += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    if (const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))); hits != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+  }
+#endif
+  for (; from < text.size(); ++from) {
+    if (text[from] == c) return from;
+  }
+  return kNone;
+}
+
 // The fixed text before every title (kTitlePattern without its group and end).
 constexpr std::string_view kTitleLead = "search-line2 g-lineclamp\">";
 
@@ -294,20 +312,19 @@ class RawWalk {
 
  private:
   // Looks at the bytes from next_ on: sixteen at once where the processor
-  // has SSE2, else one.
+  // has SSE2 and five more bytes follow them (an escape's rest), else one.
   bool Block() noexcept {
     base_ = next_;
 #if defined(__SSE2__)
-    if (text_.size() - next_ >= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + next_));
+    if (text_.size() - next_ >= 16 + 5) {
+      const __m128i block = Load(next_);
       const __m128i bad = _mm_or_si128(_mm_or_si128(Equal(block, '\''), Equal(block, '%')),
                                        _mm_or_si128(Equal(block, '\r'), Equal(block, '\n')));
       // The top bit of each byte marks the bytes beyond ASCII.
       if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(block)) != 0) return false;
-      // Each backslash starts an escape: an escaped backslash is no plain page's.
-      for (auto escapes = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '\\'))); escapes != 0;
-           escapes &= escapes - 1) {
-        if (!PlainEscapeAt(next_ + static_cast<std::size_t>(std::countr_zero(escapes)))) return false;
+      const __m128i escapes = Equal(block, '\\');
+      if (_mm_movemask_epi8(escapes) != 0 && _mm_movemask_epi8(_mm_andnot_si128(PlainEscapes(), escapes)) != 0) {
+        return false;
       }
       stops_ = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '>')));
       next_ += 16;
@@ -332,7 +349,32 @@ class RawWalk {
   }
 
 #if defined(__SSE2__)
+  [[nodiscard]] __m128i Load(std::size_t at) const noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
+  }
   static __m128i Equal(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  // Bytes from `low` to `high`; bytes beyond ASCII compare as negative, so never.
+  static __m128i Within(__m128i bytes, char low, char high) noexcept {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(high + 1)), bytes));
+  }
+  static __m128i HexDigits(__m128i bytes) noexcept {
+    return _mm_or_si128(Within(bytes, '0', '9'), Within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'f'));
+  }
+  // The lanes of the block at next_ where a backslash starts an escape that
+  // PlainEscapeAt takes; the escape's other bytes are in the five blocks after it.
+  [[nodiscard]] __m128i PlainEscapes() const noexcept {
+    const __m128i kind = Load(next_ + 1);
+    const __m128i d0 = Load(next_ + 2), d1 = Load(next_ + 3), d2 = Load(next_ + 4), d3 = Load(next_ + 5);
+    const __m128i hex = _mm_and_si128(_mm_and_si128(HexDigits(d0), HexDigits(d1)),
+                                      _mm_and_si128(HexDigits(d2), HexDigits(d3)));
+    // Below 0080 (markup) and 2028, 2029 (line ends).
+    const __m128i ascii = _mm_and_si128(_mm_and_si128(Equal(d0, '0'), Equal(d1, '0')), Within(d2, '0', '7'));
+    const __m128i lineEnds = _mm_and_si128(_mm_and_si128(Equal(d0, '2'), Equal(d1, '0')),
+                                           _mm_and_si128(Equal(d2, '2'), Within(d3, '8', '9')));
+    const __m128i unicode = _mm_andnot_si128(_mm_or_si128(ascii, lineEnds), _mm_and_si128(Equal(kind, 'u'), hex));
+    return _mm_or_si128(_mm_or_si128(Equal(kind, '"'), Equal(kind, '/')), unicode);
+  }
 #endif
 
   std::string_view text_;
@@ -386,7 +428,7 @@ bool FindRawTitles(std::string_view text, std::vector<std::pair<std::size_t, std
     // The first "</" after it ends the title; the page has no line end.
     std::size_t end = gt + 1;
     std::size_t after = kNone;
-    while ((end = text.find('<', end)) != std::string_view::npos) {
+    while ((end = FindByte(text, '<', end)) != kNone) {
       if (text.substr(end + 1, 1) == "/") {
         after = end + 2;
         break;
@@ -513,13 +555,13 @@ bool TitleSieve::HoldsKeyword(std::wstring_view title, std::optional<wchar_t> ex
   return true;
 }
 
-void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish) { SiftInto(body, publish, nullptr); }
+void TitleSieve::Sift(std::string_view body, std::vector<std::string_view>& publish) { SiftInto(body, publish, nullptr); }
 
-void TitleSieve::Sift(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>& shown) {
+void TitleSieve::Sift(std::string_view body, std::vector<std::string_view>& publish, std::vector<std::string>& shown) {
   SiftInto(body, publish, &shown);
 }
 
-void TitleSieve::SiftInto(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>* shown) {
+void TitleSieve::SiftInto(std::string_view body, std::vector<std::string_view>& publish, std::vector<std::string>* shown) {
   // Line ends after the last character change nothing (a lone LF there would
   // make the page no valid literal).
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
@@ -566,7 +608,7 @@ void TitleSieve::SiftInto(std::string_view body, std::vector<std::string>& publi
     // Recorded even when it is not listed, so it is still searched later.
     if (!seen_.Add(title)) continue;
     if (title.find("...") != std::string_view::npos || title.find("</") != std::string_view::npos) continue;
-    publish.emplace_back(title);
+    publish.push_back(seen_.At(seen_.Count() - 1));
     if (shown != nullptr) shown->push_back(ShownText(n, title));
   }
 }

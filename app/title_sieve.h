@@ -37,10 +37,12 @@ class TitleSieve {
   // and hold neither "..." nor "</"; every title that passes is recorded.
   // A title passes when it holds every character of the keyword, compared as
   // characters, letters in either case (the system's lower-case mapping).
-  void Sift(std::string_view body, std::vector<std::string>& publish);
+  // The titles are views of the seen words' own bytes, so a page costs no
+  // allocation per title: they stay valid until the next StartLine.
+  void Sift(std::string_view body, std::vector<std::string_view>& publish);
   // The same, and beside each published title its UTF-8 text with every
   // character the page had (what the list shows), into `shown`.
-  void Sift(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>& shown);
+  void Sift(std::string_view body, std::vector<std::string_view>& publish, std::vector<std::string>& shown);
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
 
  private:
@@ -56,7 +58,7 @@ class TitleSieve {
   [[nodiscard]] bool HoldsKeyword(std::wstring_view title, std::optional<wchar_t> except = std::nullopt) const;
 
   // Both Sifts; `shown` may be null.
-  void SiftInto(std::string_view body, std::vector<std::string>& publish, std::vector<std::string>* shown);
+  void SiftInto(std::string_view body, std::vector<std::string_view>& publish, std::vector<std::string>* shown);
   // The UTF-8 text of the title on line n of titles_.
   [[nodiscard]] std::string ShownText(std::size_t n, std::string_view title) const;
   // titles_ gets the wide titles in the title encoding; false when a character became "?".

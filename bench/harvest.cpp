@@ -55,7 +55,7 @@ void PageSift() {
   const std::string body = ThirtyKilobytePage();
   tandrel::TitleSieve sieve;
   const std::string keyword = tandrel::Utf8ToGbk("怎么");
-  std::vector<std::string> publish;
+  std::vector<std::string_view> publish;
   std::wstring wide(body.size(), L'\0');
   std::size_t sink = 0;
   // Both sides take about a tenth of a millisecond, so a loaded machine

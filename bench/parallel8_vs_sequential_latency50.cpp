@@ -43,7 +43,7 @@ std::pair<std::size_t, std::size_t> ChainAndRequests(const std::string& keywordU
   sieve.StartLine(tandrel::NormaliseKeyword(tandrel::Utf8ToGbk(keywordUtf8)));
   const tandrel::OrderedTextSet& queue = sieve.SeenWords();
   std::vector<std::size_t> depth(queue.Count(), 1);
-  std::vector<std::string> publish;
+  std::vector<std::string_view> publish;
   std::size_t requests = 0;
   std::size_t longest = 0;
   for (std::size_t position = 0; position < queue.Count(); ++position) {

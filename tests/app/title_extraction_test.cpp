@@ -105,9 +105,9 @@ void ExpectEachPageLists(std::string_view keyword, std::span<const ExtractCase> 
   for (const ExtractCase& c : cases) {
     TitleSieve sieve;
     sieve.StartLine(keyword);
-    std::vector<std::string> listed;
+    std::vector<std::string_view> listed;
     sieve.Sift(c.text, listed);
-    EXPECT_EQ(listed, c.titles) << c.name;
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end()), c.titles) << c.name;
   }
 }
 
@@ -199,7 +199,7 @@ class TitleByTitleSift {
 };
 
 // Generated pages, sifted three to a keyword line: the sieve lists exactly
-// what the title-by-title definition lists. Pages of ASCII bytes and pages
+// what the title-by-title definition lists, and what it listed stays readable. Pages of ASCII bytes and pages
 // with raw GBK take different decoding ways; an unescaped line break makes a
 // page fall back to the GBK way.
 TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
@@ -213,6 +213,8 @@ TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
       "\\u0e01", "\\ud83d\\ude00", "\\u2019", "'", "%u4e2d", "%3Cb%3E", "<b>", "<\\/b>", "<<b>b>", "<\\/<b>b>",
       "<span>", "<\\/span>", "\\r\\n", "\\\\", "?", "\\u0022>", "\\u003c\\/", "\\u4e2b>", "\\x3e", "\\u2028",
       "&amp;", "b>", "\\/",
+      // Escapes at the edges of what a plain page may hold.
+      "\\u007f", "\\u0080", "\\u4E2D", "\\u2029", "\\u202A", "\\u12G4", "\\u00", "\\\"",
   };
   // Raw GBK, stray lead bytes and single high bytes: rarer, so that many pages stay ASCII.
   const std::vector<std::string> rawPieces = {Gbk("中"), Gbk("Ａ"), "\x81\x5C", "\x81\x7B", "\xA1\xAF", "\x81", "\x80", "\xFF"};
@@ -226,6 +228,9 @@ TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
       TitleSieve sieve;
       sieve.StartLine(keyword);
       TitleByTitleSift definition(keyword);
+      // The line's titles so far: the views of earlier pages must outlive later pages.
+      std::vector<std::string_view> sifted;
+      std::vector<std::string> expected;
       for (int page = 0; page < 3; ++page) {
         std::string body = "{\"html\":\"";
         for (std::size_t entry = random() % 6; entry > 0; --entry) {
@@ -235,11 +240,11 @@ TEST(TitleSieve, ListsWhatTheTitleByTitleDefinitionLists) {
           if (random() % 16 == 0) body += "\n";  // no valid literal any more
         }
         body += "\"}";
-        std::vector<std::string> sifted;
         sieve.Sift(body, sifted);
-        const std::vector<std::string> expected = definition.Sift(body);
-        ASSERT_EQ(sifted, expected) << body;
-        listed += static_cast<int>(expected.size());
+        const std::vector<std::string> pageTitles = definition.Sift(body);
+        expected.insert(expected.end(), pageTitles.begin(), pageTitles.end());
+        ASSERT_EQ(std::vector<std::string>(sifted.begin(), sifted.end()), expected) << body;
+        listed += static_cast<int>(pageTitles.size());
       }
     }
   }

@@ -130,6 +130,7 @@ struct MainWindow::Parts final : WindowMenuSink {
   void AddItem(std::string_view text, WindowMenuIcon icon, WindowMenuAction action) override {
     MenuItemOptions item = MenuItemOptions::Routine([this, action] { options.Choose(action, window, *this); });
     item.image = MenuIconBytes(icon);
+    item.scaledImages = ScaledMenuIconImages(icon);
     windowMenu.AddItem(text, std::move(item));
   }
   void AddSeparator() override { windowMenu.AddItem("", MenuItemOptions::Separator()); }

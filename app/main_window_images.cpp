@@ -25,4 +25,9 @@ std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon) {
   return ResourceBytes(kMenuIconResourceBase + static_cast<int>(icon));
 }
 
+ScaledImages ScaledMenuIconImages(WindowMenuIcon icon) {
+  return ScaledImages{{ArtworkScale::k150, ResourceBytes(kMenuIcon150ResourceBase + static_cast<int>(icon))},
+                      {ArtworkScale::k200, ResourceBytes(kMenuIcon200ResourceBase + static_cast<int>(icon))}};
+}
+
 }  // namespace tandrel

@@ -13,7 +13,9 @@ namespace tandrel {
 inline constexpr int kSkinResource = 201;
 inline constexpr int kSkin150Resource = 202;
 inline constexpr int kSkin200Resource = 203;
-inline constexpr int kMenuIconResourceBase = 210;  // + WindowMenuIcon
+inline constexpr int kMenuIconResourceBase = 210;     // + WindowMenuIcon
+inline constexpr int kMenuIcon150ResourceBase = 220;  // the same drawn at 1.5x
+inline constexpr int kMenuIcon200ResourceBase = 230;  // and at 2x
 
 // The bytes of an RCDATA resource of the program; empty when it is missing.
 [[nodiscard]] std::vector<std::uint8_t> ResourceBytes(int id);
@@ -21,5 +23,6 @@ inline constexpr int kMenuIconResourceBase = 210;  // + WindowMenuIcon
 // The skin drawn at 1.5x and 2x, for windows at other DPIs.
 [[nodiscard]] ScaledSkins ScaledSkinImages();
 [[nodiscard]] std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon);
+[[nodiscard]] ScaledImages ScaledMenuIconImages(WindowMenuIcon icon);
 
 }  // namespace tandrel

@@ -74,6 +74,16 @@ const wchar_t* ArtworkSuffix(ArtworkScale scale) noexcept {
   return L"";
 }
 
+ChosenArtwork ChooseArtwork(std::span<const std::uint8_t> image, const ScaledImages& copies,
+                            ArtworkScale wanted) noexcept {
+  if (wanted != ArtworkScale::k100) {
+    for (const auto& [scale, copy] : copies) {
+      if (scale == wanted && !copy.empty()) return {copy, scale};
+    }
+  }
+  return {image, ArtworkScale::k100};
+}
+
 bool DeclareDpiAwareness() noexcept {
   using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
   HMODULE user32 = ::GetModuleHandleW(L"user32.dll");

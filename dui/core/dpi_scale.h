@@ -10,7 +10,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "dui/core/drawing.h"
 
@@ -79,6 +83,18 @@ class DpiScale {
 }
 // The file-name suffix of generated artwork: "", "@1.5x" or "@2x" before ".png".
 [[nodiscard]] const wchar_t* ArtworkSuffix(ArtworkScale scale) noexcept;
+
+// Copies of an image drawn for other DPIs, by artwork scale (image file bytes).
+using ScaledImages = std::vector<std::pair<ArtworkScale, std::vector<std::uint8_t>>>;
+
+// The image to draw at `wanted`: its copy for that scale when there is one,
+// else the 1x image, which is then resized.
+struct ChosenArtwork {
+  std::span<const std::uint8_t> bytes;
+  ArtworkScale scale = ArtworkScale::k100;
+};
+[[nodiscard]] ChosenArtwork ChooseArtwork(std::span<const std::uint8_t> image, const ScaledImages& copies,
+                                          ArtworkScale wanted) noexcept;
 
 // ---- the DPI a window is shown at ----
 

@@ -29,7 +29,7 @@ class ExControl;
 struct ControlView;
 
 // Copies of the skin drawn for other DPIs, by artwork scale (PNG bytes).
-using ScaledSkins = std::vector<std::pair<ArtworkScale, std::vector<std::uint8_t>>>;
+using ScaledSkins = ScaledImages;
 
 using BackgroundPainter =
     std::function<void(HWND window, Gdiplus::GpGraphics* graphics, int width, int height)>;

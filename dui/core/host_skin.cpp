@@ -96,16 +96,9 @@ void HostComposer::TakeSkin(std::optional<std::span<const std::uint8_t>> imageBy
 }
 
 void HostComposer::LoadSkinImage() {
-  const ArtworkScale wanted = core_.scale.Artwork();
-  std::span<const std::uint8_t> bytes(skinBytes_);
-  skinFactor_ = 1.0;
-  for (const auto& [scale, copy] : scaledSkins_) {
-    if (scale == wanted && !copy.empty()) {
-      bytes = copy;
-      skinFactor_ = ArtworkFactor(scale);
-    }
-  }
-  ownSkin_ = ImageFromBytes(bytes);
+  const ChosenArtwork chosen = ChooseArtwork(skinBytes_, scaledSkins_, core_.scale.Artwork());
+  skinFactor_ = ArtworkFactor(chosen.scale);
+  ownSkin_ = ImageFromBytes(chosen.bytes);
   skin_ = ownSkin_.get();
 }
 

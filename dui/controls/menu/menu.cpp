@@ -23,6 +23,7 @@ void ExMenu::AddItem(std::string_view text, MenuItemOptions o) {
   MenuItem item;
   item.text = GbkToWide(text);
   item.image = std::move(o.image);
+  item.scaledImages = std::move(o.scaledImages);
   item.state = o.state;
   item.type = o.type;
   item.commandFlag = o.commandFlag;
@@ -75,7 +76,10 @@ std::vector<std::uint8_t> ExMenu::ItemImage(int index,
                                             std::optional<std::vector<std::uint8_t>> bytes) {
   MenuItem* item = At(index);
   if (item == nullptr) return {};
-  if (bytes) item->image = std::move(*bytes);
+  if (bytes) {
+    item->image = std::move(*bytes);
+    item->scaledImages.clear();  // copies of the image it replaces
+  }
   return item->image;
 }
 

@@ -28,6 +28,7 @@ namespace tandrel {
 // The optional fields of ExMenu::AddItem; what is not given stays as in MenuItem.
 struct MenuItemOptions {
   std::vector<std::uint8_t> image;   // none
+  ScaledImages scaledImages;         // none: `image` is resized at other DPIs
   int state = kMenuItemNormal;
   MenuItemKind type = MenuItemKind::kCommand;
   int commandFlag = 0;
@@ -91,6 +92,7 @@ class ExMenu {
   int ItemState(int index, std::optional<int> state = {});
   std::string ItemText(int index, std::optional<std::string_view> gbkText = {});
   std::wstring ItemTextWide(int index, std::optional<std::wstring> text = {});
+  // New image bytes drop the copies of the old image drawn for other DPIs.
   std::vector<std::uint8_t> ItemImage(int index, std::optional<std::vector<std::uint8_t>> bytes = {});
   // Stores the colour and gives it to every item without a highlight colour. 0 does nothing more.
   void MenuColor(Argb argb);

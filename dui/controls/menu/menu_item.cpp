@@ -267,10 +267,13 @@ void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
     gdip::DrawPolygon(graphics, pen.get(), points, 3);
   }
 
-  // The tick comes drawn at the DPI's scale; it keeps its logical size.
-  const ArtworkScale scale = item_.state == kMenuItemTicked ? Scale().Artwork() : ArtworkScale::k100;
-  const std::span<const std::uint8_t> bytes =
-      item_.state == kMenuItemTicked ? TickArtwork(scale) : std::span<const std::uint8_t>(item_.image);
+  // The tick and the icon's copies come drawn at the DPI's scale; they keep their logical size.
+  const ArtworkScale wanted = Scale().Artwork();
+  const ChosenArtwork chosen = item_.state == kMenuItemTicked
+                                   ? ChosenArtwork{TickArtwork(wanted), wanted}
+                                   : ChooseArtwork(item_.image, item_.scaledImages, wanted);
+  const ArtworkScale scale = chosen.scale;
+  const std::span<const std::uint8_t> bytes = chosen.bytes;
   if (!bytes.empty()) {
     gdip::ClipToRect(graphics, ToRectF(kIconCell));
     if (ImageHandle image = ImageFromBytes(bytes)) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dui/core/dpi_scale.h"
 #include "dui/core/drawing.h"
 
 namespace tandrel {
@@ -34,6 +35,7 @@ inline constexpr Argb kMenuItemTextColor = ArgbFromRgb(0, 210);
 struct MenuItem {
   std::wstring text;               // "&" marks the access key
   std::vector<std::uint8_t> image; // image file bytes for the icon column, or none
+  ScaledImages scaledImages;       // the image drawn at 1.5x and 2x, or none
   int state = kMenuItemNormal;
   MenuItemKind type = MenuItemKind::kCommand;
   // Nonzero: choosing sends WM_COMMAND with `command` instead of calling `routine`.

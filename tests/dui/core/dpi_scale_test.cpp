@@ -137,6 +137,32 @@ TEST(DpiScale, ArtworkOutsideTheGeneratedScales) {
   EXPECT_STREQ(ArtworkSuffix(ArtworkScale::k200), L"@2x");
 }
 
+TEST(DpiScale, ArtworkTakesTheCopyForTheScaleElseTheImage) {
+  const std::vector<std::uint8_t> image{1};
+  const ScaledImages both{{ArtworkScale::k150, {15}}, {ArtworkScale::k200, {20}}};
+  const ScaledImages onlyLarge{{ArtworkScale::k200, {20}}};
+  const ScaledImages emptyCopy{{ArtworkScale::k150, {}}};
+  struct Case {
+    const ScaledImages* copies;
+    ArtworkScale wanted;
+    std::uint8_t byte;
+    ArtworkScale drawnAs;
+  };
+  const Case cases[] = {
+      {&both, ArtworkScale::k100, 1, ArtworkScale::k100},
+      {&both, ArtworkScale::k150, 15, ArtworkScale::k150},
+      {&both, ArtworkScale::k200, 20, ArtworkScale::k200},
+      {&onlyLarge, ArtworkScale::k150, 1, ArtworkScale::k100},  // no larger copy is shrunk
+      {&emptyCopy, ArtworkScale::k150, 1, ArtworkScale::k100},
+  };
+  for (const Case& c : cases) {
+    const ChosenArtwork chosen = ChooseArtwork(image, *c.copies, c.wanted);
+    ASSERT_EQ(chosen.bytes.size(), 1u);
+    EXPECT_EQ(chosen.bytes[0], c.byte) << static_cast<int>(c.wanted);
+    EXPECT_EQ(chosen.scale, c.drawnAs) << static_cast<int>(c.wanted);
+  }
+}
+
 TEST(DpiQuery, WindowAnswersWhatTheSystemReports) {
   testsupport::HeadlessWindow window;
   const int systemDpi = DpiFromDeviceCaps(nullptr);

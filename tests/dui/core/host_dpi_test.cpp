@@ -9,10 +9,12 @@
 
 #include "dui/controls/button.h"
 #include "dui/controls/list_view/list_view.h"
+#include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
 #include "tests/support/headless_window.h"
+#include "tests/support/pixel_canvas.h"
 #include "tests/support/test_dpi.h"
 
 namespace tandrel {
@@ -124,6 +126,24 @@ TEST_F(HostAtDpiTest, ListRowsAreDrawnAtTheirDeviceHeight) {
   for (std::size_t i = 1; i < starts.size(); ++i) {
     EXPECT_NEAR(starts[i] - starts[i - 1], deviceRow, 1.0) << "between lines " << i - 1 << " and " << i;
   }
+}
+
+TEST_F(HostAtDpiTest, MenuIconsComeFromTheirCopyForTheScale) {
+  constexpr Argb kPlain = 0xFFFF0000;
+  constexpr Argb kAt150 = 0xFF0000FF;
+  constexpr Argb kAt200 = 0xFF00FF00;
+  MenuItem item;
+  item.text = L"Icon";
+  item.image = testsupport::BmpBytes(20, 20, kPlain);
+  item.scaledImages = {{ArtworkScale::k150, testsupport::BmpBytes(30, 30, kAt150)},
+                       {ArtworkScale::k200, testsupport::BmpBytes(40, 40, kAt200)}};
+  ExMenuItem control;
+  ASSERT_NE(control.Create(window_.hwnd(), 10, 10, 150, 24, item), nullptr);
+  control.Paint(false);
+  const ArtworkScale artwork = host_.Scale().Artwork();
+  const Argb expected = artwork == ArtworkScale::k100 ? kPlain : artwork == ArtworkScale::k150 ? kAt150 : kAt200;
+  // The middle of the icon column, which starts 2 logical pixels in and is 20 wide.
+  EXPECT_EQ(gdip::PixelAt(control.ExControl::Image(), Device(12, dpi_), Device(11, dpi_)).value_or(0), expected);
 }
 
 TEST_F(HostAtDpiTest, ADpiChangeTakesTheSuggestedRectangleAndRedrawsAtTheNewScale) {

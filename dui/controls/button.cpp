@@ -149,13 +149,13 @@ void ExButton::PaintBackground(PaintContext& context, int state, float w, float 
     InflateRect(g, 1, 1, -2, -2);
     DrawRoundedOutline(graphics, g, 3, colours.inner);
   } else {
-    PenHandle outer = MakePen(colours.outer);
+    PenHandle outer = MakePen(graphics, colours.outer);
     gdip::DrawRectangle(graphics, outer.get(), Gdiplus::RectF(g.x, g.y, g.width - 1, g.height - 1));
     InflateRect(g, 1, 1, -2, -2);
-    PenHandle inner = MakePen(colours.inner);
+    PenHandle inner = MakePen(graphics, colours.inner);
     gdip::DrawRectangle(graphics, inner.get(), Gdiplus::RectF(g.x, g.y, g.width - 1, g.height - 1));
   }
-  PenHandle line = MakePen(colours.line);
+  PenHandle line = MakePen(graphics, colours.line);
   gdip::DrawLine(graphics, line.get(), 1, h - 1, w - 2, h - 1);
 }
 

@@ -108,7 +108,7 @@ void ExGroupBox::Paint() {
       gdip::ClipToRect(graphics, ToRectF(title), Gdiplus::CombineModeExclude);
     }
     if (path) {
-      PenHandle pen = MakePen(border_, 1.0f);
+      PenHandle pen = MakePen(graphics, border_, 1.0f);
       gdip::DrawPath(graphics, pen.get(), path.get());
     } else {
       DrawFrame(graphics, frame, border_);

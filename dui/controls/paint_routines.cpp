@@ -96,14 +96,17 @@ void DrawHalo(Gdiplus::GpGraphics* graphics, const Rect& rect, std::wstring_view
               Gdiplus::GpFont* font, Gdiplus::GpStringFormat* format, Argb effectColour,
               float scale) {
   if (graphics == nullptr || font == nullptr || scale <= 0) return;
-  const int w = static_cast<int>(rect.width + 7);
-  const int h = static_cast<int>(rect.height + 7);
+  // Drawn at the target's device resolution, so a scaled window's halo is as fine as at 96 DPI.
+  const float device = gdip::WorldScale(graphics);
+  const int w = static_cast<int>((rect.width + 7) * device);
+  const int h = static_cast<int>((rect.height + 7) * device);
   if (w <= 0 || h <= 0) return;
   BitmapHandle large = gdip::CreateBitmap(w, h);
   GraphicsHandle largeGraphics = large ? gdip::GraphicsOnImage(large.get()) : GraphicsHandle();
   SolidBrushHandle brush = gdip::CreateSolidBrush(effectColour);
   if (!largeGraphics || !brush) return;
   gdip::SetDefaultQuality(largeGraphics.get());
+  if (device != 1.0f) gp::GdipScaleWorldTransform(largeGraphics.get(), device, device, Gdiplus::MatrixOrderPrepend);
   // Right, left, up and down of the centre, then the centre.
   static constexpr float kOffsets[5][2] = {{5, 4}, {3, 4}, {4, 3}, {4, 5}, {4, 4}};
   for (const auto& offset : kOffsets) {
@@ -111,8 +114,10 @@ void DrawHalo(Gdiplus::GpGraphics* graphics, const Rect& rect, std::wstring_view
                      Gdiplus::RectF(offset[0], offset[1], rect.width, rect.height), format,
                      brush.get());
   }
-  const int sw = static_cast<int>(static_cast<float>(w) / scale);
-  const int sh = static_cast<int>(static_cast<float>(h) / scale);
+  // The glow spreads over `scale` logical pixels at every DPI; the outline stays at device resolution.
+  const float shrink = scale > 1.0f ? scale * device : scale;
+  const int sw = static_cast<int>(static_cast<float>(w) / shrink);
+  const int sh = static_cast<int>(static_cast<float>(h) / shrink);
   if (sw <= 0 || sh <= 0) return;
   BitmapHandle small = gdip::CreateBitmap(sw, sh);
   GraphicsHandle smallGraphics = small ? gdip::GraphicsOnImage(small.get()) : GraphicsHandle();

@@ -63,9 +63,10 @@ void DrawTextWithEffect(Gdiplus::GpGraphics* graphics, Rect rect, std::wstring_v
                         Gdiplus::GpFont* font, Argb colour, Gdiplus::GpStringFormat* format,
                         int effect, Argb effectColour);
 
-// The text drawn five times around its place into a spare image, shrunk by
-// scale and stretched back behind the rectangle: scale 3 a soft glow, 1 a
-// sharp one-pixel outline.
+// The text drawn five times around its place into a spare image at the
+// target's device resolution, shrunk by scale (in logical pixels) and
+// stretched back behind the rectangle: scale 3 a soft glow, 1 a sharp
+// one-pixel outline.
 void DrawHalo(Gdiplus::GpGraphics* graphics, const Rect& rect, std::wstring_view text,
               Gdiplus::GpFont* font, Gdiplus::GpStringFormat* format, Argb effectColour,
               float scale);

@@ -46,7 +46,7 @@ void FillRounded(Gdiplus::GpGraphics* graphics, const Rect& rect, float corner, 
 
 void DrawTriangle(Gdiplus::GpGraphics* graphics, const Triangle& points, Argb fill, Argb outline) {
   SolidBrushHandle brush = gdip::CreateSolidBrush(fill);
-  PenHandle pen = MakePen(outline);
+  PenHandle pen = MakePen(graphics, outline);
   if (brush) gdip::FillPolygon(graphics, brush.get(), points.data(), 3);
   if (pen) gdip::DrawPolygon(graphics, pen.get(), points.data(), 3);
 }

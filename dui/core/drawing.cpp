@@ -1,5 +1,6 @@
 #include "dui/core/drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -221,8 +222,12 @@ COLORREF AverageColor(HDC dc, Gdiplus::GpImage* image) {
 
 // ---- pens, paths and frames ----
 
-PenHandle MakePen(Argb argb, std::optional<float> width) {
-  return gdip::CreatePen(argb, width.value_or(1.0f), Gdiplus::UnitWorld);
+PenHandle MakePen(Gdiplus::GpGraphics* graphics, Argb argb, std::optional<float> width) {
+  float logical = width.value_or(1.0f);
+  if (const float f = gdip::WorldScale(graphics); f > 1.0f) {
+    logical = std::max(1.0f, std::floor(logical * f + 0.001f)) / f;
+  }
+  return gdip::CreatePen(argb, logical, Gdiplus::UnitWorld);
 }
 
 PathHandle RoundedPath(const Rect& r, float d) {
@@ -241,7 +246,7 @@ PathHandle RoundedPath(const Rect& r, float d) {
 bool DrawRoundedOutline(Gdiplus::GpGraphics* graphics, const Rect& rect, float d, Argb argb,
                         std::optional<Gdiplus::DashStyle> dash, std::optional<float> width) {
   PathHandle path = RoundedPath(rect, d);
-  PenHandle pen = MakePen(argb, width);
+  PenHandle pen = MakePen(graphics, argb, width);
   if (!path || !pen) return false;
   gdip::SetDashStyle(pen.get(), dash.value_or(Gdiplus::DashStyleSolid));
   return gdip::DrawPath(graphics, pen.get(), path.get());
@@ -261,8 +266,8 @@ void DrawFrame(Gdiplus::GpGraphics* graphics, const Rect& rect, std::uint32_t st
   const Argb light = ArgbFromRgb(0xFFFFFF, 245);
   switch (style) {
     case kFrameSunken: {
-      PenHandle dark = MakePen(shadow160, w);
-      PenHandle bright = MakePen(light, w / 2);
+      PenHandle dark = MakePen(graphics, shadow160, w);
+      PenHandle bright = MakePen(graphics, light, w / 2);
       gdip::DrawLine(graphics, dark.get(), x, y, r, y);
       gdip::DrawLine(graphics, dark.get(), x, y, x, b);
       gdip::DrawLine(graphics, bright.get(), x, b, r, b);
@@ -270,8 +275,8 @@ void DrawFrame(Gdiplus::GpGraphics* graphics, const Rect& rect, std::uint32_t st
       return;
     }
     case kFrameRaised: {
-      PenHandle bright = MakePen(light, w / 2);
-      PenHandle dark = MakePen(shadow168, w);
+      PenHandle bright = MakePen(graphics, light, w / 2);
+      PenHandle dark = MakePen(graphics, shadow168, w);
       gdip::DrawLine(graphics, bright.get(), x, y, r - 1, y);
       gdip::DrawLine(graphics, bright.get(), x, y, x, b - 1);
       gdip::DrawLine(graphics, dark.get(), x, b, r, b);
@@ -279,18 +284,18 @@ void DrawFrame(Gdiplus::GpGraphics* graphics, const Rect& rect, std::uint32_t st
       return;
     }
     case kFrameSingle: {
-      PenHandle pen = MakePen(argb.value_or(ArgbFromRgb(0x646464)), w);
+      PenHandle pen = MakePen(graphics, argb.value_or(ArgbFromRgb(0x646464)), w);
       gdip::DrawRectangle(graphics, pen.get(), box);
       return;
     }
     case kFrameDashed: {
-      PenHandle pen = MakePen(argb.value_or(ArgbFromRgb(0, 120)), w);
+      PenHandle pen = MakePen(graphics, argb.value_or(ArgbFromRgb(0, 120)), w);
       gdip::SetDashStyle(pen.get(), Gdiplus::DashStyleDash);
       gdip::DrawRectangle(graphics, pen.get(), box);
       return;
     }
     default: {
-      PenHandle pen = MakePen(style, w);
+      PenHandle pen = MakePen(graphics, style, w);
       gdip::DrawRectangle(graphics, pen.get(), box);
       return;
     }

@@ -124,7 +124,10 @@ bool DrawNineSlice(Gdiplus::GpGraphics* graphics, Gdiplus::GpImage* image, const
 
 // ---- pens, paths and frames ----
 
-[[nodiscard]] PenHandle MakePen(Argb argb, std::optional<float> width = std::nullopt);
+// A pen for drawing on `graphics`, `width` logical pixels wide (default 1). On
+// a scaled image the width becomes whole device pixels, at least one: a line
+// of 1.5 would be drawn one or two pixels wide by where it falls.
+[[nodiscard]] PenHandle MakePen(Gdiplus::GpGraphics* graphics, Argb argb, std::optional<float> width = std::nullopt);
 // A closed path of four d x d arcs inside the rectangle.
 [[nodiscard]] PathHandle RoundedPath(const Rect& rect, float d);
 bool DrawRoundedOutline(Gdiplus::GpGraphics* graphics, const Rect& rect, float d, Argb argb,

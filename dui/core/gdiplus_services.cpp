@@ -144,6 +144,17 @@ GraphicsHandle GraphicsOnDc(HDC dc) noexcept {
   return graphics;
 }
 
+float WorldScale(GpGraphics* graphics) noexcept {
+  MatrixHandle matrix;
+  float elements[6] = {};
+  if (graphics == nullptr || gp::GdipCreateMatrix(matrix.put()) != Ok ||
+      gp::GdipGetWorldTransform(graphics, matrix.get()) != Ok ||
+      gp::GdipGetMatrixElements(matrix.get(), elements) != Ok || elements[0] <= 0) {
+    return 1.0f;
+  }
+  return elements[0];
+}
+
 bool SetDefaultQuality(GpGraphics* graphics) noexcept {
   return graphics && gp::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias) == Ok &&
          gp::GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit) == Ok;

@@ -76,6 +76,9 @@ bool SelectTimeFrame(GpImage* image, unsigned index) noexcept;
 bool SetDefaultQuality(GpGraphics* graphics) noexcept;
 bool SetInterpolation(GpGraphics* graphics, Gdiplus::InterpolationMode mode) noexcept;
 bool SetCompositingQuality(GpGraphics* graphics, Gdiplus::CompositingQuality quality) noexcept;
+// How many device pixels one world unit is across: the DPI factor on a
+// control's image, 1 on the window's own surface or when it cannot be read.
+[[nodiscard]] float WorldScale(GpGraphics* graphics) noexcept;
 bool Clear(GpGraphics* graphics, Argb color) noexcept;
 bool ClipToRect(GpGraphics* graphics, const Gdiplus::RectF& rect,
                 Gdiplus::CombineMode mode = Gdiplus::CombineModeReplace) noexcept;

@@ -47,6 +47,7 @@ using StringFormatHandle =
     UniqueHandle<handle_traits::GdipDelete<Gdiplus::GpStringFormat, gp::GdipDeleteStringFormat>>;
 using PenHandle = UniqueHandle<handle_traits::GdipDelete<Gdiplus::GpPen, gp::GdipDeletePen>>;
 using PathHandle = UniqueHandle<handle_traits::GdipDelete<Gdiplus::GpPath, gp::GdipDeletePath>>;
+using MatrixHandle = UniqueHandle<handle_traits::GdipDelete<Gdiplus::GpMatrix, gp::GdipDeleteMatrix>>;
 using RegionHandle =
     UniqueHandle<handle_traits::GdipDelete<Gdiplus::GpRegion, gp::GdipDeleteRegion>>;
 using ImageAttributesHandle = UniqueHandle<

@@ -187,7 +187,7 @@ void HostComposer::DrawFrame() {
   const Argb white = ArgbFromRgb(0xFFFFFF, 102);
   if (settings_.borderStyle == 0) {
     for (const auto& [rect, colour] : {std::pair{outer, grey}, std::pair{inside, white}}) {
-      PenHandle pen = MakePen(colour);
+      PenHandle pen = MakePen(g, colour);
       gdip::DrawRectangle(g, pen.get(), Gdiplus::RectF(rect.x, rect.y, rect.width - 1, rect.height - 1));
     }
   } else {

@@ -68,7 +68,7 @@ std::vector<std::uint8_t> IconBytes() {
   gdip::SetDefaultQuality(graphics.get());
   SolidBrushHandle green = gdip::CreateSolidBrush(0xFF2E9E4F);
   gp::GdipFillEllipse(graphics.get(), green.get(), 0.5f, 0.5f, 14.5f, 14.5f);
-  PenHandle white = MakePen(0xFFFFFFFF, 2.0f);
+  PenHandle white = MakePen(graphics.get(), 0xFFFFFFFF, 2.0f);
   const Gdiplus::PointF tick[] = {{4, 8}, {7, 11}, {12, 5}};
   gp::GdipDrawLines(graphics.get(), white.get(), tick, 3);
   graphics.reset();

@@ -85,7 +85,7 @@ void EditPainter::DrawCaretOnHost(ExHost& host, const Rect& boxBounds, const Rec
     host.Compose(column, true);
     return;
   }
-  PenHandle pen = MakePen(kEditCaretColor);
+  PenHandle pen = MakePen(host.Graphics(), kEditCaretColor);
   // The window image is in device pixels; the caret stays one device pixel wide.
   const DpiScale scale = host.Scale();
   float dx = x;

@@ -25,7 +25,7 @@ constexpr int kHotAlpha = 51;
 constexpr int kSelectedAlpha = 102;
 
 void Line(Gdiplus::GpGraphics* graphics, float x1, float y1, float x2, float y2) {
-  PenHandle pen = MakePen(kLineColour);
+  PenHandle pen = MakePen(graphics, kLineColour);
   if (pen) gdip::DrawLine(graphics, pen.get(), x1, y1, x2, y2);
 }
 

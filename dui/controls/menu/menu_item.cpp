@@ -58,7 +58,7 @@ Argb ScaleAlpha(Argb colour, double factor) noexcept {
 
 void DrawLineIn(Gdiplus::GpGraphics* graphics, Argb colour, float x1, float y1, float x2,
                 float y2) {
-  PenHandle pen = MakePen(colour);
+  PenHandle pen = MakePen(graphics, colour);
   gdip::DrawLine(graphics, pen.get(), x1, y1, x2, y2);
 }
 
@@ -246,7 +246,7 @@ void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
                                 : ArgbFromRgb(MenuOwnerBackground(Window()), kHighlightAlpha);
     textColour = IsDarkColor(background) ? kHighlightText : kHighlightTextOnLight;
     FillSolid(graphics, Rect{0, 0, w, h}, background);
-    PenHandle pen = MakePen(ScaleAlpha(background, 0.82));
+    PenHandle pen = MakePen(graphics, ScaleAlpha(background, 0.82));
     gdip::DrawRectangle(graphics, pen.get(), Gdiplus::RectF(0, 0, w - 1, h - 1));
   }
 
@@ -263,7 +263,7 @@ void ExMenuItem::PaintContent(Gdiplus::GpGraphics* graphics, float w, float h,
         {w - 8, h / 2 - 4.5f}, {w - 5, h / 2 - 1}, {w - 8, h / 2 + 2.5f}};
     SolidBrushHandle brush = gdip::CreateSolidBrush(arrow);
     gdip::FillPolygon(graphics, brush.get(), points, 3);
-    PenHandle pen = MakePen(ScaleAlpha(arrow, 0.8));
+    PenHandle pen = MakePen(graphics, ScaleAlpha(arrow, 0.8));
     gdip::DrawPolygon(graphics, pen.get(), points, 3);
   }
 

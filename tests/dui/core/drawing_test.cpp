@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dui/core/caption_button_artwork.h"
+#include "dui/core/control_image.h"
+#include "dui/core/gdiplus_services.h"
 #include "dui/core/toolkit.h"
 #include "tests/support/pixel_canvas.h"
 
@@ -453,6 +455,45 @@ TEST_F(Drawing, RoundedOutlineStaysInsideTheRectangleAndCutsTheCorners) {
   EXPECT_EQ(canvas.AlphaAt(2, 3), 0) << "the corner is rounded off";
   EXPECT_GT(canvas.AlphaAt(12, 3), 0) << "the straight top edge is drawn";
   EXPECT_EQ(canvas.AlphaAt(12, 10), 0);
+}
+
+// ---- pens ----
+
+// On a control's scaled image a pen covers whole device pixels: a line of 1.5
+// would come out one or two pixels wide by where it falls.
+TEST_F(Drawing, PensOnScaledImagesAreWholeDevicePixelsWide) {
+  struct Case {
+    int dpi;
+    float width;
+    double devicePixels;
+  };
+  const Case cases[] = {
+      {96, 1, 1}, {120, 1, 1}, {144, 1, 1}, {144, 2, 3}, {144, 0.5f, 1}, {192, 1, 2}, {192, 0.5f, 1}, {288, 1, 3},
+  };
+  for (const Case& c : cases) {
+    const DpiScale scale(c.dpi);
+    // Lines across and down at logical places that fall on, and between, device pixels.
+    for (const int at : {10, 11, 12, 13}) {
+      for (const bool across : {true, false}) {
+        ScaledImage image = MakeScaledImage(40, 40, scale);
+        ASSERT_TRUE(image.image && image.graphics) << c.dpi;
+        PenHandle pen = MakePen(image.graphics.get(), 0xFF000000, c.width);
+        ASSERT_TRUE(pen);
+        const auto place = static_cast<float>(at);
+        ASSERT_TRUE(across ? gdip::DrawLine(image.graphics.get(), pen.get(), 2, place, 38, place)
+                           : gdip::DrawLine(image.graphics.get(), pen.get(), place, 2, place, 38));
+        // The ink met on a cut through the line is its width, however anti-aliasing spread it.
+        const int middle = scale.ToDevice(20);
+        double ink = 0;
+        for (int k = 0; k < scale.ToDevice(40); ++k) {
+          const Argb pixel = gdip::PixelAt(image.image.get(), across ? middle : k, across ? k : middle).value_or(0);
+          ink += (pixel >> 24) / 255.0;
+        }
+        EXPECT_NEAR(ink, c.devicePixels, 0.15)
+            << c.dpi << " DPI, width " << c.width << (across ? ", across at " : ", down at ") << at;
+      }
+    }
+  }
 }
 
 TEST(Regions, RoundRectRegionUsesTheInsetBox) {

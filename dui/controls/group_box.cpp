@@ -57,7 +57,7 @@ void ExGroupBox::MeasureText() {
     if (graphics == nullptr || !font_) return;
     const Rect bounds = Bounds();
     const Gdiplus::RectF layout(bounds.x + 8, bounds.y, bounds.width - 16,
-                                gdip::FontHeight(font_.get(), graphics).value_or(0));
+                                gdip::OneLineLayoutHeight(font_.get(), graphics));
     const std::optional<Gdiplus::RectF> box =
         gdip::MeasureString(graphics, title_, font_.get(), layout, format_.get());
     if (!box) return;

@@ -89,8 +89,7 @@ void ExLabel::MeasureText() {
     Gdiplus::RectF layout(0, 0, 0, 0);
     if (!multiLine_) {
       const Rect bounds = Bounds();
-      layout = Gdiplus::RectF(bounds.x, bounds.y, bounds.width,
-                              gdip::FontHeight(font_.get(), graphics).value_or(0));
+      layout = Gdiplus::RectF(bounds.x, bounds.y, bounds.width, gdip::OneLineLayoutHeight(font_.get(), graphics));
     }
     const std::optional<Gdiplus::RectF> box =
         gdip::MeasureString(graphics, text_, font_.get(), layout, format_.get());

@@ -347,6 +347,11 @@ std::optional<float> FontHeight(GpFont* font, GpGraphics* graphics) noexcept {
   return height;
 }
 
+float OneLineLayoutHeight(GpFont* font, GpGraphics* graphics) noexcept {
+  const std::optional<float> height = FontHeight(font, graphics);
+  return height ? *height + 1.0f : 0.0f;
+}
+
 StringFormatHandle CreateStringFormat(int flags, LANGID language) noexcept {
   StringFormatHandle format;
   if (gp::GdipCreateStringFormat(flags, language, format.put()) != Ok) format.reset();

@@ -134,6 +134,11 @@ bool CloseFigure(GpPath* path) noexcept;
 [[nodiscard]] std::optional<int> FontStyle(GpFont* font) noexcept;
 // The font's line spacing in pixels when drawn on the graphics.
 [[nodiscard]] std::optional<float> FontHeight(GpFont* font, GpGraphics* graphics) noexcept;
+// The height of a layout that holds one line of the font (0 when the font
+// cannot say): its line spacing and a pixel to spare. Wine measures a line
+// whose height rounds past the layout as no line at all, and on a scaled
+// image it does so even at the usual sizes.
+[[nodiscard]] float OneLineLayoutHeight(GpFont* font, GpGraphics* graphics) noexcept;
 [[nodiscard]] StringFormatHandle CreateStringFormat(int flags, LANGID language = 0) noexcept;
 bool SetTabStops(GpStringFormat* format, float firstOffset, const std::vector<float>& stops) noexcept;
 bool DrawString(GpGraphics* graphics, std::wstring_view text, GpFont* font, const Gdiplus::RectF& layout,

@@ -9,8 +9,6 @@ void AddLabels(Gallery& g) {
   LabelOptions title;
   title.text = "Tandrel \xB1\xEA\xCC\xE2";  // "标题"
   title.fontName = kYaHei;
-  // Wine measures a line of 15 pixels and up as 0 high within a layout of
-  // the font's height, which misplaces the line; 14 is measured right.
   title.fontSize = 14;
   title.effect = kEffectSoftHalo;
   g.Make<ExLabel>().Create(g.window, 22, 30, 200, 26, title);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dui/controls/button.h"
+#include "dui/controls/group_box.h"
+#include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/gdiplus_services.h"
@@ -144,6 +146,24 @@ TEST_F(HostAtDpiTest, MenuIconsComeFromTheirCopyForTheScale) {
   const Argb expected = artwork == ArtworkScale::k100 ? kPlain : artwork == ArtworkScale::k150 ? kAt150 : kAt200;
   // The middle of the icon column, which starts 2 logical pixels in and is 20 wide.
   EXPECT_EQ(gdip::PixelAt(control.ExControl::Image(), Device(12, dpi_), Device(11, dpi_)).value_or(0), expected);
+}
+
+// A line measured as 0 high is drawn from the middle of its label and cut off.
+TEST_F(HostAtDpiTest, OneLineTextIsMeasuredWholeAtEveryFontSize) {
+  for (const int size : {12, 14, 16, 20}) {
+    LabelOptions text;
+    text.text = "Tandrel \xB1\xEA\xCC\xE2";  // "标题"
+    text.fontSize = size;
+    ExLabel label;
+    ASSERT_NE(label.Create(window_.hwnd(), 10, 10, 200, 40, text), nullptr);
+    EXPECT_GE(label.TextHeight(), size) << size << " pixels";
+    GroupBoxOptions titled;
+    titled.title = "Tandrel";
+    titled.fontSize = size;
+    ExGroupBox box;
+    ASSERT_NE(box.Create(window_.hwnd(), 10, 60, 200, 80, titled), nullptr);
+    EXPECT_GE(box.TitleHeight(), size) << size << " pixels";
+  }
 }
 
 TEST_F(HostAtDpiTest, ADpiChangeTakesTheSuggestedRectangleAndRedrawsAtTheNewScale) {

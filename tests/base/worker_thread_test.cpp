@@ -83,5 +83,25 @@ TEST(WorkerThread, CancelRunsTheTokensCallbacksAndJoinReportsTheEnd) {
   EXPECT_EQ(group.Live(), 0u);
 }
 
+// A thread that starts a thread, as a run starts its request workers, while
+// the process already waits for the group at exit.
+TEST(WorkerThread, WaitAllWaitsForAThreadStartedWhileItWaits) {
+  WorkerGroup group;
+  std::atomic<bool> innerEnded{false};
+  WorkerThread outer(group, [&](const CancellationToken&) {
+    Sleep(200);  // WaitAll is waiting for this thread by now
+    WorkerThread inner(group, [&](const CancellationToken&) {
+      Sleep(300);
+      innerEnded = true;
+    });
+    inner.Detach();
+  });
+  ASSERT_TRUE(outer.Started());
+  outer.Detach();
+  EXPECT_TRUE(group.WaitAll(30s));
+  EXPECT_TRUE(innerEnded.load()) << "WaitAll returned while the inner thread still ran";
+  EXPECT_EQ(group.Live(), 0u);
+}
+
 }  // namespace
 }  // namespace tandrel

@@ -35,6 +35,16 @@ class AppendLock {
   bool locked_ = false;
 };
 
+// True when the file is the UTF-8 byte-order mark and nothing else.
+bool IsOnlyMark(HANDLE file, const LARGE_INTEGER& size) {
+  if (size.QuadPart != static_cast<LONGLONG>(kUtf8ByteOrderMark.size())) return false;
+  char head[3] = {};
+  OVERLAPPED at{};
+  DWORD read = 0;
+  return ReadFile(file, head, sizeof head, &read, &at) && read == sizeof head &&
+         std::string_view(head, sizeof head) == kUtf8ByteOrderMark;
+}
+
 // True when the file is empty or its last byte is LF.
 bool EndsWithLineEnd(HANDLE file, const LARGE_INTEGER& size) {
   if (size.QuadPart == 0) return true;
@@ -70,7 +80,7 @@ bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncod
   line.reserve(title.size() + 7);
   if (utf8 && size.QuadPart == 0) line += kUtf8ByteOrderMark;
   // A file that is only the mark has no line to end.
-  const bool onlyMark = utf8 && size.QuadPart == static_cast<LONGLONG>(kUtf8ByteOrderMark.size());
+  const bool onlyMark = utf8 && IsOnlyMark(file.get(), size);
   if (sized && !onlyMark && !EndsWithLineEnd(file.get(), size)) line += "\r\n";
   line += title;
   line += "\r\n";

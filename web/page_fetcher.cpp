@@ -347,8 +347,8 @@ DWORD PageFetcher::Send(Pending& p, bool first) {
     fetch_detail::Worker& worker = *p.worker;
     MutexLock lock(worker.lock);
     if (first) {
-      // Moved unless a retry needs it again.
-      worker.jobs.push_back(p.job.triesLeft > 0 ? Job(p.job) : std::move(p.job));
+      // Kept for a retry, and for its gate while the request waits; else moved.
+      worker.jobs.push_back(p.job.triesLeft > 0 || p.job.gate ? Job(p.job) : std::move(p.job));
     } else {
       worker.jobs.push_front(p.job);  // before everything held back behind it
       worker.held = false;

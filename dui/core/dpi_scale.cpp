@@ -45,6 +45,14 @@ Rect DpiScale::ToLogical(const RECT& rect) const noexcept {
               ToLogical(rect.bottom - rect.top)};
 }
 
+int DpiScale::LogicalUnitOf(int device) const noexcept {
+  // The largest u with ToDevice(u) <= device, that is u * dpi < 96 * device + 48.
+  const long long below = static_cast<long long>(device) * kBaseDpi + kBaseDpi / 2 - 1;
+  long long unit = below / dpi_;
+  if (below % dpi_ != 0 && below < 0) --unit;  // floor, not toward zero
+  return static_cast<int>(unit);
+}
+
 float DpiScale::FontSize(float logicalSize) const noexcept {
   return static_cast<float>(static_cast<double>(logicalSize) * dpi_ / kBaseDpi);
 }

@@ -59,6 +59,11 @@ class DpiScale {
   [[nodiscard]] LogicalSize ToLogical(SIZE size) const noexcept;
   [[nodiscard]] Rect ToLogical(const RECT& rect) const noexcept;
 
+  // The logical unit whose device pixels, by the rounding rule, hold this
+  // device pixel: where a mouse word lands. A rounded or cut inverse would
+  // give some controls' edge pixels to their neighbours.
+  [[nodiscard]] int LogicalUnitOf(int device) const noexcept;
+
   // A GDI+ font size (em size in pixels or points): scaled, not rounded.
   [[nodiscard]] float FontSize(float logicalSize) const noexcept;
   // A LOGFONT height: the magnitude rounds by the rule above, the sign (cell

@@ -363,8 +363,8 @@ void ExHost::Forget(const ExControl* control) noexcept {
 
 LPARAM ExHost::LogicalMouse(LPARAM lparam) const noexcept {
   if (core_.scale.IsIdentity()) return lparam;
-  const LogicalPoint p = core_.scale.ToLogical(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-  return MAKELPARAM(static_cast<short>(std::lround(p.x)), static_cast<short>(std::lround(p.y)));
+  return MAKELPARAM(static_cast<short>(core_.scale.LogicalUnitOf(GET_X_LPARAM(lparam))),
+                    static_cast<short>(core_.scale.LogicalUnitOf(GET_Y_LPARAM(lparam))));
 }
 
 POINT ExHost::ScreenPoint(float x, float y) const noexcept {
@@ -376,8 +376,7 @@ POINT ExHost::ScreenPoint(float x, float y) const noexcept {
 POINT ExHost::CursorPoint() const noexcept {
   const POINT device = CursorInClient(core_.window);
   if (core_.scale.IsIdentity()) return device;
-  const LogicalPoint p = core_.scale.ToLogical(device);
-  return POINT{std::lround(p.x), std::lround(p.y)};
+  return POINT{core_.scale.LogicalUnitOf(device.x), core_.scale.LogicalUnitOf(device.y)};
 }
 
 void ExHost::OnDpiChanged(int dpi, const RECT* suggested) {

@@ -371,10 +371,11 @@ bool AncestorsLive(const ExControl* control) noexcept {
 
 bool IsRepeat(LPARAM lparam) noexcept { return (HIWORD(lparam) & KF_REPEAT) != 0; }
 
+// Shown and enabled, and so is every control it lies in.
 bool Clickable(const ExControl* control) noexcept {
   if (control == nullptr) return false;
   const ControlView v = control->View();
-  return v.visible != 0 && v.disabled == 0;
+  return v.visible != 0 && v.disabled == 0 && AncestorsLive(control);
 }
 
 }  // namespace

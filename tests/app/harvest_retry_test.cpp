@@ -74,9 +74,18 @@ class HarvestRetryTest : public testing::ServedHarvestTest {
         return response;
       }
     }
+    return DemoPage(request);
+  }
+
+  static ScriptedResponse DemoPage(const RecordedRequest& request) {
     const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("");
     const int page = std::stoi(searchdemo::QueryValue(request.Query(), "pn").value_or("0"));
     return ScriptedResponse::Text(searchdemo::SearchPageBody(word, page), 200, "application/json");
+  }
+  static ScriptedResponse DemoPage(const std::string& target) {
+    RecordedRequest request;
+    request.target = target;
+    return DemoPage(request);
   }
 
   void Script(const std::string& target, std::vector<ScriptedResponse> responses) {
@@ -94,6 +103,24 @@ class HarvestRetryTest : public testing::ServedHarvestTest {
     Trace trace{controls.LogLines(), output_.Bytes(), {}, controls.summary_};
     for (const RecordedRequest& request : server_.Requests()) trace.requests.push_back(request.target);
     return trace;
+  }
+
+  // A crawl with the page's answers scripted: what it left, and when each request arrived.
+  Trace CrawlTimed(const std::string& page, std::vector<ScriptedResponse> answers, std::uint32_t parallel) {
+    Script(page, std::move(answers));
+    {
+      std::lock_guard lock(mutex_);
+      arrivals_.clear();
+    }
+    return Crawl("冰箱", parallel);
+  }
+  // When the page arrived, each time; under the lock.
+  std::vector<Clock::time_point> ArrivalsOf(const std::string& page) const {
+    std::vector<Clock::time_point> times;
+    for (const auto& [target, at] : arrivals_) {
+      if (target == page) times.push_back(at);
+    }
+    return times;
   }
 
   std::mutex mutex_;
@@ -160,18 +187,10 @@ TEST_F(HarvestRetryTest, NothingElseIsSentWhileAPageWaitsForItsRetry) {
   const Trace plain = Crawl("冰箱", 1);
   ASSERT_GT(plain.requests.size(), 12u);
   const std::string failing = plain.requests[7];
-  Script(failing, {ScriptedResponse::Text("busy", 503)});
-  {
-    std::lock_guard lock(mutex_);
-    arrivals_.clear();
-  }
-  const Trace trace = Crawl("冰箱", 8);
+  const Trace trace = CrawlTimed(failing, {ScriptedResponse::Text("busy", 503)}, 8);
   EXPECT_EQ(trace.fileBytes, plain.fileBytes);
   std::lock_guard lock(mutex_);
-  std::vector<Clock::time_point> failingArrivals;
-  for (const auto& [target, at] : arrivals_) {
-    if (target == failing) failingArrivals.push_back(at);
-  }
+  const std::vector<Clock::time_point> failingArrivals = ArrivalsOf(failing);
   ASSERT_EQ(failingArrivals.size(), 2u);
   // Requests sent before the failure was known may still arrive after it (a
   // busy machine delays them), never more than were out; none arrive late in
@@ -185,6 +204,38 @@ TEST_F(HarvestRetryTest, NothingElseIsSentWhileAPageWaitsForItsRetry) {
         << std::chrono::duration_cast<std::chrono::milliseconds>(at - failingArrivals[0]).count() << " ms after the failure";
   }
   EXPECT_LT(meanwhile, 8);
+}
+
+TEST_F(HarvestRetryTest, NothingElseIsSentUntilTheRetryIsAnswered) {
+  settings_.wordCap = 6;
+  settings_.retryPace = [](std::chrono::milliseconds) { return 300ms; };
+  const Trace plain = Crawl("冰箱", 1);
+  ASSERT_GT(plain.requests.size(), 12u);
+  const std::string failing = plain.requests[7];
+  // The retry itself takes a while to be answered: the gate stays shut meanwhile.
+  constexpr auto kAnswerTakes = 900ms;
+  ScriptedResponse slowRetry = DemoPage(failing);
+  slowRetry.delay = kAnswerTakes;
+  const Trace trace = CrawlTimed(failing, {ScriptedResponse::Text("busy", 503), slowRetry}, 8);
+  EXPECT_EQ(trace.fileBytes, plain.fileBytes);
+  std::lock_guard lock(mutex_);
+  const std::vector<Clock::time_point> failingArrivals = ArrivalsOf(failing);
+  ASSERT_EQ(failingArrivals.size(), 2u);
+  const Clock::time_point answered = failingArrivals[1] + kAnswerTakes;
+  int after = 0;
+  for (const auto& [target, at] : arrivals_) {
+    if (target == failing) continue;
+    // What was out before the failure was known may still arrive just after it.
+    const bool sentBefore = at < failingArrivals[0] + 250ms;
+    if (at > failingArrivals[0] && !sentBefore) {
+      EXPECT_GE(at, answered - 50ms)
+          << target << " went out "
+          << std::chrono::duration_cast<std::chrono::milliseconds>(answered - at).count()
+          << " ms before the retry was answered";
+    }
+    if (at >= answered - 50ms) ++after;
+  }
+  EXPECT_GT(after, 0) << "the crawl went on after the retry";
 }
 
 TEST_F(HarvestRetryTest, StopEndsABackOffWaitAtOnce) {
@@ -257,6 +308,22 @@ TEST_F(HarvestRetryTest, ThreeRedirectsInARowEndTheRunAsRefused) {
       EXPECT_GE(trace.summary.failedRequests, 3u);
     }
     for (const std::string& line : trace.log) EXPECT_EQ(line.find("第【2】"), std::string::npos) << "ran on";
+  }
+}
+
+TEST_F(HarvestRetryTest, ASearchAnsweredBetweenRedirectsStartsTheCountAgain) {
+  const Trace plain = Crawl("冰箱", 1);
+  ASSERT_GT(plain.requests.size(), 8u);
+  const std::string where = server_.BaseUrl().substr(7) + "/verify";
+  for (const std::uint32_t parallel : {1u, 4u}) {
+    SCOPED_TRACE(parallel);
+    // Two sent away, one answered, two sent away: never three in a row.
+    for (int i : {1, 2, 4, 5}) Script(plain.requests[i], {ScriptedResponse::Redirect("/verify?token=1")});
+    const Trace trace = Crawl("冰箱", parallel);
+    EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 4 次搜索失败 (重定向 " + where + ")");
+    EXPECT_TRUE(trace.summary.refusedAt.empty());
+    EXPECT_EQ(trace.summary.failedRequests, 4u);
+    EXPECT_EQ(trace.summary.requests, plain.summary.requests);
   }
 }
 

@@ -52,6 +52,9 @@ TEST(OutputFile, Utf8TitlesStartANewFileWithTheMark) {
       {"new file", "", mark + "a" + emoji + "\r\n"},
       {"only the mark", mark, mark + "a" + emoji + "\r\n"},
       {"lines already there", mark + "x\r\n", mark + "x\r\na" + emoji + "\r\n"},
+      // Three bytes that are not the mark are a line like any other.
+      {"three bytes, last line unended", "xyz", "xyz\r\na" + emoji + "\r\n"},
+      {"three bytes, line ended", "xy\n", "xy\na" + emoji + "\r\n"},
   };
   for (const auto& c : cases) {
     ScratchFile file("append8");
@@ -109,6 +112,30 @@ TEST(OutputSurvey, KnownTitlesAreTheFileLinesInItsOwnBytes) {
   const std::size_t lines = static_cast<std::size_t>(std::count(big.begin(), big.end(), '\n'));
   ASSERT_EQ(many.Count(), lines);
   for (std::size_t i = 0; i < lines; i += 9973) EXPECT_EQ(many.At(i), Gbk("标题") + std::to_string(i));
+}
+
+TEST(OutputSurvey, ThreeBytesAreTheMarkOnlyWhenTheyAreIt) {
+  const struct {
+    std::string bytes;
+    OutputEncoding encoding;
+    std::vector<std::string> known;
+  } cases[] = {
+      {"\xEF\xBB\xBF", OutputEncoding::kUtf8, {}},
+      {"xyz", OutputEncoding::kGbk, {"xyz"}},
+      {"\xEF\xBB\n", OutputEncoding::kGbk, {"\xEF\xBB"}},
+      {"\xE6\x89\x8B", OutputEncoding::kGbk, {"\xE6\x89\x8B"}},
+  };
+  for (const auto& c : cases) {
+    ScratchFile file("three");
+    file.Write(c.bytes);
+    for (OutputEncoding wanted : {OutputEncoding::kGbk, OutputEncoding::kUtf8}) {
+      OrderedTextSet known;
+      const OutputSurvey survey = LoadKnownTitles(file.Path(), wanted, known);
+      EXPECT_EQ(survey.encoding, c.encoding) << c.bytes;
+      EXPECT_EQ(SurveyOutputFile(file.Path(), wanted).encoding, c.encoding) << c.bytes;
+      EXPECT_EQ(known.Keys(), c.known) << c.bytes;
+    }
+  }
 }
 
 TEST(OutputSurvey, AFileThatCannotBeReadIsNoEmptyFile) {

@@ -72,5 +72,31 @@ TEST(ResultsMenu, OnlyAnExistingTextFileAndAnExistingFolderAreOpened) {
   EXPECT_EQ(OutputFolderToOpen(folder + L"\\new.txt"), folder);  // the file need not exist yet
 }
 
+TEST(ResultsMenu, TextExtensionsInAnyCaseAreOpened) {
+  ScratchFile text("case");
+  text.Write("x\r\n");
+  // Another name than the scratch file's: the file system may ignore case too.
+  const std::wstring stem = text.Path().substr(0, text.Path().size() - 4) + L"-copy";
+  for (const wchar_t* extension : {L".TXT", L".Csv", L".cSV"}) {
+    const std::wstring path = stem + extension;
+    CopyFileW(text.Path().c_str(), path.c_str(), FALSE);
+    EXPECT_EQ(OutputFileToOpen(path), path) << WideToUtf8(extension);
+    DeleteFileW(path.c_str());
+  }
+}
+
+TEST(ResultsMenu, FolderOfAFileAtADrivesRootKeepsItsBackslash) {
+  // "C:" alone would open the drive's current folder, not its root.
+  const struct {
+    const wchar_t* file;
+    const wchar_t* folder;
+  } cases[] = {
+      {L"C:\\titles.txt", L"C:\\"},
+      {L"C:/titles.txt", L"C:/"},
+      {L"C:\\windows\\titles.txt", L"C:\\windows"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OutputFolderToOpen(c.file), c.folder) << WideToUtf8(c.file);
+}
+
 }  // namespace
 }  // namespace tandrel

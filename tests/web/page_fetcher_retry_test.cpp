@@ -161,6 +161,47 @@ TEST_F(PageFetcherRetry, AWaitHoldsBackEveryFetcherOfTheGate) {
   EXPECT_GE(otherArrived, holdEnd);
 }
 
+TEST_F(PageFetcherRetry, TimeHeldByTheGateIsNotCountedAgainstTheTimeout) {
+  std::mutex mutex;
+  std::vector<SendGate::Clock::time_point> arrivals;
+  server_.SetHandler([&](const RecordedRequest&) {
+    std::lock_guard lock(mutex);
+    arrivals.push_back(SendGate::Clock::now());
+    return ScriptedResponse::Text("ok");
+  });
+  auto gate = std::make_shared<SendGate>();
+  FetchOptions options;
+  options.timeoutSeconds = 2;
+  options.retry.gate = gate;
+  const struct {
+    const char* name;
+    bool started;  // Start and Finish rather than Get
+    std::uint32_t retries;
+  } cases[] = {{"Get, no retries of its own", false, 0}, {"Start and Finish, retries", true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.retry.retries = c.retries;
+    {
+      std::lock_guard lock(mutex);
+      arrivals.clear();
+    }
+    // Another page of the crawl waits 3 s for its retry: this one is held that long.
+    gate->HoldUntil(SendGate::Clock::now() + 3s);
+    RequestOutcome outcome;
+    if (c.started) {
+      fetcher_.Start(server_.Url("/held"), options);
+      outcome = fetcher_.Finish();
+    } else {
+      outcome = fetcher_.Get(server_.Url("/held"), options);
+    }
+    EXPECT_EQ(outcome.end, RequestEnd::kResponse) << "error " << outcome.errorCode;
+    EXPECT_EQ(Text(outcome.body), "ok");
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_GE(arrivals.back(), gate->HeldUntil()) << "sent while held";
+  }
+}
+
 TEST_F(PageFetcherRetry, CancelEndsTheWaitAtOnce) {
   server_.SetHandler([](const RecordedRequest&) {
     return ScriptedResponse::Text("busy", 503).Header("Retry-After: 60");

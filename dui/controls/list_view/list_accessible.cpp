@@ -80,10 +80,12 @@ bool ExListView::AccSelect(LONG item, LONG flags) {
     return true;
   }
   const SelectionMark before = MarkSelection();
+  std::optional<int> dropped;
   if ((flags & SELFLAG_ADDSELECTION) != 0) {
     if (Select(row) == 0) return false;  // a single-selection list takes one row only
   } else if ((flags & SELFLAG_REMOVESELECTION) != 0) {
     Deselect(row);
+    dropped = row;
   }
   if ((flags & SELFLAG_TAKEFOCUS) != 0 && model_.CurrentRow() != row) {
     const int old = model_.CurrentRow();
@@ -91,7 +93,7 @@ bool ExListView::AccSelect(LONG item, LONG flags) {
     RedrawRow(old);
     RedrawRow(row);
   }
-  AnnounceSelection(before);
+  AnnounceSelection(before, dropped);
   return true;
 }
 
@@ -109,7 +111,7 @@ ExListView::SelectionMark ExListView::MarkSelection() const noexcept {
   return SelectionMark{model_.CurrentRow(), selection.size(), selection.empty() ? 0 : selection.back()};
 }
 
-void ExListView::AnnounceSelection(const SelectionMark& before) {
+void ExListView::AnnounceSelection(const SelectionMark& before, std::optional<int> dropped) {
   const SelectionMark now = MarkSelection();
   if (now == before) return;
   if (now.count != before.count || now.last != before.last) {
@@ -119,7 +121,9 @@ void ExListView::AnnounceSelection(const SelectionMark& before) {
       NotifyAccessibleEvent(AccessibleEvent::kSelectionAdd, *this, now.last);
     } else {
       // Ctrl+click took the current row out; a cleared selection names its last row.
-      const int removed = now.current > 0 && !model_.IsSelected(now.current) ? now.current : before.last;
+      const int removed = dropped                                                  ? *dropped
+                          : now.current > 0 && !model_.IsSelected(now.current) ? now.current
+                                                                                 : before.last;
       if (model_.ValidIndex(removed, std::nullopt)) {
         NotifyAccessibleEvent(AccessibleEvent::kSelectionRemove, *this, removed);
       }

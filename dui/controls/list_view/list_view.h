@@ -241,8 +241,9 @@ class ExListView : public ExControl, private ListInputSink {
     bool operator==(const SelectionMark&) const = default;
   };
   [[nodiscard]] SelectionMark MarkSelection() const noexcept;
-  // Raises the selection (and focus) events for what changed since the mark.
-  void AnnounceSelection(const SelectionMark& before);
+  // Raises the selection (and focus) events for what changed since the mark;
+  // `dropped` names the row taken out of the selection when the caller knows it.
+  void AnnounceSelection(const SelectionMark& before, std::optional<int> dropped = std::nullopt);
 
   void Invoke(const Callback& routine, int row, int value);
   // Ctrl+A, Ctrl+C and the menu key; true when the key was one of them.

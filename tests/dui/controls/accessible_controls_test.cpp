@@ -148,6 +148,27 @@ TEST_F(AccessibleControlsTest, DefaultActionPressesTheButtonAsAClickDoes) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(AccessibleControlsTest, AButtonHeldByTheMouseIsPressed) {
+  const struct {
+    ExControl* control;
+    POINT inside;
+  } cases[] = {{&button, {30, 20}}, {&close, {50, 95}}};
+  for (const auto& c : cases) {
+    const ComPtr<IAccessible> object = AccessibleObjectOf(*c.control);
+    SCOPED_TRACE(::testing::PrintToString(NameOf(object.get())));
+    const LPARAM inside = Point(c.inside.x, c.inside.y);
+    Send(WM_MOUSEMOVE, 0, inside);
+    EXPECT_FALSE(StateOf(object.get()) & STATE_SYSTEM_PRESSED);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    EXPECT_TRUE(StateOf(object.get()) & STATE_SYSTEM_PRESSED);
+    // Let go away from it: no click, and no longer pressed.
+    Send(WM_MOUSEMOVE, MK_LBUTTON, Point(195, 145));
+    Send(WM_LBUTTONUP, 0, Point(195, 145));
+    EXPECT_FALSE(StateOf(object.get()) & STATE_SYSTEM_PRESSED);
+  }
+  EXPECT_FALSE(StateOf(AccessibleObjectOf(label).get()) & STATE_SYSTEM_PRESSED);
+}
+
 TEST_F(AccessibleControlsTest, StatusTextEditsAndVisibilityAreAnnounced) {
   testsupport::WinEventRecorder recorder;
   ASSERT_TRUE(recorder.Hooked());
@@ -269,6 +290,73 @@ TEST_F(AccessibleListTest, SelectionAndFocusedRowAreAnnounced) {
     if (e.window == w && e.object == id) ours.push_back(e);
   }
   EXPECT_EQ(ours, expected);
+}
+
+// The last child in the order accChild numbers them: the rows, then the scroll bars.
+TEST_F(AccessibleListTest, LastChildIsTheShownScrollBarElseTheLastRow) {
+  Variant last;
+  ASSERT_EQ(object->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  EXPECT_EQ(IntOf(last), 3) << "no scroll bar for three rows";
+  constexpr int kRows = 40;
+  while (list.RowCount() < kRows) list.InsertRow();
+  LONG count = 0;
+  ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil(
+      [&] { return object->get_accChildCount(&count) == S_OK && count > kRows; }, 5000))
+      << "the vertical bar never showed";
+  ASSERT_EQ(object->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  EXPECT_EQ(RoleOf(ObjectIn(last).get()), ROLE_SYSTEM_SCROLLBAR);
+}
+
+TEST_F(AccessibleListTest, DroppingARowFromTheSelectionNamesThatRow) {
+  host.FocusControl(&list, true);
+  const HWND w = window.hwnd();
+  const LONG id = AccessibleObjectId(list);
+  // Row 1 current and rows 1 to 3 selected; then one is dropped.
+  const struct {
+    const char* how;
+    int row;
+    bool click;  // Ctrl+click rather than accSelect
+  } cases[] = {
+      {"a middle row", 2, false},
+      {"the last row selected", 3, false},
+      {"the current row", 1, false},
+      {"a middle row by Ctrl+click", 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    list.CurrentRow(1);
+    ASSERT_EQ(object->accSelect(SELFLAG_ADDSELECTION, Id(2)), S_OK);
+    ASSERT_EQ(object->accSelect(SELFLAG_ADDSELECTION, Id(3)), S_OK);
+    Pump();
+    testsupport::WinEventRecorder recorder;
+    ASSERT_TRUE(recorder.Hooked());
+    if (c.click) {
+      const auto [left, top, width, height] = LocationOf(object.get(), c.row);
+      POINT at{left + width / 2, top + height / 2};
+      ScreenToClient(w, &at);
+      Send(WM_MOUSEMOVE, 0, Point(at.x, at.y));
+      Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, Point(at.x, at.y));
+      Send(WM_LBUTTONUP, MK_CONTROL, Point(at.x, at.y));
+    } else {
+      ASSERT_EQ(object->accSelect(SELFLAG_REMOVESELECTION, Id(c.row)), S_OK);
+    }
+    ASSERT_FALSE(list.IsSelected(c.row));
+    ASSERT_EQ(list.SelectedCount(), 2);
+    testsupport::HeadlessWindow::PumpUntil(
+        [&] {
+          for (const HeardEvent& e : recorder.heard) {
+            if (e.event == EVENT_OBJECT_SELECTIONREMOVE) return true;
+          }
+          return false;
+        },
+        5000);
+    Pump();
+    std::vector<LONG> removed;
+    for (const HeardEvent& e : recorder.heard) {
+      if (e.window == w && e.object == id && e.event == EVENT_OBJECT_SELECTIONREMOVE) removed.push_back(e.child);
+    }
+    EXPECT_EQ(removed, std::vector<LONG>{c.row});
+  }
 }
 
 }  // namespace

@@ -160,6 +160,20 @@ TEST_F(AccessibleObjectTest, NavigationWalksItemsThenChildNodes) {
   EXPECT_EQ(list->accNavigate(NAVDIR_MAX, Id(CHILDID_SELF), end.put()), E_INVALIDARG);
 }
 
+// The last child in the order accChild numbers them: rows first, then the child controls.
+TEST_F(AccessibleObjectTest, LastChildIsTheListsLastChildControlElseItsLastRow) {
+  const ComPtr<IAccessible> list = ChildObject(object_.get(), 5);
+  Variant last;
+  ASSERT_EQ(list->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  EXPECT_EQ(RoleOf(ObjectIn(last).get()), ROLE_SYSTEM_SCROLLBAR);
+  list_->RemoveChild(*bar_);
+  ASSERT_EQ(list->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  EXPECT_EQ(IntOf(last), kRows);
+  // A root without items: its last control.
+  ASSERT_EQ(object_->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  EXPECT_EQ(NameOf(ObjectIn(last).get()), L"logo");
+}
+
 TEST_F(AccessibleObjectTest, HitTestFindsTheElementUnderThePoint) {
   struct Case {
     POINT point;
@@ -272,6 +286,56 @@ TEST_F(AccessibleObjectTest, ARemovedNodesObjectAnswersNotConnected) {
   EXPECT_EQ(object_->get_accChildCount(&count), S_OK);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(NameOf(object_.get(), 1), status_->name);  // the ids moved up
+}
+
+TEST_F(AccessibleObjectTest, EveryMethodOfAGoneNodesObjectAnswersNotConnected) {
+  using Call = HRESULT (*)(IAccessible*);
+  const struct {
+    const char* method;
+    Call call;
+  } cases[] = {
+      {"get_accParent", [](IAccessible* o) { ComPtr<IDispatch> d; return o->get_accParent(d.put()); }},
+      {"get_accChildCount", [](IAccessible* o) { LONG n = 0; return o->get_accChildCount(&n); }},
+      {"get_accChild", [](IAccessible* o) { ComPtr<IDispatch> d; return o->get_accChild(Id(1), d.put()); }},
+      {"get_accName", [](IAccessible* o) { Bstr t; return o->get_accName(Id(CHILDID_SELF), t.put()); }},
+      {"get_accValue", [](IAccessible* o) { Bstr t; return o->get_accValue(Id(CHILDID_SELF), t.put()); }},
+      {"get_accDescription", [](IAccessible* o) { Bstr t; return o->get_accDescription(Id(CHILDID_SELF), t.put()); }},
+      {"get_accRole", [](IAccessible* o) { Variant v; return o->get_accRole(Id(CHILDID_SELF), v.put()); }},
+      {"get_accState", [](IAccessible* o) { Variant v; return o->get_accState(Id(CHILDID_SELF), v.put()); }},
+      {"get_accHelp", [](IAccessible* o) { Bstr t; return o->get_accHelp(Id(CHILDID_SELF), t.put()); }},
+      {"get_accHelpTopic",
+       [](IAccessible* o) {
+         Bstr file;
+         LONG topic = 0;
+         return o->get_accHelpTopic(file.put(), Id(CHILDID_SELF), &topic);
+       }},
+      {"get_accKeyboardShortcut",
+       [](IAccessible* o) { Bstr t; return o->get_accKeyboardShortcut(Id(CHILDID_SELF), t.put()); }},
+      {"get_accFocus", [](IAccessible* o) { Variant v; return o->get_accFocus(v.put()); }},
+      {"get_accSelection", [](IAccessible* o) { Variant v; return o->get_accSelection(v.put()); }},
+      {"get_accDefaultAction",
+       [](IAccessible* o) { Bstr t; return o->get_accDefaultAction(Id(CHILDID_SELF), t.put()); }},
+      {"accSelect", [](IAccessible* o) { return o->accSelect(SELFLAG_TAKESELECTION, Id(1)); }},
+      {"accSelect none", [](IAccessible* o) { return o->accSelect(SELFLAG_NONE, Id(CHILDID_SELF)); }},
+      {"accLocation",
+       [](IAccessible* o) {
+         LONG x = 0, y = 0, w = 0, h = 0;
+         return o->accLocation(&x, &y, &w, &h, Id(CHILDID_SELF));
+       }},
+      {"accNavigate", [](IAccessible* o) { Variant v; return o->accNavigate(NAVDIR_FIRSTCHILD, Id(CHILDID_SELF), v.put()); }},
+      {"accHitTest", [](IAccessible* o) { Variant v; return o->accHitTest(120, 175, v.put()); }},
+      {"accDoDefaultAction", [](IAccessible* o) { return o->accDoDefaultAction(Id(CHILDID_SELF)); }},
+      {"put_accName", [](IAccessible* o) { return o->put_accName(Id(CHILDID_SELF), nullptr); }},
+      {"put_accValue", [](IAccessible* o) { return o->put_accValue(Id(CHILDID_SELF), nullptr); }},
+  };
+  // The list: it has rows, a selection, a focus and a default action to give, were it there.
+  list_->selected = {3};
+  list_->state |= STATE_SYSTEM_FOCUSED;
+  list_->focusedRow = 3;
+  const ComPtr<IAccessible> list = ChildObject(object_.get(), 5);
+  for (const auto& c : cases) EXPECT_NE(c.call(list.get()), CO_E_OBJNOTCONNECTED) << c.method;
+  root_.RemoveChild(*list_);
+  for (const auto& c : cases) EXPECT_EQ(c.call(list.get()), CO_E_OBJNOTCONNECTED) << c.method;
 }
 
 TEST_F(AccessibleObjectTest, DisconnectingALivingNodeGivesAFreshObject) {

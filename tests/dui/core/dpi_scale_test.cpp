@@ -112,6 +112,16 @@ TEST_P(DpiScaleTable, DevicePointInsideAScaledRectangleHitsItsLogicalRectangle) 
   }
 }
 
+TEST_P(DpiScaleTable, EachDevicePixelBelongsToTheUnitWhoseDevicePixelsHoldIt) {
+  const DpiScale scale(GetParam().dpi);
+  // The unit u owns device pixels ToDevice(u) up to ToDevice(u + 1), left and above the origin too.
+  for (int u = -300; u <= 2000; ++u) {
+    for (int d = scale.ToDevice(static_cast<double>(u)); d < scale.ToDevice(static_cast<double>(u + 1)); ++d) {
+      ASSERT_EQ(scale.LogicalUnitOf(d), u) << "device " << d;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpis, DpiScaleTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ScaleCase>& info) {
                            return "Dpi" + std::to_string(info.param.dpi);

@@ -125,6 +125,32 @@ TEST_F(HostAccessibleTest, StatesFollowTheControlsFlagsAndTheHostsFocus) {
   EXPECT_EQ(NameOf(ObjectIn(focus).get()), L"c");
 }
 
+TEST_F(HostAccessibleTest, TheRootIsFocusedOnlyWhileNoControlHasTheFocus) {
+  ShowWindow(window.hwnd(), SW_SHOWNA);
+  SetFocus(window.hwnd());
+  ASSERT_EQ(GetFocus(), window.hwnd());
+  const struct {
+    ExControl* focus;  // null: none of the window's controls
+    bool rootFocused;
+  } cases[] = {{nullptr, true}, {a.get(), false}, {c.get(), false}, {nullptr, true}};
+  for (const auto& k : cases) {
+    if (k.focus != nullptr) {
+      host.FocusControl(k.focus, false);
+    } else {
+      host.ClearFocus();
+    }
+    SCOPED_TRACE(k.focus != nullptr ? NameOf(AccessibleObjectOf(*k.focus).get()) : L"none");
+    EXPECT_EQ((StateOf(root.get()) & STATE_SYSTEM_FOCUSED) != 0, k.rootFocused);
+    Variant focus;
+    ASSERT_EQ(root->get_accFocus(focus.put()), S_OK);
+    if (k.rootFocused) {
+      EXPECT_EQ(IntOf(focus), CHILDID_SELF);
+    } else {
+      EXPECT_EQ(focus.Type(), VT_DISPATCH) << "the control's branch, not the root";
+    }
+  }
+}
+
 TEST_F(HostAccessibleTest, HitTestAgreesWithTheHostsOwn) {
   auto cover = Named("cover", Rect{10, 10, 20, 20});
   cover->Disabled(1);  // the host's hit test passes a disabled control by

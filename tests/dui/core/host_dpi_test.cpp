@@ -82,6 +82,40 @@ TEST_F(HostAtDpiTest, AClickAtTheDeviceCentreOfAButtonClicksIt) {
   EXPECT_EQ(host_.HitTest(337, 197), button.Handle());
 }
 
+// The mouse words in device pixels come to the control whose device pixels
+// they are: its first and last ones are in it, the ones just outside are not.
+TEST_F(HostAtDpiTest, AClickOnTheEdgePixelsOfAButtonLandsInItAndNoFurther) {
+  struct Box {
+    int x, y, width, height;
+  };
+  // Odd and even edges, one at the window's corner.
+  for (const Box b : {Box{0, 0, 21, 13}, Box{10, 30, 41, 41}, Box{61, 30, 40, 40}, Box{111, 81, 33, 27}}) {
+    ExButton button;
+    ASSERT_NE(button.Create(window_.hwnd(), b.x, b.y, b.width, b.height), nullptr);
+    int clicks = 0;
+    button.Bind(EXM_CLICK, [&clicks](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
+    const int left = Device(b.x, dpi_), top = Device(b.y, dpi_);
+    const int right = Device(b.x + b.width, dpi_), bottom = Device(b.y + b.height, dpi_);  // past the last
+    const struct {
+      int x, y;
+      bool inside;
+    } points[] = {
+        {left, top, true},           {right - 1, bottom - 1, true}, {right - 1, top, true},
+        {left - 1, top, false},      {left, top - 1, false},        {right, bottom - 1, false},
+        {right - 1, bottom, false},
+    };
+    for (const auto& p : points) {
+      const int before = clicks;
+      const LPARAM at = MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y));
+      SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(window_.hwnd(), WM_LBUTTONUP, 0, at);
+      EXPECT_EQ(clicks - before, p.inside ? 1 : 0)
+          << "device " << p.x << "," << p.y << " for the button at " << b.x << "," << b.y << " " << b.width << "x"
+          << b.height << ", " << dpi_ << " DPI";
+    }
+  }
+}
+
 // Device rows where a column of the image turns from its commonest pixel
 // (the rows' background) to another: the tops of the row lines.
 std::vector<int> LineStarts(Gdiplus::GpBitmap* image, int x, int fromY, int toY) {

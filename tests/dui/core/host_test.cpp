@@ -396,6 +396,46 @@ TEST_F(HostTest, EnterAndSpaceClickOnceAndOnlyWhenTheControlDidNotAnswer) {
   EXPECT_THAT(journal, ElementsAre("b:257"));
 }
 
+// A control hidden while it holds the focus, or inside a panel hidden so,
+// is clicked by neither key.
+TEST_F(HostTest, EnterAndSpaceNeverClickAHiddenControl) {
+  auto a = Make("a", Rect{0, 0, 10, 10});
+  auto panel = Make("panel", Rect{20, 0, 40, 40});
+  auto b = Make("b", Rect{5, 5, 10, 10}, panel.get());
+  struct Step {
+    UINT message;
+    WPARAM key;
+  };
+  const struct {
+    const char* name;
+    Probe* focus;
+    Probe* hidden;
+    std::vector<Step> before;  // while still shown
+    std::vector<Step> after;
+  } cases[] = {
+      {"enter", a.get(), a.get(), {}, {{WM_KEYDOWN, VK_RETURN}}},
+      {"space", a.get(), a.get(), {}, {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}},
+      {"space held as it hides", a.get(), a.get(), {{WM_KEYDOWN, VK_SPACE}}, {{WM_KEYUP, VK_SPACE}}},
+      {"enter, panel hidden", b.get(), panel.get(), {}, {{WM_KEYDOWN, VK_RETURN}}},
+      {"space, panel hidden", b.get(), panel.get(), {}, {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}},
+  };
+  for (const auto& c : cases) {
+    c.hidden->Visible(1);
+    host.FocusControl(c.focus, true);
+    journal.clear();
+    for (const Step& step : c.before) Send(step.message, step.key, 0);
+    c.hidden->Visible(0);
+    for (const Step& step : c.after) Send(step.message, step.key, 0);
+    EXPECT_THAT(journal, Not(Contains("click:" + c.focus->name()))) << c.name;
+  }
+  // Shown again, the same keys click.
+  panel->Visible(1);
+  host.FocusControl(b.get(), true);
+  journal.clear();
+  Send(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_THAT(journal, Contains("click:b"));
+}
+
 // Alt+Space asks the window for its menu at the caption's left, and so does
 // a right click in the caption band; Alt alone enters no hidden menu bar.
 TEST_F(HostTest, AltSpaceAndTheCaptionsRightClickOpenTheWindowMenu) {

@@ -133,5 +133,39 @@ TEST_F(ListCopyTest, RightReleaseAndMenuKeyAskForTheContextMenu) {
   EXPECT_EQ(asked[1], -1);
 }
 
+TEST_F(ListCopyTest, F10AloneAsksForNoMenuAndShiftF10Does) {
+  ExListView& l = MakeList({L"one", L"two"});
+  int asked = 0;
+  l.Bind(WM_CONTEXTMENU, [&](ExControl*, UINT, WPARAM, LPARAM where) {
+    EXPECT_EQ(where, -1) << "from the keyboard";
+    ++asked;
+  });
+  const auto holdShift = [](bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  };
+  const struct {
+    const char* keys;
+    bool shift;
+    UINT message;
+    int menus;
+  } cases[] = {
+      {"F10", false, WM_SYSKEYDOWN, 0},
+      {"F10 as a plain key", false, WM_KEYDOWN, 0},
+      {"Shift+F10", true, WM_SYSKEYDOWN, 1},
+  };
+  for (const auto& c : cases) {
+    asked = 0;
+    holdShift(c.shift);
+    Send(c.message, VK_F10, 0);
+    Send(c.message == WM_SYSKEYDOWN ? WM_SYSKEYUP : WM_KEYUP, VK_F10, 0);
+    holdShift(false);
+    Pump();
+    EXPECT_EQ(asked, c.menus) << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace tandrel

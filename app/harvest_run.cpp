@@ -121,10 +121,11 @@ class Run {
     for (std::size_t n = 0; n < lines.size(); ++n) {
       if (!HarvestLine(n + 1, lines[n])) return;
     }
-    Act([&c, summary = summary_] {
+    if (!SettleWaitingLines()) return;
+    Act([&c, summary = summary_, report = output_->Report()] {
       c.EnsureVisible(c.RowCount());
       c.SetStartDisabled(false);
-      c.SetStatusText(FinalStatusText(summary));
+      c.SetStatusText(summary.titlesWaiting > 0 ? RunEndedWaitingText(report) : FinalStatusText(summary));
       c.RunEnded(summary);
     });
   }
@@ -148,6 +149,19 @@ class Run {
     return Act([&c = controls_, status = std::move(status)] { c.SetStatusText(status); });
   }
 
+  // A run with its own output stage ends when its lines are in; one whose
+  // stage is shared leaves them waiting there and says so. False when the run
+  // is stopped meanwhile.
+  bool SettleWaitingLines() {
+    summary_.titlesWaiting = output_->Waiting();
+    if (summary_.titlesWaiting == 0 || settings_.output) return true;
+    if (!ShowStatus(RunEndedWaitingText(output_->Report()))) return false;
+    constexpr auto kUntilStopped = std::chrono::hours(24 * 365);
+    if (!output_->WaitUntilWritten(kUntilStopped, &cancellation_.Token())) return false;
+    summary_.titlesWaiting = 0;
+    return true;
+  }
+
   // The output file's encoding, and the titles already in it for a run that
   // lists only new ones; false when the run must not start.
   bool SettleOutput() {
@@ -163,6 +177,10 @@ class Run {
         c.OutputUnreadable(path);
       });
       return false;
+    }
+    // Titles still waiting for the file count as in it.
+    if (settings_.newOnly) {
+      for (const std::string& title : output_->WaitingTitles()) known_.Add(title);
     }
     encoding_ = survey.readable ? survey.encoding : wanted;
     lineSettings_.outputEncoding = encoding_;
@@ -259,11 +277,21 @@ class Run {
       });
       if (!posted) return false;
       ++progress_.titles;
-      bool written = false;
-      if (!cancellation_.Guard([&] { written = AppendTitleLine(path_, title, encoding_); })) return false;
-      if (!written) Act([&c, path = path_] { c.OutputWriteFailed(path); });
+      // A line the file refuses waits in the output stage, in order; only
+      // with no file named is there nothing to wait for.
+      OutputFault fault = OutputFault::kNone;
+      if (!cancellation_.Guard([&] { fault = output_->Add(title, encoding_); })) return false;
+      if (fault == OutputFault::kNoFile) Act([&c, path = path_] { c.OutputWriteFailed(path); });
     }
     return Act([&c] { c.EnsureVisible(c.RowCount()); });
+  }
+
+  std::shared_ptr<OutputQueue> OwnOutput() {
+    auto output = std::make_shared<OutputQueue>(settings_.outputPath);
+    output->Listen([this](const OutputReport& report) {
+      if (std::string text = OutputReportText(report); !text.empty()) ShowStatus(std::move(text));
+    });
+    return output;
   }
 
   void ReportProgress(std::size_t searched, std::size_t queued) {
@@ -291,6 +319,8 @@ class Run {
   // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
   const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
                             settings_.retryPace};
+  // The shared output stage, or the run's own, whose reports the run shows itself.
+  std::shared_ptr<OutputQueue> output_ = settings_.output ? settings_.output : OwnOutput();
   PageFetcher fetcher_;
   TitleSieve sieve_;
   std::wstring path_;

@@ -16,6 +16,7 @@
 
 #include "app/ordered_text_set.h"
 #include "app/output_file.h"
+#include "app/output_queue.h"
 #include "base/text_conversion.h"
 #include "base/cancellation.h"
 #include "base/mutex.h"
@@ -43,6 +44,9 @@ struct HarvestSummary {
   std::string lastFailure;  // the code of the last failed search, as the status text shows it
   // Where the site kept sending the run (host and path) when the run gave up; empty otherwise.
   std::string refusedAt;
+  // Listed titles the output file had not taken when the run ended; they
+  // still wait in the run's output stage.
+  std::size_t titlesWaiting = 0;
 
   [[nodiscard]] bool EverySearchFailed() const noexcept { return requests > 0 && failedRequests == requests; }
   [[nodiscard]] bool Refused() const noexcept { return !refusedAt.empty(); }
@@ -96,7 +100,8 @@ class HarvestControls {
   // holds copies of what it shows.
   virtual void Post(std::function<void()> operations) { Apply(operations); }
 
-  // A title could not be appended to the output file; the run goes on.
+  // A title could not be appended because no output file is named; the run
+  // goes on. (A file that refuses a line keeps it waiting instead.)
   virtual void OutputWriteFailed(std::wstring_view path) { static_cast<void>(path); }
   // Where the run stands, after every page and at a line's start. Called on
   // the run's thread outside any batch: it must be cheap and touch no control.
@@ -127,6 +132,11 @@ struct HarvestSettings {
   // The file titles are appended to, kept in UTF-16 all the way to the file
   // system; empty: none (every title is a failed write).
   std::wstring outputPath;
+  // The output stage titles go through, for outputPath. A front end that
+  // shares it keeps trying its waiting lines after the run (and queues the
+  // next run's lines behind them). Empty: the run makes its own, and at its
+  // end waits until its lines are in or it is stopped.
+  std::shared_ptr<OutputQueue> output;
   std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
   std::uint32_t wordCap = kSearchWordCap;  // search words per keyword line; lowered only by tests
   // Requests in flight at once, 1 to kMaxParallelRequests. Above 1 the run

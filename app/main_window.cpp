@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -10,9 +11,11 @@
 
 #include "app/keyword_box.h"
 #include "app/keyword_file.h"
+#include "app/main_window_close.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
 #include "app/main_window_results.h"
+#include "app/output_queue.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
 #include "app/window_options.h"
@@ -123,6 +126,9 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExLabel statusLabel;
   WindowOptions options;
   std::shared_ptr<MainWindowControls> harvest;
+  // Titles the output file refused wait here across runs, tried again while the window is open.
+  std::shared_ptr<OutputQueue> output;
+  bool askingToClose = false;
   std::unique_ptr<ResultsListMenu> resultsMenu;
 
   // WindowMenuSink: the window menu's items.
@@ -139,6 +145,8 @@ struct MainWindow::Parts final : WindowMenuSink {
   void Construct();
   void Bind();
   void LoadDroppedKeywords(HDROP drop);
+  bool MayCloseNow();
+  void EndProgram();
   LRESULT Hook(UINT message, WPARAM wparam, LPARAM lparam);
 };
 
@@ -236,6 +244,8 @@ void MainWindow::Parts::Construct() {
 void MainWindow::Parts::Bind() {
   harvest = std::make_shared<MainWindowControls>(
       window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
+  output = std::make_shared<OutputQueue>(settings.outputFile);
+  harvest->ShowReportsOf(*output);
 
   host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
@@ -262,6 +272,7 @@ void MainWindow::Parts::Bind() {
     run.outputEncoding = settings.outputEncoding;
     run.newOnly = settings.newOnly;
     run.retries = settings.retries;
+    run.output = output;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });
@@ -287,21 +298,45 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
     case WM_DROPFILES:
       LoadDroppedKeywords(reinterpret_cast<HDROP>(wparam));
       return 0;
+    case WM_CLOSE:
+      // Answered before the closing effect: a window that stays open shows none.
+      return MayCloseNow() ? -1 : 0;
     case WM_DESTROY:
-      // The window has played its closing effect and is hidden: a run under
-      // way is cut off (after StopHarvest no row or file line comes, and no
-      // line is half written) and the process ends at once. Nothing is left
-      // to save, and an orderly unwinding could wait on a worker stuck in a
-      // request.
-      if (harvest) {
-        harvest->Close();
-        StopHarvest(*harvest);
-      }
-      TerminateProcess(GetCurrentProcess(), 0);
+      EndProgram();
       return -1;
     default:
       return -1;
   }
+}
+
+bool MainWindow::Parts::MayCloseNow() {
+  // A second close while the question is open is the same close.
+  if (askingToClose || !harvest) return !askingToClose;
+  askingToClose = true;
+  // The run stops first, so no title is listed after the answer; a line
+  // being written is in (or waiting) once the stop returns.
+  StopHarvest(*harvest);
+  DialogCloseQuestions questions(window);
+  const bool close = MayClose(*output, questions);
+  askingToClose = false;
+  return close;
+}
+
+void MainWindow::Parts::EndProgram() {
+  // The window has played its closing effect and is hidden. Every listed
+  // title is in the output file or was saved elsewhere at the user's word;
+  // no batch runs from now on, so a stopped worker never waits for this
+  // thread and can finish what it was doing for a moment.
+  constexpr auto kWorkersLimit = std::chrono::milliseconds(1000);
+  if (harvest) {
+    harvest->Close();
+    StopHarvest(*harvest);
+  }
+  if (output) output->StopRetrying();
+  WaitForHarvestWorkers(kWorkersLimit);
+  // The process ends at once: an orderly unwinding could wait on a request
+  // thread stuck on a silent service.
+  TerminateProcess(GetCurrentProcess(), 0);
 }
 
 MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {}

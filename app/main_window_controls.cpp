@@ -146,4 +146,12 @@ void MainWindowControls::OutputWriteFailed(std::wstring_view path) {
   SetStatusText(OutputWriteFailedText(path));
 }
 
+void MainWindowControls::ShowReportsOf(OutputQueue& output) {
+  // Reports come on the queue's thread; the window may have closed by then.
+  output.Listen([this](const OutputReport& report) {
+    std::string text = OutputReportText(report);
+    if (!text.empty()) Post([this, text = std::move(text)] { SetStatusText(text); });
+  });
+}
+
 }  // namespace tandrel

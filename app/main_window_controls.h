@@ -45,6 +45,9 @@ class MainWindowControls final : public HarvestControls {
   // at most once a list frame, with one list update.
   void Post(std::function<void()> operations) override;
   void OutputWriteFailed(std::wstring_view path) override;
+  // The output stage's reports (lines waiting, lines caught up) show in the
+  // status line, whether a run is under way or not.
+  void ShowReportsOf(OutputQueue& output);
 
   // The window is closing: no batch runs any more.
   void Close() noexcept { window_ = nullptr; }

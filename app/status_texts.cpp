@@ -54,6 +54,56 @@ std::string OutputWriteFailedText(std::wstring_view path) {
   return StatusText(L"无法写入输出文件 ").Words(path).Take();
 }
 
+namespace {
+
+std::wstring_view FaultWords(OutputFault fault) {
+  switch (fault) {
+    case OutputFault::kInUse: return L"输出文件被占用";
+    case OutputFault::kDiskFull: return L"磁盘已满";
+    case OutputFault::kAccessDenied: return L"输出文件拒绝写入";
+    case OutputFault::kPathGone: return L"找不到输出文件所在的位置";
+    case OutputFault::kNone:
+    case OutputFault::kOther:
+    case OutputFault::kNoFile: break;
+  }
+  return L"无法写入输出文件";
+}
+
+std::string Waiting(StatusText&& head, const OutputReport& report) {
+  return head.Words(FaultWords(report.fault)).Words(L"，").Number(report.waiting).Words(L" 条标题等待写入 ")
+      .Words(report.path)
+      .Take();
+}
+
+}  // namespace
+
+std::string OutputReportText(const OutputReport& report) {
+  if (report.waiting > 0) return Waiting(StatusText(L""), report);
+  if (report.caughtUp == 0) return {};
+  return StatusText(L"等待的 ").Number(report.caughtUp).Words(L" 条标题已写入 ").Words(report.path).Take();
+}
+
+std::string RunEndedWaitingText(const OutputReport& report) { return Waiting(StatusText(L"采集结束，但"), report); }
+
+std::string WaitingTitlesQuestionText(const OutputReport& report) {
+  std::string text = std::to_string(report.waiting);
+  AppendWideToGbk(L" 条标题还没有写入输出文件（", text);
+  AppendWideToGbk(FaultWords(report.fault), text);
+  AppendWideToGbk(L"）：\r\n", text);
+  AppendWideToGbk(report.path, text);
+  AppendWideToGbk(L"\r\n\r\n是：窗口保持打开，继续尝试写入\r\n否：把这些标题另存到其他文件，然后关闭", text);
+  return text;
+}
+
+std::string WaitingTitlesNotSavedText(std::wstring_view path, std::size_t left) {
+  std::string text = WideToGbk(L"无法写入 ");
+  AppendWideToGbk(path, text);
+  AppendWideToGbk(L"，", text);
+  text += std::to_string(left);
+  AppendWideToGbk(L" 条标题仍在等待，窗口保持打开", text);
+  return text;
+}
+
 std::string OutputEncodingKeptText(OutputEncoding encoding) {
   return StatusText(L"输出文件已是 ")
       .Words(encoding == OutputEncoding::kUtf8 ? L"UTF-8" : L"GBK")

@@ -13,6 +13,7 @@
 
 #include "app/keyword_file.h"
 #include "app/output_file.h"
+#include "app/output_queue.h"
 #include "web/web_request.h"
 
 namespace tandrel {
@@ -31,6 +32,19 @@ namespace tandrel {
 [[nodiscard]] std::string OutputUnreadableText(std::wstring_view path);
 // "运行状态：无法写入输出文件 <path>"
 [[nodiscard]] std::string OutputWriteFailedText(std::wstring_view path);
+// "运行状态：<why>，<n> 条标题等待写入 <path>": lines the file refused wait
+// ("输出文件被占用", "磁盘已满", "输出文件拒绝写入", "找不到输出文件所在的位置" or
+// "无法写入输出文件"); "运行状态：等待的 <n> 条标题已写入 <path>" once they are
+// in; empty for a report of neither.
+[[nodiscard]] std::string OutputReportText(const OutputReport& report);
+// "运行状态：采集结束，但<why>，<n> 条标题等待写入 <path>": the crawl is over and
+// lines still wait.
+[[nodiscard]] std::string RunEndedWaitingText(const OutputReport& report);
+// The close question: "<n> 条标题还没有写入输出文件（<why>）：\r\n<path>\r\n\r\n
+// 是：窗口保持打开，继续尝试写入\r\n否：把这些标题另存到其他文件，然后关闭"
+[[nodiscard]] std::string WaitingTitlesQuestionText(const OutputReport& report);
+// "无法写入 <path>，<n> 条标题仍在等待，窗口保持打开"
+[[nodiscard]] std::string WaitingTitlesNotSavedText(std::wstring_view path, std::size_t left);
 // "运行状态：输出文件已是 <UTF-8|GBK> 编码，标题按此编码写入"
 [[nodiscard]] std::string OutputEncodingKeptText(OutputEncoding encoding);
 // "运行状态：无法读取关键词文件" and the other refusals of a dropped file; empty for none.

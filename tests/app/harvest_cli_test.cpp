@@ -166,12 +166,44 @@ TEST_F(HarvestCliTest, UnwritableOutputIsReportedAndTheRunGoesOn) {
   GetTempPathW(MAX_PATH, folder);  // a folder cannot be opened as a file
   std::wstring path(folder);
   if (!path.empty() && path.back() == L'\\') path.pop_back();  // a backslash before the closing quote escapes it
-  std::vector<std::wstring> args = {L"--base-url", Wide(server_.BaseUrl()), L"--output", path};
+  std::vector<std::wstring> args = {L"--base-url", Wide(server_.BaseUrl()), L"--output", path, L"--output-wait", L"1"};
   const Outcome outcome = RunHarvester(args, Gbk("手机"));
-  EXPECT_EQ(outcome.exitCode, 1u);
+  EXPECT_EQ(outcome.exitCode, 6u);
   EXPECT_EQ(outcome.out, "1\t手机没电了\n");
-  EXPECT_NE(outcome.err.find("cannot write"), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.err.find("运行状态：任务完成"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("1 title did not reach the output file"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("运行状态：采集结束，但"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("任务完成"), std::string::npos) << outcome.err;
+}
+
+// The file held open without sharing by another program while the run lists.
+TEST_F(HarvestCliTest, AHeldOutputFileIsWaitedForUpToTheOutputWait) {
+  const struct {
+    const char* name;
+    const wchar_t* outputWait;
+    bool holdToTheEnd;
+    DWORD exitCode;
+    std::string file;
+  } cases[] = {
+      {"let go of within the wait", L"30", false, 0, "old\r\n" + Gbk("手机没电了") + "\r\n"},
+      {"held past the wait", L"1", true, 6, "old\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    output_.Write("old\r\n");
+    KernelHandle held(CreateFileW(output_.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const Outcome outcome = RunHarvester(Base({L"--output-wait", c.outputWait}), Gbk("手机"), [&](HANDLE process) {
+      WaitForSingleObject(process, c.holdToTheEnd ? 60000 : 3000);
+      held.reset();
+    });
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(outcome.out, "1\t手机没电了\n");
+    EXPECT_EQ(output_.Bytes(), c.file);
+    EXPECT_NE(outcome.err.find("运行状态：采集结束，但输出文件被占用，1 条标题等待写入"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("任务完成"), std::string::npos) << outcome.err;
+    const bool written = outcome.err.find("运行状态：等待的 1 条标题已写入") != std::string::npos;
+    EXPECT_EQ(written, !c.holdToTheEnd) << outcome.err;
+  }
 }
 
 TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {

@@ -142,6 +142,21 @@ inline std::string ResultPage(const std::vector<std::string>& titlesUtf8) {
   return "{\"errno\":0,\"data\":{\"html\":\"" + searchdemo::JsonEscape(html) + "\"}}";
 }
 
+// The first page of "k" and of each word up to four characters lists ten
+// titles (110 in all), or with `endless` every word's first page does.
+inline ScriptedResponse TenTitlesPerShortWord(const RecordedRequest& request, bool endless,
+                                              std::chrono::milliseconds delay) {
+  const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("");
+  const std::string page = searchdemo::QueryValue(request.Query(), "pn").value_or("");
+  std::vector<std::string> titles;
+  if (page == "0" && (endless || word.size() < 5)) {
+    for (int i = 0; i < 10; ++i) titles.push_back(word + "-" + std::to_string(i));
+  }
+  ScriptedResponse response = ScriptedResponse::Text(ResultPage(titles), 200, "application/json");
+  response.delay = delay;
+  return response;
+}
+
 // A file path in the temporary folder that is removed again.
 class ScratchFile {
  public:

@@ -86,6 +86,30 @@ TEST(HarvestTexts, RareStatusTexts) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, Gbk(expected)) << expected;
 }
 
+TEST(HarvestTexts, OutputStatusTextsSayWhyAndHowManyWait) {
+  const auto report = [](OutputFault fault, std::size_t waiting, std::size_t caughtUp = 0) {
+    OutputReport r;
+    r.path = L"D:\\标题.txt";
+    r.fault = fault;
+    r.waiting = waiting;
+    r.caughtUp = caughtUp;
+    return r;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {OutputReportText(report(OutputFault::kInUse, 12)), "运行状态：输出文件被占用，12 条标题等待写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kDiskFull, 1)), "运行状态：磁盘已满，1 条标题等待写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kAccessDenied, 2)), "运行状态：输出文件拒绝写入，2 条标题等待写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kPathGone, 3)),
+       "运行状态：找不到输出文件所在的位置，3 条标题等待写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kOther, 4)), "运行状态：无法写入输出文件，4 条标题等待写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kNone, 0, 12)), "运行状态：等待的 12 条标题已写入 D:\\标题.txt"},
+      {OutputReportText(report(OutputFault::kNone, 0)), ""},
+      {RunEndedWaitingText(report(OutputFault::kInUse, 5)),
+       "运行状态：采集结束，但输出文件被占用，5 条标题等待写入 D:\\标题.txt"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, Gbk(expected)) << expected;
+}
+
 TEST(HarvestTexts, SearchPageUrl) {
   EXPECT_EQ(SearchPageUrl("https://m.example.test", 3, Gbk("手机 a+b")),
             "https://m.example.test/search/get?pn=3&q=%E6%89%8B%E6%9C%BA%20a%2Bb&tpl=ajax%2Fsearch%2Fajax_search_list");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/output_queue.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
 #include "dui/controls/button.h"
@@ -15,6 +16,8 @@
 #include "dui/controls/list_view/list_view.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
+#include "base/kernel_handle.h"
+#include "base/text_conversion.h"
 #include "tests/app/harvest_test_support.h"
 #include "tests/support/headless_window.h"
 
@@ -50,18 +53,9 @@ class MainWindowControlsTest : public testing::ServedHarvestTest {
     ServedHarvestTest::TearDown();
   }
 
-  // Page 0 and 1 of "k" and of each word up to four characters list ten
-  // titles (110 in all), unless endless_: then every word's first page does.
+  // Every short word's first page lists ten titles (110 in all), or every word's when endless_.
   ScriptedResponse Answer(const RecordedRequest& request) override {
-    const std::string word = searchdemo::QueryValue(request.Query(), "q").value_or("");
-    const std::string page = searchdemo::QueryValue(request.Query(), "pn").value_or("");
-    std::vector<std::string> titles;
-    if (page == "0" && (endless_ || word.size() < 5)) {
-      for (int i = 0; i < 10; ++i) titles.push_back(word + "-" + std::to_string(i));
-    }
-    ScriptedResponse response = ScriptedResponse::Text(testing::ResultPage(titles), 200, "application/json");
-    response.delay = endless_ ? 5ms : 0ms;
-    return response;
+    return testing::TenTitlesPerShortWord(request, endless_, endless_ ? 5ms : 0ms);
   }
 
   // The list's titles as the output file's lines; the ID column counts the rows.
@@ -128,6 +122,31 @@ TEST_F(MainWindowControlsTest, StopLeavesNoRowOrLineLate) {
   const std::size_t common = std::min(listed.size(), file.size());
   EXPECT_LE(std::max(listed.size(), file.size()) - common, 1u);
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(common), listed.begin()));
+}
+
+TEST_F(MainWindowControlsTest, StatusLineSaysWhyTitlesWaitAndWhenTheyAreWritten) {
+  auto output = std::make_shared<OutputQueue>(output_.Path(), FileOutputWriter(), 100ms);
+  controls_->ShowReportsOf(*output);
+  settings_.output = output;
+  output_.Write("");
+  // Held without sharing, as a spreadsheet holds a file it shows.
+  KernelHandle held(
+      CreateFileW(output_.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(StartHarvest(controls_, settings_));
+  ASSERT_TRUE(HeadlessWindow::PumpUntil([&] { return start_.Disabled() == 0; }));
+  // The run is over, its titles wait: the status line says why and how many, never that all is done.
+  const std::string path = WideToGbk(output_.Path());
+  const std::string why = testing::Gbk("输出文件被占用，110 条标题等待写入 ") + path;
+  EXPECT_NE(status_.Text().find(why), std::string::npos) << testing::Utf8(status_.Text());
+  EXPECT_EQ(list_.RowCount(), 110);
+  EXPECT_EQ(output_.Bytes(), "");
+
+  held.reset();
+  const std::string written = testing::Gbk("运行状态：等待的 110 条标题已写入 ") + path;
+  EXPECT_TRUE(HeadlessWindow::PumpUntil([&] { return status_.Text() == written; }))
+      << testing::Utf8(status_.Text());
+  EXPECT_EQ(ListedLines(), FileLines());
 }
 
 }  // namespace

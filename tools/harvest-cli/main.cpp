@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/output_queue.h"
 #include "app/progress_line.h"
 #include "app/settings.h"
 #include "app/run_control.h"
+#include "app/status_texts.h"
 #include "base/command_line.h"
 #include "base/kernel_handle.h"
 #include "base/mutex.h"
@@ -29,11 +31,11 @@
 namespace {
 
 constexpr int kExitFinished = 0;
-constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitEverySearchFailed = 3;
 constexpr int kExitNoWorker = 4;
 constexpr int kExitSiteRefused = 5;
+constexpr int kExitTitlesNotWritten = 6;
 constexpr int kExitStopped = 130;
 
 // How long the exit waits for the threads of a run; only a request stuck on
@@ -43,20 +45,21 @@ constexpr auto kStoppedThreadsLimit = std::chrono::seconds(5);
 constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
     "                      [--retries N] [--keywords FILE] [--utf8] [--new-only]\n"
-    "                      [--output-encoding gbk|utf-8]\n"
+    "                      [--output-encoding gbk|utf-8] [--output-wait S]\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
     "  --new-only       titles already in FILE are neither listed nor written again\n"
     "  --output-encoding gbk|utf-8  for a new FILE (default gbk); FILE keeps its own\n"
+    "  --output-wait S  seconds to keep trying titles FILE refused after the run (default 30)\n"
     "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
     "  --parallel N     requests in flight at once, 1 to 16 (default 1); same results\n"
     "  --retries N      further tries of a page that failed transiently, 0 to 5 (default 2)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
-    "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
-    "  3 every search failed, 4 the run could not start (or FILE unreadable with\n"
-    "  --new-only), 5 the site sent the run to a verification page and it gave up,\n"
-    "  130 stopped\n";
+    "exit status: 0 finished, 2 bad arguments, 3 every search failed, 4 the run\n"
+    "  could not start (or FILE unreadable with --new-only), 5 the site sent the run\n"
+    "  to a verification page and it gave up, 6 finished, but titles did not reach\n"
+    "  FILE (how many is printed), 130 stopped\n";
 
 // ---- text ----
 
@@ -175,14 +178,6 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
     ended_ = true;
   }
   void SetStartDisabled(bool) override {}
-  void OutputWriteFailed(std::wstring_view path) override {
-    tandrel::MutexLock lock(failureMutex_);
-    if (outputFailed_) return;
-    outputFailed_ = true;
-    tandrel::MutexLock errLock(errMutex_);
-    ClearProgress();
-    err_.Write(L"tandrel-harvest: cannot write to the output file " + std::wstring(path) + L"\n");
-  }
   void RunEnded(const tandrel::HarvestSummary& summary) override {
     tandrel::MutexLock lock(failureMutex_);
     runEnded_ = true;
@@ -194,10 +189,6 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
     return refused_;
   }
 
-  [[nodiscard]] bool OutputFailed() {
-    tandrel::MutexLock lock(failureMutex_);
-    return outputFailed_;
-  }
   // The run went through to its end (no stop cut it short).
   [[nodiscard]] bool Ended() {
     tandrel::MutexLock lock(failureMutex_);
@@ -244,7 +235,6 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
   std::wstring progressText_ TANDREL_GUARDED_BY(errMutex_);  // on screen now; empty when none
   bool ended_ TANDREL_GUARDED_BY(errMutex_) = false;
   tandrel::Mutex failureMutex_;
-  bool outputFailed_ TANDREL_GUARDED_BY(failureMutex_) = false;
   bool runEnded_ TANDREL_GUARDED_BY(failureMutex_) = false;
   bool everySearchFailed_ TANDREL_GUARDED_BY(failureMutex_) = false;
   bool outputUnreadable_ TANDREL_GUARDED_BY(failureMutex_) = false;
@@ -259,6 +249,7 @@ struct Arguments {
   std::uint32_t waitMilliseconds = tandrel::kDefaultPauseMilliseconds;
   std::uint32_t parallel = 1;
   std::uint32_t retries = tandrel::kDefaultRetries;
+  std::uint32_t outputWaitSeconds = 30;
   std::optional<std::wstring> keywords;
   bool utf8 = false;
   bool newOnly = false;
@@ -311,7 +302,8 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       continue;
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
-        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding") {
+        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding" &&
+        name != L"--output-wait") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -361,6 +353,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.outputEncoding = *encoding;
+    } else if (name == L"--output-wait") {
+      const std::optional<std::uint32_t> count = ParseCount(v);
+      if (!count) {
+        error = L"--output-wait must be a whole number of seconds (0 to 999999999): " + v;
+        return std::nullopt;
+      }
+      parsed.outputWaitSeconds = *count;
     } else if (name == L"--retries") {
       const std::optional<std::uint32_t> count = ParseCount(v);
       if (!count || *count > tandrel::kMaxRetries) {
@@ -414,6 +413,7 @@ struct StopState {
   tandrel::KernelHandle stopped;
   std::atomic<bool> claimed{false};
   tandrel::KernelHandle stopThread;  // the control thread that stopped the run; set before `stopped`
+  tandrel::CancellationToken cancel;  // cuts the wait for the output file short
 };
 // Reached from the console control threads; lives as long as the process.
 tandrel::NoDestructor<StopState> g_stop;
@@ -426,6 +426,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     g_stop->stopThread = tandrel::KernelHandle(self);
   }
   tandrel::StopHarvest(*g_stop->controls);
+  g_stop->cancel.Cancel();
   SetEvent(g_stop->stopped.get());
   return TRUE;
 }
@@ -486,6 +487,13 @@ int main() {
   settings.outputEncoding = arguments->outputEncoding;
   settings.newOnly = arguments->newOnly;
   settings.retries = arguments->retries;
+  // Titles the file refuses wait here, and are tried again during and after the run.
+  auto output = std::make_shared<tandrel::OutputQueue>(arguments->output);
+  output->Listen([controls](const tandrel::OutputReport& report) {
+    std::string text = tandrel::OutputReportText(report);
+    if (!text.empty()) controls->Post([controls, text = std::move(text)] { controls->SetStatusText(text); });
+  });
+  settings.output = output;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
@@ -497,9 +505,19 @@ int main() {
   // A stopped run ends soon: a request under way ends with its answer or timeout.
   WaitForRunThreads(std::chrono::steady_clock::now() + kStoppedThreadsLimit);
   // Either handle may have been seen first: a stopped worker ends at once.
-  if (g_stop->claimed.load() && !controls->Ended()) return kExitStopped;
+  const bool stopped = g_stop->claimed.load() && !controls->Ended();
+  if (!stopped && !controls->OutputUnreadableSeen()) {
+    output->WaitUntilWritten(std::chrono::seconds(arguments->outputWaitSeconds), &g_stop->cancel);
+  }
+  output->StopRetrying();
+  if (const std::size_t waiting = output->Waiting(); waiting > 0) {
+    err.Write(L"tandrel-harvest: " + std::to_wstring(waiting) + (waiting == 1 ? L" title" : L" titles") +
+              L" did not reach the output file " + arguments->output + L"\n");
+    if (!stopped) return kExitTitlesNotWritten;
+  }
+  if (stopped) return kExitStopped;
   if (controls->OutputUnreadableSeen()) return kExitNoWorker;
   if (controls->Refused()) return kExitSiteRefused;
   if (controls->EverySearchFailed()) return kExitEverySearchFailed;
-  return controls->OutputFailed() ? kExitOutputFailed : kExitFinished;
+  return kExitFinished;
 }

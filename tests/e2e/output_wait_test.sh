@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The window program with its output file held open by another program (as a
+# spreadsheet holds it): the titles wait and arrive once the file is free;
+# closing the window while they wait asks first. "Keep trying" keeps the
+# window open, "save elsewhere" puts them into a file the Save dialog names.
+# Screenshots stay in <build>/e2e-output-wait for a person to see.
+#   output_wait_test.sh <build dir>
+# Needs what scripts/test.sh sets up: DISPLAY, WINEPREFIX, a wineserver.
+set -euo pipefail
+
+BUILD_DIR=$(cd "$1" && pwd)
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+out="$BUILD_DIR/e2e-output-wait"
+rm -rf "$out"
+mkdir -p "$out"
+keyword='冰箱'
+
+source "$(dirname "$0")/window_checks.sh"
+# Windows named Tandrel on the screen: the main window, and the question when it is open.
+tandrel_windows() { xdotool search --onlyvisible --name '^Tandrel$' 2>/dev/null | wc -l; }
+asking() { [ "$(tandrel_windows)" -ge 2 ]; }
+not_asking() { [ "$(tandrel_windows)" -le 1 ]; }
+ended() { ! kill -0 "$tandrel" 2>/dev/null; }
+winpath() { echo "Z:${1//\//\\}"; }
+
+tandrel_start_search_demo "$out/search-demo.log" || fail "the demo search service did not start"
+port=$SEARCH_DEMO_PORT
+
+# What the command-line harvester finds for the keyword.
+printf '%s\n' "$keyword" >"$out/keywords.txt"
+tandrel_wine "$BUILD_DIR/tools/harvest-cli/tandrel-harvest.exe" --base-url "http://127.0.0.1:$port" \
+  --output "$(winpath "$out")\\expected.txt" --wait-ms 0 --utf8 --keywords "$(winpath "$out")\\keywords.txt" \
+  >/dev/null 2>&1 </dev/null || fail "tandrel-harvest failed"
+expected=$(lines "$out/expected.txt")
+[ "$expected" -gt 2 ] || fail "the harvester found only $expected titles"
+
+app="$out/app"
+titles="$app/titles.txt"
+tandrel_place_window_program "$app" "$port" 0
+: >"$titles"
+
+# Holds the output file until killed.
+hold() {
+  rm -f "$titles.held"
+  tandrel_wine "$BUILD_DIR/tests/hold_file.exe" "$(winpath "$titles")" 600000 >/dev/null 2>&1 </dev/null &
+  holder=$!
+  _tandrel_pids+=("$holder")
+  wait_for 100 test -f "$titles.held" || fail "the output file could not be held"
+}
+release() { kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
+
+# A window that harvests the keyword while the output file is held; the run
+# ends with every title listed and none in the file.
+harvest_held() {
+  tandrel_wine "$app/Tandrel.exe" >"$out/tandrel-$1.log" 2>&1 </dev/null &
+  tandrel=$!
+  _tandrel_pids+=("$tandrel")
+  tandrel_find_main_window || fail "no window"
+  sleep 1  # the opening effect
+  shot "$1-01-started"
+  idle_start=$(start_of "$1-01-started")
+  hold
+  tandrel_enter_keyword "$keyword" || fail "the keyword box did not take the keyword"
+  tandrel_click "${TANDREL_START[@]}"
+  xdotool mousemove $((WINDOW_X + 140)) $((WINDOW_Y + 200))
+  sleep 1
+  wait_for 600 start_enabled || fail "the run did not end"
+  shot "$1-02-waiting"
+  [ "$(lines "$titles")" -eq 0 ] || fail "titles reached a file that was held"
+}
+
+# ---- keep trying: the window stays open, the titles arrive once the file is free
+harvest_held keep
+tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
+wait_for 100 asking || fail "closing with titles waiting asked nothing"
+sleep 0.5
+import -window root "$out/keep-03-question.png"
+xdotool key Return  # the default answer: keep trying
+wait_for 50 not_asking || fail "the question stayed open"
+sleep 2
+ended && fail "the window closed although the user chose to keep trying"
+release
+wait_for 100 at_least "$titles" "$expected" || fail "the waiting titles did not arrive once the file was free"
+shot keep-04-written
+cmp -s "$titles" "$out/expected.txt" || fail "the titles that waited differ from the harvester's"
+# Nothing waits now: the window closes without a question, with exit code 0.
+tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
+wait_for 50 ended || fail "the window program did not end"
+status=0
+wait "$tandrel" || status=$?
+[ "$status" -eq 0 ] || fail "the window program ended with $status"
+
+# ---- save elsewhere: the Save dialog names another file, the window ends
+: >"$titles"
+harvest_held save
+tandrel_click "${TANDREL_CLOSE_BUTTON[@]}"
+wait_for 100 asking || fail "closing with titles waiting asked nothing"
+xdotool key n  # 否(N): save elsewhere
+dialog() { xdotool search --onlyvisible --name '另存为|Save' 2>/dev/null | head -1; }
+wait_for 100 test -n "$(dialog)" || fail "no Save dialog"
+sleep 1
+import -window root "$out/save-03-dialog.png"
+saved="$out/saved.txt"
+xdotool key ctrl+a
+xdotool type --delay 50 "$(winpath "$saved")"
+xdotool key Return
+wait_for 100 ended || fail "the window program did not end after saving"
+status=0
+wait "$tandrel" || status=$?
+[ "$status" -eq 0 ] || fail "the window program ended with $status"
+release
+cmp -s "$saved" "$out/expected.txt" || fail "the saved file does not hold the waiting titles"
+[ "$(lines "$titles")" -eq 0 ] || fail "titles saved elsewhere reached the output file too"
+
+echo "output wait end to end: $expected titles waited, then were written or saved elsewhere"

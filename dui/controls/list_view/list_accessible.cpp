@@ -120,10 +120,14 @@ void ExListView::AnnounceSelection(const SelectionMark& before, std::optional<in
     } else if (now.count > before.count) {
       NotifyAccessibleEvent(AccessibleEvent::kSelectionAdd, *this, now.last);
     } else {
-      // Ctrl+click took the current row out; a cleared selection names its last row.
-      const int removed = dropped                                                  ? *dropped
-                          : now.current > 0 && !model_.IsSelected(now.current) ? now.current
-                                                                                 : before.last;
+      // The row the caller took out; else Ctrl+click took the current row
+      // out; else a cleared selection names its last row.
+      int removed = before.last;
+      if (dropped) {
+        removed = *dropped;
+      } else if (now.current > 0 && !model_.IsSelected(now.current)) {
+        removed = now.current;
+      }
       if (model_.ValidIndex(removed, std::nullopt)) {
         NotifyAccessibleEvent(AccessibleEvent::kSelectionRemove, *this, removed);
       }

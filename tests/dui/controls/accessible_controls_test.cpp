@@ -304,6 +304,7 @@ TEST_F(AccessibleListTest, LastChildIsTheShownScrollBarElseTheLastRow) {
       [&] { return object->get_accChildCount(&count) == S_OK && count > kRows; }, 5000))
       << "the vertical bar never showed";
   ASSERT_EQ(object->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  ASSERT_EQ(last.Type(), VT_DISPATCH) << "a row, not the scroll bar";
   EXPECT_EQ(RoleOf(ObjectIn(last).get()), ROLE_SYSTEM_SCROLLBAR);
 }
 

@@ -165,12 +165,14 @@ TEST_F(AccessibleObjectTest, LastChildIsTheListsLastChildControlElseItsLastRow) 
   const ComPtr<IAccessible> list = ChildObject(object_.get(), 5);
   Variant last;
   ASSERT_EQ(list->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  ASSERT_EQ(last.Type(), VT_DISPATCH) << "a row, not the scroll bar";
   EXPECT_EQ(RoleOf(ObjectIn(last).get()), ROLE_SYSTEM_SCROLLBAR);
   list_->RemoveChild(*bar_);
   ASSERT_EQ(list->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
   EXPECT_EQ(IntOf(last), kRows);
   // A root without items: its last control.
   ASSERT_EQ(object_->accNavigate(NAVDIR_LASTCHILD, Id(CHILDID_SELF), last.put()), S_OK);
+  ASSERT_EQ(last.Type(), VT_DISPATCH);
   EXPECT_EQ(NameOf(ObjectIn(last).get()), L"logo");
 }
 

@@ -12,7 +12,9 @@
 #include "app/keyword_file.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
+#include "app/main_window_progress.h"
 #include "app/main_window_results.h"
+#include "app/main_window_settings.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
 #include "app/window_options.h"
@@ -104,9 +106,11 @@ std::string BrandingTitle() {
 // The program-wide objects, in the order they are made; destroyed in reverse,
 // so the host outlives its controls.
 struct MainWindow::Parts final : WindowMenuSink {
-  explicit Parts(AppSettings s) : settings(std::move(s)), options(settings.contacts) {}
+  Parts(AppSettings s, std::wstring directory)
+      : settings(std::move(s)), settingsDirectory(std::move(directory)), options(settings.contacts) {}
 
   AppSettings settings;
+  std::wstring settingsDirectory;
   HWND window = nullptr;
   ExHost host;
   ExGroupBox coverPanel;
@@ -121,9 +125,12 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExLabel resultsFrame;
   ExListView statusFrame;
   ExLabel statusLabel;
+  ExLabel progressLabel;
+  std::shared_ptr<ProgressField> progress = std::make_shared<ProgressField>(progressLabel);
   WindowOptions options;
   std::shared_ptr<MainWindowControls> harvest;
   std::unique_ptr<ResultsListMenu> resultsMenu;
+  SettingsWindow settingsWindow;
 
   // WindowMenuSink: the window menu's items.
   void ClearItems() override { windowMenu.ClearItems(); }
@@ -138,6 +145,7 @@ struct MainWindow::Parts final : WindowMenuSink {
 
   void Construct();
   void Bind();
+  bool OpenSettings();
   void LoadDroppedKeywords(HDROP drop);
   LRESULT Hook(UINT message, WPARAM wparam, LPARAM lparam);
 };
@@ -145,13 +153,7 @@ struct MainWindow::Parts final : WindowMenuSink {
 void MainWindow::Parts::Construct() {
   const std::string title = BrandingTitle();
 
-  AttachOptions attach;
-  attach.skin = SkinImageBytes();
-  attach.scaledSkins = ScaledSkinImages();
-  attach.style = kCaptionStyle;
-  attach.alpha = 255;
-  attach.blur = 1;
-  host.AttachWindow(window, attach);
+  host.AttachWindow(window, SkinnedWindowOptions(kCaptionStyle));
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
 
@@ -222,13 +224,17 @@ void MainWindow::Parts::Construct() {
   status.gridLines = 0;
   status.singleSelection = 1;
   status.fontName = kYaHei;
-  statusFrame.Create(window, 12, 293, 390, 20, status);
+  // Two rows: the status texts, and the run's figures below them.
+  statusFrame.Create(window, 12, 293, 390, 42, status);
   statusFrame.InsertColumn(Column("", 167));
 
   LabelOptions line;
   line.text = IdleStatusText();
   line.fontName = kYaHei;
   statusLabel.Create(window, 16, 293, 390, 20, line);
+  LabelOptions figures;
+  figures.fontName = kYaHei;
+  progressLabel.Create(window, 16, 314, 382, 20, figures);
 
   coverPanel.Visible(0);
 }
@@ -236,6 +242,7 @@ void MainWindow::Parts::Construct() {
 void MainWindow::Parts::Bind() {
   harvest = std::make_shared<MainWindowControls>(
       window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
+  harvest->ShowProgressIn(progress);
 
   host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
@@ -269,7 +276,16 @@ void MainWindow::Parts::Bind() {
   resultsList.CopyColumn(2);
   resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
   resultsList.Bind(WM_CONTEXTMENU, [this](ExControl*, UINT, WPARAM, LPARAM where) { resultsMenu->Show(window, where); });
+  options.OnSettings([this] { return OpenSettings(); });
   DragAcceptFiles(window, TRUE);
+}
+
+// A run under way keeps the settings it started with; the next Start takes the saved ones.
+bool MainWindow::Parts::OpenSettings() {
+  return settingsWindow.Open(window, settings, settingsDirectory, [this](const AppSettings& saved) {
+    settings = saved;
+    resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
+  });
 }
 
 void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {
@@ -286,6 +302,11 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_DROPFILES:
       LoadDroppedKeywords(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case WM_KEYDOWN:
+      // Ctrl+, opens the settings.
+      if (wparam != VK_OEM_COMMA || GetKeyState(VK_CONTROL) >= 0) return -1;
+      OpenSettings();
       return 0;
     case WM_DESTROY:
       // The window has played its closing effect and is hidden: a run under
@@ -304,7 +325,10 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
   }
 }
 
-MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {}
+MainWindow::MainWindow(AppSettings settings) : MainWindow(std::move(settings), ProgramDirectory()) {}
+
+MainWindow::MainWindow(AppSettings settings, std::wstring settingsDirectory)
+    : parts_(std::make_unique<Parts>(std::move(settings), std::move(settingsDirectory))) {}
 
 MainWindow::~MainWindow() = default;
 

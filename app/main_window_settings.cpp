@@ -32,6 +32,11 @@ constexpr Argb kTitleColor = 0xFAFFFFFF;
 constexpr Argb kHintColor = 0x8C000000;
 constexpr Argb kRefusalColor = 0xFFC62828;
 constexpr Argb kSelectedBack = 0x320088FF;
+// The skin is drawn for the main window's panels: this window lays its own
+// over it, the frame's blue below and one white panel for the fields.
+constexpr Argb kFrameColor = 0xFFDEE6EF;
+constexpr Argb kPanelColor = 0xFFFBFCFE;
+constexpr Argb kPanelBorder = 0x30000000;
 
 // The footer's version line.
 std::wstring FooterVersionText() { return L"Tandrel"; }
@@ -61,7 +66,7 @@ constexpr FieldSpec kFields[] = {
     {SettingsField::kRetries, L"\u91cd\u8bd5\u6b21\u6570(&R)", 80},    // 重试次数(R)
     {SettingsField::kParallel, L"\u540c\u65f6\u8bf7\u6c42(&N)", 80},   // 同时请求(N)
     {SettingsField::kProxy, L"\u4ee3\u7406(&X)", 200},                 // 代理(X)
-    {SettingsField::kOutputFile, L"\u8f93\u51fa\u6587\u4ef6(&F)", 142},  // 输出文件(F)
+    {SettingsField::kOutputFile, L"\u8f93\u51fa\u6587\u4ef6(&F)", 136},  // 输出文件(F)
 };
 constexpr std::size_t kFieldCount = std::size(kFields);
 
@@ -73,6 +78,8 @@ constexpr int kRowHeight = 22;
 constexpr int kNoteLeft = 310;
 
 int RowTop(std::size_t row) { return kFirstRow + static_cast<int>(row) * kRowStep; }
+// Below the check box under the encoding list.
+constexpr int kPanelBottom = kFirstRow + 6 * kRowStep + 80;
 
 // The caption without its access key's mark, as screen readers name the field.
 std::wstring Plain(std::wstring_view caption) {
@@ -129,6 +136,8 @@ struct SettingsWindow::Parts {
   ExHost host;
   ExGroupBox cover;
   ExLabel titleLabel;
+  ExLabel frame;
+  ExLabel panel;
   std::array<ExLabel, kFieldCount> captions;
   std::array<ExEdit, kFieldCount> boxes;
   std::array<ExLabel, kFieldCount> notes;  // the range, or why a value is refused
@@ -193,6 +202,14 @@ void SettingsWindow::Parts::Construct() {
   title.textColor = kTitleColor;
   titleLabel.Create(window, 14, 8, 300, 20, title);
 
+  LabelOptions frameOptions;
+  frameOptions.backColor1 = frameOptions.backColor2 = kFrameColor;
+  frame.Create(window, 1, 30, kSettingsWindowWidth - 2, kSettingsWindowHeight - 31, frameOptions);
+  LabelOptions panelOptions;
+  panelOptions.backColor1 = panelOptions.backColor2 = kPanelColor;
+  panelOptions.border = kPanelBorder;
+  panel.Create(window, 8, 36, kSettingsWindowWidth - 16, kPanelBottom - 36, panelOptions);
+
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     const FieldSpec& spec = kFields[i];
     const int top = RowTop(i);
@@ -217,7 +234,7 @@ void SettingsWindow::Parts::Construct() {
   ButtonOptions browse;
   browse.text = Gbk(kBrowseText);
   browse.fontName = kYaHei;
-  browseButton.Create(window, kFieldLeft + kFields[fileRow].width + 4, RowTop(fileRow) - 1, 54, kRowHeight + 2, browse);
+  browseButton.Create(window, kFieldLeft + kFields[fileRow].width + 4, RowTop(fileRow) - 1, 62, kRowHeight + 2, browse);
   // The file's note goes past the button.
   notes[fileRow].Move(static_cast<float>(kNoteLeft), std::nullopt,
                       static_cast<float>(kSettingsWindowWidth - 12 - kNoteLeft));

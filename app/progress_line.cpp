@@ -15,7 +15,12 @@ std::wstring ProgressLine::Text(const HarvestProgress& progress, Clock::duration
   std::wstring time = seconds >= 3600 ? std::to_wstring(seconds / 3600) + L":" + twoDigits(seconds / 60 % 60)
                                       : std::to_wstring(seconds / 60);
   time += L":" + twoDigits(seconds % 60);
-  return Text(progress) + L"  \u7528\u65f6 " + time;
+  std::wstring text = Text(progress);
+  // The window has no room for the figures' group word: 搜索词.
+  if (const std::size_t group = text.find(L"  \u641c\u7d22\u8bcd "); group != std::wstring::npos) {
+    text.erase(group + 2, 4);
+  }
+  return text + L"  \u7528\u65f6 " + time;
 }
 
 std::optional<std::wstring> ProgressLine::Update(const HarvestProgress& progress, Clock::time_point now) {

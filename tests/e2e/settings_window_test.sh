@@ -78,13 +78,13 @@ settings_open || fail "a bad pause closed the window"
 settings_shot 03-refused
 cmp -s "$app/Tandrel.ini" "$out/ini-before" || fail "a bad pause was saved"
 xdotool key ctrl+a
-xdotool type --delay 120 '0'
+xdotool type --delay 120 '250'
 xdotool key Return
 tandrel_wait_for 100 settings_closed || fail "a good pause did not close the window"
 iconv -f GBK -t UTF-8 "$app/Tandrel.ini" | tr -d '\r' >"$out/ini-after.txt"
 grep -qx '; 我的设置' "$out/ini-after.txt" || fail "the comment was lost"
 grep -qx 'keep=1' "$out/ini-after.txt" || fail "the unknown key was lost"
-grep -qx 'pause=0' "$out/ini-after.txt" || fail "the pause was not saved"
+grep -qx 'pause=250' "$out/ini-after.txt" || fail "the pause was not saved"
 
 # ---- a harvest: the figures under the status line while it runs and after it
 tandrel_enter_keyword '冰箱' || fail "no keyword"

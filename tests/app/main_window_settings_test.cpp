@@ -297,5 +297,34 @@ TEST_F(SettingsWindowTest, AnIniThatCannotBeWrittenSaysSoAndKeepsTheWindowOpen) 
   EXPECT_TRUE(Closed(settings));
 }
 
+// Run again at 120, 144 and 192 DPI: the window is its logical size times
+// the factor, and every field draws its text, a one-character one too.
+TEST_F(SettingsWindowTest, EveryFieldsTextIsDrawnAtDpi) {
+  HWND settings = OpenWithCtrlComma();
+  ASSERT_NE(settings, nullptr);
+  const DpiScale scale = settings_->Scale();
+  RECT client{};
+  GetClientRect(settings, &client);
+  EXPECT_EQ(client.right, scale.ToDevice(kSettingsWindowWidth));
+  EXPECT_EQ(client.bottom, scale.ToDevice(kSettingsWindowHeight));
+  for (int i = 0; i < kTextFields; ++i) {
+    auto* box = Focused<ExEdit>();
+    ASSERT_NE(box, nullptr);
+    Key(settings, VK_TAB);  // the dotted focus mark leaves it
+    Gdiplus::GpBitmap* image = static_cast<ExControl*>(box)->Image();
+    const gdip::ImageSize size = gdip::SizeOf(image);
+    EXPECT_EQ(static_cast<int>(size.width), scale.ToDevice(box->Bounds().width));
+    int dark = 0;
+    for (int y = 0; y < static_cast<int>(size.height); ++y) {
+      for (int x = 0; x < static_cast<int>(size.width); ++x) {
+        const Argb p = gdip::PixelAt(image, x, y).value_or(0);
+        if ((p >> 24) > 128 && ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100) ++dark;
+      }
+    }
+    EXPECT_GE(dark, scale.ToDevice(6)) << "field " << i << " holding \"" << box->Text() << "\" shows no text at "
+                                       << scale.Dpi() << " DPI";
+  }
+}
+
 }  // namespace
 }  // namespace tandrel

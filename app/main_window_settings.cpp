@@ -235,6 +235,7 @@ void SettingsWindow::Parts::Construct() {
   browse.text = Gbk(kBrowseText);
   browse.fontName = kYaHei;
   browseButton.Create(window, kFieldLeft + kFields[fileRow].width + 4, RowTop(fileRow) - 1, 62, kRowHeight + 2, browse);
+  browseButton.AccessibleName(Gbk(Plain(kBrowseText)));
   // The file's note goes past the button.
   notes[fileRow].Move(static_cast<float>(kNoteLeft), std::nullopt,
                       static_cast<float>(kSettingsWindowWidth - 12 - kNoteLeft));
@@ -262,6 +263,8 @@ void SettingsWindow::Parts::Construct() {
   newOnly.text = Gbk(kNewOnlyText);
   newOnly.fontName = kYaHei;
   newOnlyBox.Create(window, kFieldLeft - 2, encodingTop + 50, 300, kRowHeight, newOnly, form.newOnly);
+  // Read without the key's letter in brackets, as the fields are.
+  newOnlyBox.AccessibleName(Gbk(Plain(kNewOnlyText)));
 
   const int footer = kSettingsWindowHeight - 44;
   LabelOptions saveOptions;

@@ -21,7 +21,9 @@
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/core/host.h"
+#include "dui/core/host_accessible.h"
 #include "dui/core/toolkit.h"
+#include "tests/support/accessible_client.h"
 #include "tests/app/harvest_test_support.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/headless_window.h"
@@ -295,6 +297,32 @@ TEST_F(SettingsWindowTest, AnIniThatCannotBeWrittenSaysSoAndKeepsTheWindowOpen) 
   RemoveDirectoryW(ini_.c_str());
   Key(settings, VK_ESCAPE);
   EXPECT_TRUE(Closed(settings));
+}
+
+TEST_F(SettingsWindowTest, ScreenReadersReadEveryFieldByItsCaptionAndTheCheckBoxWithItsState) {
+  HWND settings = OpenWithCtrlComma();
+  ASSERT_NE(settings, nullptr);
+  ComPtr<IAccessible> root = WindowAccessibleObject(settings);
+  ASSERT_TRUE(root);
+  // 搜索地址, 每词暂停, 重试次数, 同时请求, 代理, 输出文件
+  for (const wchar_t* name : {L"\u641c\u7d22\u5730\u5740", L"\u6bcf\u8bcd\u6682\u505c", L"\u91cd\u8bd5\u6b21\u6570",
+                              L"\u540c\u65f6\u8bf7\u6c42", L"\u4ee3\u7406", L"\u8f93\u51fa\u6587\u4ef6"}) {
+    EXPECT_TRUE(testsupport::FindByRoleAndName(root.get(), ROLE_SYSTEM_TEXT, name)) << WideToUtf8(name);
+  }
+  for (const wchar_t* name : {L"\u786e\u5b9a", L"\u53d6\u6d88"}) {  // 确定, 取消
+    EXPECT_TRUE(testsupport::FindByRoleAndName(root.get(), ROLE_SYSTEM_PUSHBUTTON, name)) << WideToUtf8(name);
+  }
+  // 只列出文件中没有的新标题
+  ComPtr<IAccessible> newOnly = testsupport::FindByRoleAndName(
+      root.get(), ROLE_SYSTEM_CHECKBUTTON, L"\u53ea\u5217\u51fa\u6587\u4ef6\u4e2d\u6ca1\u6709\u7684\u65b0\u6807\u9898");
+  ASSERT_TRUE(newOnly);
+  EXPECT_EQ(testsupport::StateOf(newOnly.get()) & STATE_SYSTEM_CHECKED, 0u);
+  SendMessageW(settings, WM_SYSCHAR, 'o', 0);
+  EXPECT_NE(testsupport::StateOf(newOnly.get()) & STATE_SYSTEM_CHECKED, 0u);
+  // The first field has the focus, as the keyboard finds it.
+  ComPtr<IAccessible> address = testsupport::FindByRoleAndName(root.get(), ROLE_SYSTEM_TEXT, L"\u641c\u7d22\u5730\u5740");
+  ASSERT_TRUE(address);
+  EXPECT_NE(testsupport::StateOf(address.get()) & STATE_SYSTEM_FOCUSED, 0u);
 }
 
 // Run again at 120, 144 and 192 DPI: the window is its logical size times

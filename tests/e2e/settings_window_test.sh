@@ -25,6 +25,8 @@ fail() {
 menu_open() { xdotool search --onlyvisible --name '^Ex_ZizivuDE_Menu$' >/dev/null; }
 settings_open() { xdotool search --onlyvisible --name '^设置$' >/dev/null; }
 settings_closed() { ! settings_open; }
+# The keyboard to the settings window, as a window manager gives it a new window.
+settings_focus() { xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^设置$' | head -1)"; }
 # Saves the settings window's pixels: settings_shot <name>
 settings_shot() {
   local window
@@ -61,6 +63,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - $(tandrel_px 19))) click 1
 tandrel_wait_for 100 settings_open || fail "the menu's last item opened no settings window"
 sleep 0.5
 settings_shot 02-settings
+settings_focus
 xdotool key Escape
 tandrel_wait_for 100 settings_closed || fail "Escape left the settings window open"
 cmp -s "$app/Tandrel.ini" "$out/ini-before" || fail "Escape changed Tandrel.ini"
@@ -70,6 +73,7 @@ xdotool windowfocus --sync "$MAIN_WINDOW"
 xdotool key ctrl+comma
 tandrel_wait_for 100 settings_open || fail "Ctrl+, opened no settings window"
 sleep 0.5
+settings_focus
 xdotool key Tab ctrl+a
 xdotool type --delay 120 'abc'
 xdotool key Return

@@ -14,8 +14,10 @@
 #include "app/main_window_close.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_images.h"
+#include "app/main_window_progress.h"
 #include "app/main_window_results.h"
 #include "app/output_queue.h"
+#include "app/main_window_settings.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
 #include "app/window_options.h"
@@ -107,9 +109,11 @@ std::string BrandingTitle() {
 // The program-wide objects, in the order they are made; destroyed in reverse,
 // so the host outlives its controls.
 struct MainWindow::Parts final : WindowMenuSink {
-  explicit Parts(AppSettings s) : settings(std::move(s)), options(settings.contacts) {}
+  Parts(AppSettings s, std::wstring directory)
+      : settings(std::move(s)), settingsDirectory(std::move(directory)), options(settings.contacts) {}
 
   AppSettings settings;
+  std::wstring settingsDirectory;
   HWND window = nullptr;
   ExHost host;
   ExGroupBox coverPanel;
@@ -124,12 +128,17 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExLabel resultsFrame;
   ExListView statusFrame;
   ExLabel statusLabel;
+  ExLabel progressLabel;
+  std::shared_ptr<ProgressField> progress = std::make_shared<ProgressField>(progressLabel);
   WindowOptions options;
   std::shared_ptr<MainWindowControls> harvest;
-  // Titles the output file refused wait here across runs, tried again while the window is open.
-  std::shared_ptr<OutputQueue> output;
+  // Titles the output file refused wait here across runs, tried again while
+  // the window is open; the last one is the current output file's. One whose
+  // file the settings have since changed stays while titles wait in it.
+  std::vector<std::shared_ptr<OutputQueue>> outputs;
   bool askingToClose = false;
   std::unique_ptr<ResultsListMenu> resultsMenu;
+  SettingsWindow settingsWindow;
 
   // WindowMenuSink: the window menu's items.
   void ClearItems() override { windowMenu.ClearItems(); }
@@ -144,6 +153,8 @@ struct MainWindow::Parts final : WindowMenuSink {
 
   void Construct();
   void Bind();
+  bool OpenSettings();
+  std::shared_ptr<OutputQueue> OutputFor(const std::wstring& path);
   void LoadDroppedKeywords(HDROP drop);
   bool MayCloseNow();
   void EndProgram();
@@ -153,13 +164,7 @@ struct MainWindow::Parts final : WindowMenuSink {
 void MainWindow::Parts::Construct() {
   const std::string title = BrandingTitle();
 
-  AttachOptions attach;
-  attach.skin = SkinImageBytes();
-  attach.scaledSkins = ScaledSkinImages();
-  attach.style = kCaptionStyle;
-  attach.alpha = 255;
-  attach.blur = 1;
-  host.AttachWindow(window, attach);
+  host.AttachWindow(window, SkinnedWindowOptions(kCaptionStyle));
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
 
@@ -230,13 +235,17 @@ void MainWindow::Parts::Construct() {
   status.gridLines = 0;
   status.singleSelection = 1;
   status.fontName = kYaHei;
-  statusFrame.Create(window, 12, 293, 390, 20, status);
+  // Two rows: the status texts, and the run's figures below them.
+  statusFrame.Create(window, 12, 293, 390, 42, status);
   statusFrame.InsertColumn(Column("", 167));
 
   LabelOptions line;
   line.text = IdleStatusText();
   line.fontName = kYaHei;
   statusLabel.Create(window, 16, 293, 390, 20, line);
+  LabelOptions figures;
+  figures.fontName = kYaHei;
+  progressLabel.Create(window, 16, 314, 382, 20, figures);
 
   coverPanel.Visible(0);
 }
@@ -244,8 +253,8 @@ void MainWindow::Parts::Construct() {
 void MainWindow::Parts::Bind() {
   harvest = std::make_shared<MainWindowControls>(
       window, [this] { return keywordBox.Text(); }, resultsList, statusLabel, startButton);
-  output = std::make_shared<OutputQueue>(settings.outputFile);
-  harvest->ShowReportsOf(*output);
+  static_cast<void>(OutputFor(settings.outputFile));
+  harvest->ShowProgressIn(progress);
 
   host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
     const auto* button = dynamic_cast<ExCaptionButton*>(control);
@@ -272,7 +281,7 @@ void MainWindow::Parts::Bind() {
     run.outputEncoding = settings.outputEncoding;
     run.newOnly = settings.newOnly;
     run.retries = settings.retries;
-    run.output = output;
+    run.output = OutputFor(settings.outputFile);
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });
@@ -280,7 +289,25 @@ void MainWindow::Parts::Bind() {
   resultsList.CopyColumn(2);
   resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
   resultsList.Bind(WM_CONTEXTMENU, [this](ExControl*, UINT, WPARAM, LPARAM where) { resultsMenu->Show(window, where); });
+  options.OnSettings([this] { return OpenSettings(); });
   DragAcceptFiles(window, TRUE);
+}
+
+std::shared_ptr<OutputQueue> MainWindow::Parts::OutputFor(const std::wstring& path) {
+  if (!outputs.empty() && outputs.back()->Path() == path) return outputs.back();
+  std::erase_if(outputs, [](const std::shared_ptr<OutputQueue>& output) { return output->Waiting() == 0; });
+  auto output = std::make_shared<OutputQueue>(path);
+  harvest->ShowReportsOf(*output);
+  outputs.push_back(output);
+  return output;
+}
+
+// A run under way keeps the settings it started with; the next Start takes the saved ones.
+bool MainWindow::Parts::OpenSettings() {
+  return settingsWindow.Open(window, settings, settingsDirectory, [this](const AppSettings& saved) {
+    settings = saved;
+    resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
+  });
 }
 
 void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {
@@ -301,6 +328,11 @@ LRESULT MainWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
     case WM_CLOSE:
       // Answered before the closing effect: a window that stays open shows none.
       return MayCloseNow() ? -1 : 0;
+    case WM_KEYDOWN:
+      // Ctrl+, opens the settings.
+      if (wparam != VK_OEM_COMMA || GetKeyState(VK_CONTROL) >= 0) return -1;
+      OpenSettings();
+      return 0;
     case WM_DESTROY:
       EndProgram();
       return -1;
@@ -317,7 +349,8 @@ bool MainWindow::Parts::MayCloseNow() {
   // being written is in (or waiting) once the stop returns.
   StopHarvest(*harvest);
   DialogCloseQuestions questions(window);
-  const bool close = MayClose(*output, questions);
+  bool close = true;
+  for (const std::shared_ptr<OutputQueue>& output : outputs) close = close && MayClose(*output, questions);
   askingToClose = false;
   return close;
 }
@@ -332,14 +365,17 @@ void MainWindow::Parts::EndProgram() {
     harvest->Close();
     StopHarvest(*harvest);
   }
-  if (output) output->StopRetrying();
+  for (const std::shared_ptr<OutputQueue>& output : outputs) output->StopRetrying();
   WaitForHarvestWorkers(kWorkersLimit);
   // The process ends at once: an orderly unwinding could wait on a request
   // thread stuck on a silent service.
   TerminateProcess(GetCurrentProcess(), 0);
 }
 
-MainWindow::MainWindow(AppSettings settings) : parts_(std::make_unique<Parts>(std::move(settings))) {}
+MainWindow::MainWindow(AppSettings settings) : MainWindow(std::move(settings), ProgramDirectory()) {}
+
+MainWindow::MainWindow(AppSettings settings, std::wstring settingsDirectory)
+    : parts_(std::make_unique<Parts>(std::move(settings), std::move(settingsDirectory))) {}
 
 MainWindow::~MainWindow() = default;
 

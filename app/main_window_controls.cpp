@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/main_window_progress.h"
 #include "app/status_texts.h"
 #include "base/text_conversion.h"
 #include "base/window_thread.h"
@@ -54,7 +55,15 @@ void MainWindowControls::EnsureVisible(int row) {
   visibleRow_ = row;
 }
 void MainWindowControls::SetStatusText(std::string_view text) { status_.Text(std::string(text)); }
-void MainWindowControls::SetStartDisabled(bool disabled) { start_.Disabled(disabled ? 1 : 0); }
+void MainWindowControls::SetStartDisabled(bool disabled) {
+  start_.Disabled(disabled ? 1 : 0);
+  if (progress_ == nullptr || window_ == nullptr) return;
+  if (disabled) {
+    progress_->RunStarted(window_);
+  } else {
+    progress_->RunOver();
+  }
+}
 
 void MainWindowControls::Apply(const std::function<void()>& operations) {
   HWND window = window_;
@@ -139,6 +148,10 @@ void MainWindowControls::UpdateList() {
   if (const int row = std::exchange(visibleRow_, 0); row != 0) results_.EnsureVisible(row);
   lastListUpdate_ = GetTickCount64();
   listFrame_ = std::clamp<ULONGLONG>(10 * (lastListUpdate_ - start), kFrameMilliseconds, kSlowestListFrame);
+}
+
+void MainWindowControls::Progress(const HarvestProgress& progress) {
+  if (progress_ != nullptr) progress_->Feed(progress);
 }
 
 void MainWindowControls::OutputWriteFailed(std::wstring_view path) {

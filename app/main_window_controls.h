@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ namespace tandrel {
 class ExButton;
 class ExLabel;
 class ExListView;
+class ProgressField;
 
 class MainWindowControls final : public HarvestControls {
  public:
@@ -49,6 +51,12 @@ class MainWindowControls final : public HarvestControls {
   // status line, whether a run is under way or not.
   void ShowReportsOf(OutputQueue& output);
 
+  void Progress(const HarvestProgress& progress) override;
+
+  // The run's figures go to the field from now on; it follows the Start
+  // button: a run starts when it is disabled and is over when it is enabled.
+  void ShowProgressIn(std::shared_ptr<ProgressField> field) noexcept { progress_ = std::move(field); }
+
   // The window is closing: no batch runs any more.
   void Close() noexcept { window_ = nullptr; }
 
@@ -72,6 +80,7 @@ class MainWindowControls final : public HarvestControls {
   ExListView& results_;
   ExLabel& status_;
   ExButton& start_;
+  std::shared_ptr<ProgressField> progress_;  // shared: a worker may feed it after the window has gone
   int firstUndrawn_ = 0;  // the first row changed without drawing it; 0 none
   int visibleRow_ = 0;    // the row to scroll into view at the next update; 0 none
   ULONGLONG lastListUpdate_ = 0;

@@ -30,4 +30,14 @@ ScaledImages ScaledMenuIconImages(WindowMenuIcon icon) {
                       {ArtworkScale::k200, ResourceBytes(kMenuIcon200ResourceBase + static_cast<int>(icon))}};
 }
 
+AttachOptions SkinnedWindowOptions(CaptionStyle style) {
+  AttachOptions attach;
+  attach.skin = SkinImageBytes();
+  attach.scaledSkins = ScaledSkinImages();
+  attach.style = style;
+  attach.alpha = 255;
+  attach.blur = 1;
+  return attach;
+}
+
 }  // namespace tandrel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window_options.h"
+#include "dui/core/host.h"
 #include "dui/core/host_composer.h"
 
 namespace tandrel {
@@ -24,5 +25,8 @@ inline constexpr int kMenuIcon200ResourceBase = 230;  // and at 2x
 [[nodiscard]] ScaledSkins ScaledSkinImages();
 [[nodiscard]] std::vector<std::uint8_t> MenuIconBytes(WindowMenuIcon icon);
 [[nodiscard]] ScaledImages ScaledMenuIconImages(WindowMenuIcon icon);
+// How the program's windows attach their host: the skin at every scale,
+// opaque and blurred behind, with the caption's buttons of `style`.
+[[nodiscard]] AttachOptions SkinnedWindowOptions(CaptionStyle style);
 
 }  // namespace tandrel

@@ -17,6 +17,9 @@ class ProgressLine {
 
   // "关键词 n/m  搜索词 已搜 s 待搜 w  页面 p  标题 t  失败 f"
   [[nodiscard]] static std::wstring Text(const HarvestProgress& progress);
+  // The same figures for the window, narrower, with the time so far:
+  // "关键词 n/m  已搜 s 待搜 w  页面 p  标题 t  失败 f  用时 m:ss" (h:mm:ss past an hour).
+  [[nodiscard]] static std::wstring Text(const HarvestProgress& progress, Clock::duration elapsed);
 
   // The text to show now, or nothing while the last one shown is younger than
   // kInterval or nothing changed since.

@@ -211,4 +211,12 @@ std::wstring ProgramDirectory() {
   return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
+std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, std::uint32_t low, std::uint32_t high) {
+  return ParseBounded(text, low, high);
+}
+
+std::optional<std::wstring> OutputFilePath(std::wstring_view text, const std::wstring& programDirectory) {
+  return OutputPath(Trim(text), programDirectory);
+}
+
 }  // namespace tandrel

@@ -62,6 +62,14 @@ struct AppSettings {
 // The directory of the running program, without a trailing backslash.
 [[nodiscard]] std::wstring ProgramDirectory();
 
+// A whole decimal number from low to high, as every numeric key is read.
+[[nodiscard]] std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, std::uint32_t low,
+                                                              std::uint32_t high);
+
+// The output file a `file=` value names (relative: beside the program), or
+// nothing for a value that names no file.
+[[nodiscard]] std::optional<std::wstring> OutputFilePath(std::wstring_view text, const std::wstring& programDirectory);
+
 // "gbk", "utf-8" (or "utf8"), in any letter case; nothing for anything else.
 [[nodiscard]] std::optional<OutputEncoding> ParseOutputEncoding(std::wstring_view text);
 

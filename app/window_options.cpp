@@ -7,12 +7,13 @@
 namespace tandrel {
 namespace {
 
-// GBK: "窗口置顶", "取消置顶", "联系QQ", "联系旺旺", "打开官网".
+// GBK: "窗口置顶", "取消置顶", "联系QQ", "联系旺旺", "打开官网", "设置…".
 constexpr std::string_view kPinText = "\xB4\xB0\xBF\xDA\xD6\xC3\xB6\xA5";
 constexpr std::string_view kUnpinText = "\xC8\xA1\xCF\xFB\xD6\xC3\xB6\xA5";
 constexpr std::string_view kQqText = "\xC1\xAA\xCF\xB5QQ";
 constexpr std::string_view kWangwangText = "\xC1\xAA\xCF\xB5\xCD\xFA\xCD\xFA";
 constexpr std::string_view kSiteText = "\xB4\xF2\xBF\xAA\xB9\xD9\xCD\xF8";
+constexpr std::string_view kSettingsText = "\xC9\xE8\xD6\xC3\xA1\xAD";
 
 }  // namespace
 
@@ -29,6 +30,8 @@ void FillWindowMenu(WindowMenuSink& menu, bool pinned) {
   menu.AddItem(kWangwangText, WindowMenuIcon::kWangwang, WindowMenuAction::kContactWangwang);
   menu.AddSeparator();
   menu.AddItem(kSiteText, WindowMenuIcon::kSite, WindowMenuAction::kContactSite);
+  menu.AddSeparator();
+  menu.AddItem(kSettingsText, WindowMenuIcon::kSettings, WindowMenuAction::kSettings);
 }
 
 bool ShellOpenLink(const std::wstring& link) {
@@ -53,6 +56,8 @@ bool WindowOptions::Choose(WindowMenuAction action, HWND window, WindowMenuSink&
       return OpenContact(ContactKind::kWangwang);
     case WindowMenuAction::kContactSite:
       return OpenContact(ContactKind::kSite);
+    case WindowMenuAction::kSettings:
+      return openSettings_ && openSettings_();
   }
   return false;
 }

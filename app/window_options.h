@@ -14,10 +14,10 @@
 
 namespace tandrel {
 
-enum class WindowMenuAction { kPin, kUnpin, kContactQq, kContactWangwang, kContactSite };
+enum class WindowMenuAction { kPin, kUnpin, kContactQq, kContactWangwang, kContactSite, kSettings };
 
 // The menu icons, in the order of their embedded images.
-enum class WindowMenuIcon { kPin, kUnpin, kQq, kWangwang, kSite };
+enum class WindowMenuIcon { kPin, kUnpin, kQq, kWangwang, kSite, kSettings };
 
 // Receives the items of the window menu in order.
 class WindowMenuSink {
@@ -30,7 +30,8 @@ class WindowMenuSink {
 };
 
 // Empties the menu and adds the list for the pin state: the pin or unpin
-// item first, then the three contact items, each after a separator.
+// item first, then the three contact items and the settings item, each
+// after a separator.
 void FillWindowMenu(WindowMenuSink& menu, bool pinned);
 
 // Opens a link with the shell's "open" verb; false when the shell refused it.
@@ -44,10 +45,13 @@ class WindowOptions {
   explicit WindowOptions(std::array<std::wstring, kContactCount> contacts, Opener opener = ShellOpenLink);
 
   [[nodiscard]] bool Pinned() const noexcept { return pinned_; }
+  // What the settings item does; false when nothing could be done.
+  void OnSettings(std::function<bool()> open) { openSettings_ = std::move(open); }
 
   // Carries out a chosen item. Pin and unpin change the window's topmost
   // state (position and size kept) and refill the menu; a contact item opens
-  // its configured link. False when nothing could be done.
+  // its configured link, the settings item opens the settings. False when
+  // nothing could be done.
   bool Choose(WindowMenuAction action, HWND window, WindowMenuSink& menu);
 
  private:
@@ -56,6 +60,7 @@ class WindowOptions {
 
   std::array<std::wstring, kContactCount> contacts_;
   Opener opener_;
+  std::function<bool()> openSettings_;
   bool pinned_ = false;
 };
 

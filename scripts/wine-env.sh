@@ -180,6 +180,16 @@ tandrel_restore_screen_dpi() {
   fi
   _tandrel_saved_dpi=
 }
+# Polls a command for up to $1 tenths of a second: tandrel_wait_for <tenths> <command...>
+tandrel_wait_for() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 # Clicks a (logical) client point of the main window: tandrel_click x y [repeat]
 tandrel_click() {
   xdotool mousemove $((WINDOW_X + $(tandrel_px "$1"))) $((WINDOW_Y + $(tandrel_px "$2"))) \
@@ -220,5 +230,5 @@ tandrel_enter_keyword() {
 }
 # Saves the main window's pixels as a PNG: tandrel_window_shot <file>
 tandrel_window_shot() {
-  import -window root -crop "$(tandrel_px 414)x$(tandrel_px 326)+$WINDOW_X+$WINDOW_Y" +repage "$1"
+  import -window root -crop "$(tandrel_px 414)x$(tandrel_px 348)+$WINDOW_X+$WINDOW_Y" +repage "$1"
 }

@@ -85,7 +85,7 @@ TEST_F(MainWindowAtDpiTest, ClientAreaAndButtonImagesAreTheLogicalSizesTimesTheF
   RECT client{};
   GetClientRect(hwnd_, &client);
   EXPECT_EQ(client.right, Device(414, dpi_));
-  EXPECT_EQ(client.bottom, Device(326, dpi_));
+  EXPECT_EQ(client.bottom, Device(kMainWindowHeight, dpi_));
   EXPECT_EQ(host_->Composer().Memory().width(), Device(414, dpi_));
   // Start and Stop keep their logical places and sizes.
   for (const int y : {197, 259}) {

@@ -34,7 +34,7 @@ class RecordingMenu : public WindowMenuSink {
 
 std::vector<std::string> ExpectedMenu(bool pinned) {
   return {pinned ? Gbk(u8"取消置顶") + "/1" : Gbk(u8"窗口置顶") + "/0", "-", Gbk(u8"联系QQ") + "/2", "-",
-          Gbk(u8"联系旺旺") + "/3", "-", Gbk(u8"打开官网") + "/4"};
+          Gbk(u8"联系旺旺") + "/3", "-", Gbk(u8"打开官网") + "/4", "-", Gbk(u8"设置…") + "/5"};
 }
 
 bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
@@ -80,6 +80,20 @@ TEST_F(WindowOptionsTest, ContactItemsOpenOnlyConfiguredLinks) {
   EXPECT_EQ(opened, std::vector<std::wstring>{contacts[0]});
   EXPECT_TRUE(menu.items.empty());  // contact actions leave the menu alone
   EXPECT_FALSE(Topmost(window_.hwnd()));
+}
+
+TEST_F(WindowOptionsTest, TheSettingsItemOpensTheSettingsWhereTheWindowSaysHow) {
+  WindowOptions options({});
+  RecordingMenu menu;
+  EXPECT_FALSE(options.Choose(WindowMenuAction::kSettings, window_.hwnd(), menu));  // nothing to open yet
+  int opened = 0;
+  options.OnSettings([&] { return ++opened > 0; });
+  FillWindowMenu(menu, false);
+  ASSERT_EQ(menu.actions.back(), WindowMenuAction::kSettings);  // the last item
+  menu.items.clear();
+  EXPECT_TRUE(options.Choose(WindowMenuAction::kSettings, window_.hwnd(), menu));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(menu.items.empty());
 }
 
 }  // namespace

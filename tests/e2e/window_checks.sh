@@ -6,16 +6,7 @@ fail() {
   import -window root "$out/failure.png" 2>/dev/null || true
   exit 1
 }
-# Polls a command for up to $1 tenths of a second.
-wait_for() {
-  local tenths=$1 i
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+wait_for() { tandrel_wait_for "$@"; }
 # Non-empty lines of a GBK file (0 when it does not exist).
 lines() {
   if [ -f "$1" ]; then iconv -f GBK -t UTF-8 "$1" | tr -d '\r' | grep -c . || true; else echo 0; fi

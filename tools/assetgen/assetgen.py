@@ -512,6 +512,29 @@ def globe_icon(size):
     return canvas
 
 
+def gear_icon(size):
+    """A cog wheel with eight teeth around a hole: the settings."""
+    canvas = Canvas(size, size)
+    s = float(size)
+    c = s / 2.0
+    outer, inner, hole = s * 0.46, s * 0.33, s * 0.14
+    teeth = 8
+
+    def wheel(x, y):
+        d = math.hypot(x - c, y - c)
+        if d <= inner:
+            return d > hole
+        if d > outer:
+            return False
+        # A tooth covers the middle 45% of its eighth of the circle.
+        turn = (math.atan2(y - c, x - c) / (2 * math.pi) * teeth) % 1.0
+        return abs(turn - 0.5) <= 0.225
+
+    canvas.draw(wheel, DARK + (0.9,))
+    canvas.draw(lambda x, y: wheel(x, y) and y < c - s * 0.08, WHITE + (0.2,))
+    return canvas
+
+
 # name, size, drawing
 MENU_ICONS = [
     ("menu_pin", 22, lambda n: pin_icon(n, False)),
@@ -519,6 +542,7 @@ MENU_ICONS = [
     ("menu_qq", 20, lambda n: bubble_icon(n, BLUE, 3)),
     ("menu_wangwang", 25, lambda n: bubble_icon(n, ORANGE, 2)),
     ("menu_site", 22, globe_icon),
+    ("menu_settings", 22, gear_icon),
 ]
 
 

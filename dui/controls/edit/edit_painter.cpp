@@ -5,6 +5,7 @@
 
 #include "dui/controls/paint_routines.h"
 #include "dui/core/control.h"
+#include "dui/core/drawing.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 
@@ -50,7 +51,12 @@ void EditPainter::DrawLine(const EditLineArt& art, const EditView& view, int lin
   std::wstring t = art.buffer.DisplayLine(line);
   if (t.empty()) t = L" ";
   gdip::ClipToRect(graphics, ToRectF(text));
-  gdip::DrawString(graphics, t, art.tools.font, ToRectF(rect), art.tools.format, art.textBrush);
+  // Room past the measured width (the text area still clips): on a scaled
+  // image Wine's GDI+ draws wider than it measures and drops a last character
+  // that does not fit, which leaves a one-character box empty.
+  Rect drawn = rect;
+  drawn.width += kCaptionDrawSlack;
+  gdip::DrawString(graphics, t, art.tools.font, ToRectF(drawn), art.tools.format, art.textBrush);
 
   const Gdiplus::CharacterRange range =
       SelectedRange(art.selection, line, static_cast<int>(t.size()));

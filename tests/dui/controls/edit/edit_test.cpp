@@ -14,6 +14,7 @@
 #include "dui/core/gdiplus_services.h"
 #include "tests/dui/core/probe_control.h"
 #include "tests/support/gbk_text.h"
+#include "tests/support/held_keys.h"
 #include "tests/support/host_probe.h"
 
 namespace tandrel {
@@ -27,20 +28,7 @@ using testsupport::Gbk;
 constexpr int kBoxX = 20;
 constexpr int kBoxY = 20;
 
-// Keys held in this thread's keyboard state while the object lives.
-class HeldKeys {
- public:
-  explicit HeldKeys(std::initializer_list<int> keys) {
-    GetKeyboardState(saved_.data());
-    std::array<BYTE, 256> state = saved_;
-    for (const int key : keys) state[static_cast<std::size_t>(key)] = 0x80;
-    SetKeyboardState(state.data());
-  }
-  ~HeldKeys() { SetKeyboardState(saved_.data()); }
-
- private:
-  std::array<BYTE, 256> saved_{};
-};
+using testsupport::HeldKeys;
 
 // A box of the keyword box's kind: many lines, the vertical bar alone.
 EditOptions MultiLine() {

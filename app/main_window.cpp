@@ -316,7 +316,7 @@ bool MainWindow::Parts::MayCloseNow() {
   // The run stops first, so no title is listed after the answer; a line
   // being written is in (or waiting) once the stop returns.
   StopHarvest(*harvest);
-  DialogCloseQuestions questions(window);
+  DialogCloseQuestions questions(window, output->Path());
   const bool close = MayClose(*output, questions);
   askingToClose = false;
   return close;

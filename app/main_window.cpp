@@ -348,9 +348,11 @@ bool MainWindow::Parts::MayCloseNow() {
   // The run stops first, so no title is listed after the answer; a line
   // being written is in (or waiting) once the stop returns.
   StopHarvest(*harvest);
-  DialogCloseQuestions questions(window);
   bool close = true;
-  for (const std::shared_ptr<OutputQueue>& output : outputs) close = close && MayClose(*output, questions);
+  for (const std::shared_ptr<OutputQueue>& output : outputs) {
+    DialogCloseQuestions questions(window, output->Path());
+    close = close && MayClose(*output, questions);
+  }
   askingToClose = false;
   return close;
 }

@@ -37,6 +37,8 @@ std::optional<std::wstring> DialogCloseQuestions::AskWhereToSave() {
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = L"txt";
+  const std::wstring folder = outputPath_.substr(0, outputPath_.find_last_of(L"\\/") + 1);
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
   // The titles are appended: a file already there keeps its lines.
   dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/output_queue.h"
 
@@ -35,13 +36,15 @@ class CloseQuestions {
 // The questions as standard message boxes and the standard Save dialog, owned by `window`.
 class DialogCloseQuestions final : public CloseQuestions {
  public:
-  explicit DialogCloseQuestions(HWND window) noexcept : window_(window) {}
+  // The Save dialog opens in the output file's folder.
+  DialogCloseQuestions(HWND window, std::wstring outputPath) : window_(window), outputPath_(std::move(outputPath)) {}
   WaitingTitlesChoice AskAboutWaiting(const OutputReport& report) override;
   std::optional<std::wstring> AskWhereToSave() override;
   void SaveFailed(std::wstring_view path, std::size_t left) override;
 
  private:
   HWND window_;
+  std::wstring outputPath_;
 };
 
 }  // namespace tandrel

@@ -40,7 +40,9 @@ bool PumpingWait(std::uint32_t amount, WaitUnit unit = WaitUnit::kMilliseconds,
 // Worker threads that have not yet finished, stopped ones included.
 [[nodiscard]] std::size_t LiveHarvestWorkers();
 // Waits until every worker thread has ended (not the request threads a
-// stopped run left, see WaitForFetchWorkers); never call it on the window thread.
+// stopped run left, see WaitForFetchWorkers). Never call it on the window
+// thread while the window still takes the runs' batches (a worker may be
+// waiting for that thread); a closed window's controls take none.
 bool WaitForHarvestWorkers(std::chrono::milliseconds limit);
 
 }  // namespace tandrel

@@ -1,6 +1,6 @@
 // Holds a file open without sharing, as a spreadsheet or an editor holds the
-// file it shows, for the given milliseconds (or until it is ended); writes
-// "<file>.held" once it holds it.
+// file it shows: writes "<file>.held" once it holds it, and lets go when
+// "<file>.release" appears or after the given milliseconds.
 //   hold_file <file> <milliseconds>
 #include <windows.h>
 
@@ -18,10 +18,15 @@ int main() {
       CreateFileW(args[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!held) return 1;
   const std::wstring marker = args[1] + L".held";
+  const std::wstring release = args[1] + L".release";
+  DeleteFileW(release.c_str());
   tandrel::KernelHandle mark(
       CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   mark.reset();
-  Sleep(static_cast<DWORD>(std::wcstoul(args[2].c_str(), nullptr, 10)));
+  const ULONGLONG until = GetTickCount64() + std::wcstoul(args[2].c_str(), nullptr, 10);
+  while (GetTickCount64() < until && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+  held.reset();
   DeleteFileW(marker.c_str());
+  DeleteFileW(release.c_str());
   return 0;
 }

@@ -203,7 +203,7 @@ class Run {
     if (!outcome.Ok()) {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
-      summary_.lastFailure = FailureCode(outcome);
+      summary_.lastFailure = FailureText(outcome);
       return ShowStatus(SearchFailedText(summary_.lastFailure, AsGbk(word)));
     }
 
@@ -219,7 +219,7 @@ class Run {
 
   // The status line says why nothing happens while a page waits for its retry.
   void ShowRetry(const RetryNotice& notice, const std::string& word) {
-    ShowStatus(SearchRetryText(FailureCode(notice.failure), notice.wait, AsGbk(word)));
+    ShowStatus(SearchRetryText(FailureText(notice.failure), notice.wait, AsGbk(word)));
   }
 
   // A search sent off the search path (a verification or login page) failed;
@@ -227,7 +227,7 @@ class Run {
   bool Redirected(const RequestOutcome& outcome, const std::string& word) {
     const std::string where = UrlHostAndPath(outcome.location);
     ++summary_.failedRequests;
-    summary_.lastFailure = FailureCode(outcome);
+    summary_.lastFailure = FailureText(outcome);
     if (++redirectsInRow_ < kRedirectsToGiveUp) {
       return ShowStatus(SearchRedirectedText(where, AsGbk(word)));
     }
@@ -291,7 +291,7 @@ class Run {
   // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
   const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
                             settings_.retryPace};
-  PageFetcher fetcher_;
+  PageFetcher fetcher_{settings_.proxy};
   TitleSieve sieve_;
   std::wstring path_;
   OutputEncoding encoding_ = OutputEncoding::kGbk;

@@ -262,6 +262,7 @@ void MainWindow::Parts::Bind() {
     run.outputEncoding = settings.outputEncoding;
     run.newOnly = settings.newOnly;
     run.retries = settings.retries;
+    run.proxy = settings.proxy;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });

@@ -154,7 +154,9 @@ TEST(Settings, ProxySettingReadOrRefused) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseProxySetting(c.text), c.proxy) << std::wstring(c.text);
-    if (c.proxy) EXPECT_EQ(ParseProxySetting(ProxySettingText(*c.proxy)), c.proxy) << std::wstring(c.text);
+    if (c.proxy) {
+      EXPECT_EQ(ParseProxySetting(ProxySettingText(*c.proxy)), c.proxy) << std::wstring(c.text);
+    }
   }
 }
 

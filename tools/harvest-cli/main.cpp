@@ -25,6 +25,7 @@
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
 #include "web/page_fetcher.h"
+#include "tandrel_version.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ constexpr auto kStoppedThreadsLimit = std::chrono::seconds(5);
 constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
     "                      [--retries N] [--keywords FILE] [--utf8] [--new-only]\n"
-    "                      [--output-encoding gbk|utf-8]\n"
+    "                      [--output-encoding gbk|utf-8] [--proxy system|direct|HOST:PORT]\n"
+    "       tandrel-harvest --version\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
     "  --new-only       titles already in FILE are neither listed nor written again\n"
@@ -53,6 +55,8 @@ constexpr std::string_view kUsage =
     "  --retries N      further tries of a page that failed transiently, 0 to 5 (default 2)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
+    "  --proxy P        system (default: the system's proxy), direct, or an HTTP proxy\n"
+    "                   HOST:PORT (also http://HOST:PORT)\n"
     "exit status: 0 finished, 1 a title could not be written to FILE, 2 bad arguments,\n"
     "  3 every search failed, 4 the run could not start (or FILE unreadable with\n"
     "  --new-only), 5 the site sent the run to a verification page and it gave up,\n"
@@ -263,6 +267,7 @@ struct Arguments {
   bool utf8 = false;
   bool newOnly = false;
   tandrel::OutputEncoding outputEncoding = tandrel::OutputEncoding::kGbk;
+  tandrel::ProxySetting proxy;
 };
 
 std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
@@ -311,7 +316,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       continue;
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
-        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding") {
+        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding" && name != L"--proxy") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -361,6 +366,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.outputEncoding = *encoding;
+    } else if (name == L"--proxy") {
+      const std::optional<tandrel::ProxySetting> proxy = tandrel::ParseProxySetting(v);
+      if (!proxy) {
+        error = L"--proxy must be system, direct or HOST:PORT: " + v;
+        return std::nullopt;
+      }
+      parsed.proxy = *proxy;
     } else if (name == L"--retries") {
       const std::optional<std::uint32_t> count = ParseCount(v);
       if (!count || *count > tandrel::kMaxRetries) {
@@ -452,8 +464,13 @@ void WaitForRunThreads(std::chrono::steady_clock::time_point deadline) {
 
 int main() {
   const ConsoleStream err(STD_ERROR_HANDLE);
+  const std::vector<std::wstring> args = tandrel::CommandLineArguments();
+  if (args.size() == 2 && args[1] == L"--version") {
+    ConsoleStream(STD_OUTPUT_HANDLE).WriteAscii("tandrel-harvest " + std::string(tandrel::kTandrelVersion) + "\n");
+    return kExitFinished;
+  }
   std::wstring error;
-  const std::optional<Arguments> arguments = ParseArguments(tandrel::CommandLineArguments(), error);
+  const std::optional<Arguments> arguments = ParseArguments(args, error);
   if (!arguments) {
     err.Write(L"tandrel-harvest: " + error + L"\n");
     err.WriteAscii(kUsage);
@@ -486,6 +503,7 @@ int main() {
   settings.outputEncoding = arguments->outputEncoding;
   settings.newOnly = arguments->newOnly;
   settings.retries = arguments->retries;
+  settings.proxy = arguments->proxy;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 

@@ -221,7 +221,7 @@ class Run {
     if (!outcome.Ok()) {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
-      summary_.lastFailure = FailureCode(outcome);
+      summary_.lastFailure = FailureText(outcome);
       return ShowStatus(SearchFailedText(summary_.lastFailure, AsGbk(word)));
     }
 
@@ -237,7 +237,7 @@ class Run {
 
   // The status line says why nothing happens while a page waits for its retry.
   void ShowRetry(const RetryNotice& notice, const std::string& word) {
-    ShowStatus(SearchRetryText(FailureCode(notice.failure), notice.wait, AsGbk(word)));
+    ShowStatus(SearchRetryText(FailureText(notice.failure), notice.wait, AsGbk(word)));
   }
 
   // A search sent off the search path (a verification or login page) failed;
@@ -245,7 +245,7 @@ class Run {
   bool Redirected(const RequestOutcome& outcome, const std::string& word) {
     const std::string where = UrlHostAndPath(outcome.location);
     ++summary_.failedRequests;
-    summary_.lastFailure = FailureCode(outcome);
+    summary_.lastFailure = FailureText(outcome);
     if (++redirectsInRow_ < kRedirectsToGiveUp) {
       return ShowStatus(SearchRedirectedText(where, AsGbk(word)));
     }
@@ -321,7 +321,7 @@ class Run {
                             settings_.retryPace};
   // The shared output stage, or the run's own, whose reports the run shows itself.
   std::shared_ptr<OutputQueue> output_ = settings_.output ? settings_.output : OwnOutput();
-  PageFetcher fetcher_;
+  PageFetcher fetcher_{settings_.proxy};
   TitleSieve sieve_;
   std::wstring path_;
   OutputEncoding encoding_ = OutputEncoding::kGbk;

@@ -20,6 +20,7 @@
 #include "base/text_conversion.h"
 #include "base/cancellation.h"
 #include "base/mutex.h"
+#include "web/proxy_setting.h"
 #include "web/web_request.h"
 
 namespace tandrel {
@@ -41,7 +42,7 @@ inline constexpr std::string_view kTitlePattern = "search-line2 g-lineclamp\">(.
 struct HarvestSummary {
   std::size_t requests = 0;
   std::size_t failedRequests = 0;
-  std::string lastFailure;  // the code of the last failed search, as the status text shows it
+  std::string lastFailure;  // why the last failed search failed, as the status text shows it (FailureText)
   // Where the site kept sending the run (host and path) when the run gave up; empty otherwise.
   std::string refusedAt;
   // Listed titles the output file had not taken when the run ended; they
@@ -150,6 +151,8 @@ struct HarvestSettings {
   // Titles already in the output file are neither listed nor written (they
   // are still searched).
   bool newOnly = false;
+  // How the page requests reach the site.
+  ProxySetting proxy;
   // Further tries of a page that failed transiently, 0 to kMaxRetries (0:
   // none). The window and the console harvester default to kDefaultRetries.
   std::uint32_t retries = 0;

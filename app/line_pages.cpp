@@ -49,8 +49,8 @@ std::optional<RequestOutcome> LinePages::Fetch(std::size_t position, int page, c
 }
 
 LinePages::Prefetch::FetcherFactory LinePages::ThreadFetcher() const {
-  return [retry = retry_] {
-    auto fetcher = std::make_shared<PageFetcher>();
+  return [retry = retry_, proxy = settings_.proxy] {
+    auto fetcher = std::make_shared<PageFetcher>(proxy);
     return Prefetch::Fetcher([fetcher, retry](const std::string& url, const CancellationToken& cancel,
                                               const Prefetch::Report& report) {
       return fetcher->Get(url, SearchRequestOptions(cancel, retry), report);

@@ -282,6 +282,7 @@ void MainWindow::Parts::Bind() {
     run.newOnly = settings.newOnly;
     run.retries = settings.retries;
     run.output = OutputFor(settings.outputFile);
+    run.proxy = settings.proxy;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });

@@ -12,6 +12,7 @@
 #include "app/main_window_images.h"
 #include "app/settings_form.h"
 #include "app/settings_writer.h"
+#include "tandrel_version.h"
 #include "base/text_conversion.h"
 #include "dui/controls/access_key.h"
 #include "dui/controls/button.h"
@@ -39,7 +40,7 @@ constexpr Argb kPanelColor = 0xFFFBFCFE;
 constexpr Argb kPanelBorder = 0x30000000;
 
 // The footer's version line.
-std::wstring FooterVersionText() { return L"Tandrel"; }
+std::wstring FooterVersionText() { return L"Tandrel " + std::wstring(kTandrelVersion.begin(), kTandrelVersion.end()); }
 
 // The texts of the window, in UTF-16 ("&" marks an access key).
 constexpr wchar_t kTitle[] = L"\u8bbe\u7f6e";                                     // 设置

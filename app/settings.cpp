@@ -139,6 +139,28 @@ std::string NormaliseSearchAddress(std::wstring_view text) {
   return out;
 }
 
+std::optional<ProxySetting> ParseProxySetting(std::wstring_view text) {
+  text = Trim(text);
+  if (EqualsAsciiNoCase(text, L"system")) return ProxySetting{};
+  if (EqualsAsciiNoCase(text, L"direct")) return ProxySetting{ProxyKind::kDirect, {}};
+  if (StartsWithNoCase(text, L"http://")) text.remove_prefix(7);
+  // The proxy is named by host and port alone; an address's rules check them.
+  while (!text.empty() && text.back() == L'/') text.remove_suffix(1);
+  if (text.find(L':') == std::wstring_view::npos || text.back() == L']') return std::nullopt;  // no port
+  std::string address = NormaliseSearchAddress(L"http://" + std::wstring(text));
+  if (address.empty()) return std::nullopt;
+  return ProxySetting{ProxyKind::kNamed, address.substr(7)};
+}
+
+std::wstring ProxySettingText(const ProxySetting& proxy) {
+  switch (proxy.kind) {
+    case ProxyKind::kDirect: return L"direct";
+    case ProxyKind::kNamed: return std::wstring(proxy.server.begin(), proxy.server.end());
+    case ProxyKind::kSystem: break;
+  }
+  return L"system";
+}
+
 std::wstring ContactLink(ContactKind kind, std::wstring_view text) {
   text = Trim(text);
   if (text.empty() || HasControlOrBlank(text)) return {};
@@ -172,6 +194,9 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
   }
   if (auto retries = Find(entries, L"search", L"retries")) {
     if (auto value = ParseBounded(*retries, 0, kMaxRetries)) settings.retries = *value;
+  }
+  if (auto proxy = Find(entries, L"search", L"proxy")) {
+    if (auto value = ParseProxySetting(*proxy)) settings.proxy = *value;
   }
   if (auto file = Find(entries, L"output", L"file")) {
     if (auto path = OutputPath(*file, programDirectory)) settings.outputFile = *path;

@@ -5,6 +5,7 @@
 //   pause=200                        milliseconds after each search word
 //   parallel=1                       search requests in flight at once
 //   retries=2                        further tries of a page that failed transiently, 0 to 5
+//   proxy=system                     system, direct, host:port or http://host:port
 //   [output]
 //   file=C:\Users\me\titles.txt      relative paths lie beside the program
 //   encoding=gbk                     gbk or utf-8 for a new file; a file keeps its own
@@ -26,6 +27,7 @@
 #include <string_view>
 
 #include "app/output_file.h"
+#include "web/proxy_setting.h"
 
 namespace tandrel {
 
@@ -44,6 +46,7 @@ struct AppSettings {
   std::uint32_t pauseMilliseconds = 200;
   std::uint32_t parallelWords = 1;
   std::uint32_t retries = 2;  // kDefaultRetries
+  ProxySetting proxy;
   std::wstring outputFile;  // absolute; default: titles.txt beside the program
   OutputEncoding outputEncoding = OutputEncoding::kGbk;
   bool newOnly = false;
@@ -76,6 +79,13 @@ struct AppSettings {
 // "scheme://host[:port]" with scheme http or https, trailing slash dropped;
 // empty when the text is no such address.
 [[nodiscard]] std::string NormaliseSearchAddress(std::wstring_view text);
+
+// "system", "direct" (in any letter case), "host:port" or "http://host:port"
+// with a port from 1 to 65535; nothing for anything else. The ini's proxy key
+// and the command line's --proxy both read it so.
+[[nodiscard]] std::optional<ProxySetting> ParseProxySetting(std::wstring_view text);
+// The setting as ParseProxySetting reads it back: "system", "direct" or "host:port".
+[[nodiscard]] std::wstring ProxySettingText(const ProxySetting& proxy);
 
 // A link the shell may open for a contact item, or empty. Only web, mail and
 // messenger schemes pass: a configured program path or command never runs.

@@ -48,19 +48,6 @@ std::uint32_t NumberOf(const SettingsForm& form, SettingsField field) {
   return ParseSettingNumber(Trim(FieldText(form, field)), rule.low, rule.high).value_or(rule.low);
 }
 
-// Until the proxy setting is read with the others: the forms `[search] proxy=` takes.
-bool IsProxyText(std::wstring_view text) {
-  if (text == L"system" || text == L"direct") return true;
-  if (text.starts_with(L"http://")) text.remove_prefix(7);
-  const std::size_t colon = text.rfind(L':');
-  if (colon == std::wstring_view::npos || colon == 0) return false;
-  const std::wstring_view host = text.substr(0, colon);
-  const bool hostOk = std::all_of(host.begin(), host.end(), [](wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-';
-  });
-  return hostOk && ParseSettingNumber(text.substr(colon + 1), 1, 65535).has_value();
-}
-
 }  // namespace
 
 std::wstring FieldRangeText(SettingsField field) {
@@ -69,9 +56,11 @@ std::wstring FieldRangeText(SettingsField field) {
   return std::to_wstring(rule->low) + L"\u2013" + std::to_wstring(rule->high) + L" " + std::wstring(rule->unit);
 }
 
-std::wstring ProxyOfSettings(const AppSettings&) { return L"system"; }
+std::wstring ProxyOfSettings(const AppSettings& settings) { return ProxySettingText(settings.proxy); }
 
-void SetProxyOfSettings(AppSettings&, std::wstring_view) {}
+void SetProxyOfSettings(AppSettings& settings, std::wstring_view proxy) {
+  if (const std::optional<ProxySetting> parsed = ParseProxySetting(proxy)) settings.proxy = *parsed;
+}
 
 SettingsForm FormOfSettings(const AppSettings& settings, const std::wstring& programDirectory) {
   SettingsForm form;
@@ -100,7 +89,7 @@ std::vector<FieldRefusal> CheckForm(const SettingsForm& form, const std::wstring
       refusals.push_back({rule.field, L"\u987b\u662f " + FieldRangeText(rule.field)});  // 须是
     }
   }
-  if (!IsProxyText(Trim(form.proxy))) {
+  if (!ParseProxySetting(Trim(form.proxy))) {
     refusals.push_back({SettingsField::kProxy, L"\u987b\u662f system\u3001direct \u6216 \u4e3b\u673a:\u7aef\u53e3"});  // 须是 system、direct 或 主机:端口
   }
   if (!OutputFilePath(form.outputFile, programDirectory)) {

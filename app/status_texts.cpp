@@ -1,7 +1,7 @@
 #include "app/status_texts.h"
 
+#include "app/failure_words.h"
 #include "base/text_conversion.h"
-#include "web/fetch_policy.h"
 
 namespace tandrel {
 namespace {
@@ -121,26 +121,15 @@ std::string KeywordFileRefusalText(KeywordFileRefusal refusal) {
   return {};
 }
 
-std::string FailureCode(const RequestOutcome& outcome) {
-  switch (outcome.end) {
-    case RequestEnd::kResponse: return "HTTP " + std::to_string(outcome.status);
-    case RequestEnd::kNetworkError:
-    case RequestEnd::kTimedOut: return std::to_string(outcome.errorCode);
-    case RequestEnd::kBodyTooLarge: return WideToGbk(L"正文超过8MB");
-    case RequestEnd::kNoRequestObject: return WideToGbk(L"无法创建请求对象");
-    case RequestEnd::kRedirected: return WideToGbk(L"重定向 ") + UrlHostAndPath(outcome.location);
-    case RequestEnd::kCancelled: break;
-  }
-  return {};
+std::string FailureText(const RequestOutcome& outcome) { return WideToGbk(FailureWords(outcome)); }
+
+std::string SearchFailedText(std::string_view failure, std::string_view word) {
+  return StatusText(L"搜索失败（").Gbk(failure).Words(L"），搜索词【").Gbk(word).Words(L"】").Take();
 }
 
-std::string SearchFailedText(std::string_view code, std::string_view word) {
-  return AboutSearch(StatusText(L"搜索失败 ("), code, word);
-}
-
-std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word) {
+std::string SearchRetryText(std::string_view failure, std::chrono::milliseconds wait, std::string_view word) {
   const auto seconds = static_cast<std::size_t>((wait.count() + 999) / 1000);
-  return StatusText(L"搜索失败 (").Gbk(code).Words(L")，").Number(seconds).Words(L" 秒后重试，搜索词【").Gbk(word)
+  return StatusText(L"搜索失败（").Gbk(failure).Words(L"），").Number(seconds).Words(L" 秒后重试，搜索词【").Gbk(word)
       .Words(L"】")
       .Take();
 }
@@ -153,12 +142,12 @@ std::string SiteRefusedText(std::string_view where) {
   return StatusText(L"任务中止，网站要求验证 (").Gbk(where).Words(L")").Take();
 }
 
-std::string EverySearchFailedText(std::string_view code) {
-  return StatusText(L"任务失败，所有搜索均失败 (").Gbk(code).Words(L")").Take();
+std::string EverySearchFailedText(std::string_view failure) {
+  return StatusText(L"任务失败，所有搜索均失败（").Gbk(failure).Words(L"）").Take();
 }
 
-std::string SomeSearchesFailedText(std::size_t failed, std::string_view code) {
-  return StatusText(L"任务完成，其中 ").Number(failed).Words(L" 次搜索失败 (").Gbk(code).Words(L")").Take();
+std::string SomeSearchesFailedText(std::size_t failed, std::string_view failure) {
+  return StatusText(L"任务完成，其中 ").Number(failed).Words(L" 次搜索失败（").Gbk(failure).Words(L"）").Take();
 }
 
 }  // namespace tandrel

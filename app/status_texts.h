@@ -49,21 +49,22 @@ namespace tandrel {
 [[nodiscard]] std::string OutputEncodingKeptText(OutputEncoding encoding);
 // "运行状态：无法读取关键词文件" and the other refusals of a dropped file; empty for none.
 [[nodiscard]] std::string KeywordFileRefusalText(KeywordFileRefusal refusal);
-// Why a search failed, as the status texts show it: the Windows error code of a
-// network error or timeout ("12029"), "HTTP 404", or a word for the rest.
-[[nodiscard]] std::string FailureCode(const RequestOutcome& outcome);
-// "运行状态：搜索失败 (<code>)，搜索词【<word>】"
-[[nodiscard]] std::string SearchFailedText(std::string_view code, std::string_view word);
-// "运行状态：搜索失败 (<code>)，<n> 秒后重试，搜索词【<word>】"
-[[nodiscard]] std::string SearchRetryText(std::string_view code, std::chrono::milliseconds wait, std::string_view word);
+// Why a search failed, as the status texts show it: FailureWords in GBK
+// ("无法连接服务器 12029").
+[[nodiscard]] std::string FailureText(const RequestOutcome& outcome);
+// "运行状态：搜索失败（<failure>），搜索词【<word>】"
+[[nodiscard]] std::string SearchFailedText(std::string_view failure, std::string_view word);
+// "运行状态：搜索失败（<failure>），<n> 秒后重试，搜索词【<word>】"
+[[nodiscard]] std::string SearchRetryText(std::string_view failure, std::chrono::milliseconds wait,
+                                          std::string_view word);
 // "运行状态：搜索被重定向 (<host and path>)，搜索词【<word>】"
 [[nodiscard]] std::string SearchRedirectedText(std::string_view where, std::string_view word);
 // "运行状态：任务中止，网站要求验证 (<host and path>)"
 [[nodiscard]] std::string SiteRefusedText(std::string_view where);
-// "运行状态：任务失败，所有搜索均失败 (<code>)": a run none of whose searches worked.
-[[nodiscard]] std::string EverySearchFailedText(std::string_view code);
-// "运行状态：任务完成，其中 <n> 次搜索失败 (<code>)": a run some of whose searches
-// failed; the code is the last failure's, so it is not lost with its status line.
-[[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view code);
+// "运行状态：任务失败，所有搜索均失败（<failure>）": a run none of whose searches worked.
+[[nodiscard]] std::string EverySearchFailedText(std::string_view failure);
+// "运行状态：任务完成，其中 <n> 次搜索失败（<failure>）": a run some of whose searches
+// failed; the failure is the last one, so it is not lost with its status line.
+[[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view failure);
 
 }  // namespace tandrel

@@ -11,6 +11,10 @@ namespace {
 constexpr unsigned long kErrorNameNotResolved = 12007;  // ERROR_WINHTTP_NAME_NOT_RESOLVED
 constexpr unsigned long kErrorCannotConnect = 12029;    // ERROR_WINHTTP_CANNOT_CONNECT (refused)
 constexpr unsigned long kErrorConnectionError = 12030;  // ERROR_WINHTTP_CONNECTION_ERROR (reset)
+// ERROR_WINHTTP_INVALID_SERVER_RESPONSE: a connection closed or reset before a
+// whole answer (so some systems report a reset) or a garbled one. A search is
+// a GET and retries are few, so another try costs little.
+constexpr unsigned long kErrorInvalidServerResponse = 12152;
 // Some WinHTTP implementations pass the socket's own error on.
 constexpr unsigned long kSocketAborted = 10053;   // WSAECONNABORTED
 constexpr unsigned long kSocketReset = 10054;     // WSAECONNRESET
@@ -84,6 +88,7 @@ bool IsTransientFailure(const RequestOutcome& outcome) noexcept {
     case RequestEnd::kNetworkError:
       switch (outcome.errorCode) {
         case kErrorTimeout: case kErrorNameNotResolved: case kErrorCannotConnect: case kErrorConnectionError:
+        case kErrorInvalidServerResponse:
         case kSocketAborted: case kSocketReset: case kSocketTimedOut: case kSocketRefused: return true;
         default: return false;
       }

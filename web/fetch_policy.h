@@ -23,8 +23,9 @@ inline constexpr std::chrono::milliseconds kMaxRetryWait{60000};
 inline constexpr int kMaxRedirects = 10;
 inline constexpr unsigned long kErrorRedirectFailed = 12156;
 
-// A failure that may pass by itself: a timeout, a refused or reset connection,
-// a name that did not resolve, or an answer of 408, 429, 500, 502, 503 or 504.
+// A failure that may pass by itself: a timeout, a refused or reset connection
+// (or one closed before a whole answer), a name that did not resolve, or an
+// answer of 408, 429, 500, 502, 503 or 504.
 [[nodiscard]] bool IsTransientFailure(const RequestOutcome& outcome) noexcept;
 
 // The wait a Retry-After value asks for: whole seconds or an HTTP date (a date

@@ -63,6 +63,7 @@ struct Job {
   std::uint32_t triesLeft = 0;     // retries still allowed: a transient failure holds the worker back
   bool retry = false;              // a retry: only the gate's time holds it back
   std::shared_ptr<SendGate> gate;  // nothing is sent while it holds
+  bool viaProxy = false;
 };
 
 // Host, port, target and scheme of the URL into `target`; the error when it is no URL.
@@ -182,6 +183,30 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
 
 using Clock = std::chrono::steady_clock;
 
+// A session that reaches the sites as the setting says. "system" is the
+// automatic proxy (proxy script or detection) where WinHTTP offers it and its
+// default proxy (netsh winhttp) where it does not, which is direct unless set.
+InternetHandle OpenSession(const ProxySetting& proxy) {
+  switch (proxy.kind) {
+    case ProxyKind::kDirect:
+      return InternetHandle(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
+    case ProxyKind::kNamed: {
+      // No bypass list: every host goes through the proxy, loopback included.
+      const std::wstring server = GbkToWide(proxy.server);
+      return InternetHandle(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, server.c_str(),
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
+    }
+    case ProxyKind::kSystem: break;
+  }
+  if (InternetHandle automatic{WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                           WINHTTP_NO_PROXY_BYPASS, 0)}) {
+    return automatic;
+  }
+  return InternetHandle(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0));
+}
+
 // The request workers of every fetcher, the left ones included.
 WorkerGroup& FetchWorkers() {
   static NoDestructor<WorkerGroup> group;
@@ -222,6 +247,7 @@ void RunWorker(Worker& worker, const InternetHandle& session, const Cancellation
       if (left.IsCancelled()) return;
     }
     RequestOutcome outcome = Perform(session.get(), job, scratch);
+    outcome.viaProxy = job.viaProxy;
     const bool mayRetry = job.triesLeft > 0 && IsTransientFailure(outcome);
     MutexLock lock(worker.lock);
     if (left.IsCancelled()) return;
@@ -238,9 +264,16 @@ std::size_t LiveFetchWorkers() { return FetchWorkers().Live(); }
 
 bool WaitForFetchWorkers(std::chrono::milliseconds limit) { return FetchWorkers().WaitAll(limit); }
 
-PageFetcher::PageFetcher() noexcept {
-  InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
+PageFetcher::PageFetcher() noexcept : PageFetcher(ProxySetting{}) {}
+
+PageFetcher::PageFetcher(const ProxySetting& proxy) noexcept : viaProxy_(proxy.kind == ProxyKind::kNamed) {
+  InternetHandle session;
+  try {
+    session = OpenSession(proxy);
+  } catch (const std::bad_alloc&) {
+    sessionError_ = ERROR_NOT_ENOUGH_MEMORY;
+    return;
+  }
   if (!session) {
     sessionError_ = GetLastError();
     return;
@@ -320,6 +353,7 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   job.redirectsKeepPath = options.redirectsKeepPath;
   job.triesLeft = std::min(options.retry.retries, kMaxRetries);
   job.gate = options.retry.gate;
+  job.viaProxy = viaProxy_;
   p.pace = options.retry.pace;
   p.timeoutMs = job.timeoutMs;
   if (const DWORD error = Send(p, true); error != ERROR_SUCCESS) p.early = FailedRequest(RequestEnd::kNoRequestObject, error);

@@ -20,6 +20,7 @@
 #include "base/worker_thread.h"
 #include "web/fetch_policy.h"
 #include "web/internet_handle.h"
+#include "web/proxy_setting.h"
 #include "web/web_request.h"
 
 namespace tandrel {
@@ -66,7 +67,9 @@ struct Worker;
 // the next request gets a new worker.
 class PageFetcher {
  public:
+  // Through the system's proxy (ProxyKind::kSystem).
   PageFetcher() noexcept;
+  explicit PageFetcher(const ProxySetting& proxy) noexcept;
   ~PageFetcher();
   PageFetcher(const PageFetcher&) = delete;
   PageFetcher& operator=(const PageFetcher&) = delete;
@@ -105,6 +108,7 @@ class PageFetcher {
 
   std::shared_ptr<const InternetHandle> session_;
   unsigned long sessionError_ = 0;
+  bool viaProxy_ = false;  // every request goes to a named proxy
   std::shared_ptr<fetch_detail::Worker> worker_;
   WorkerThread thread_;  // serves worker_; its token is raised when the fetcher leaves it
   std::deque<std::unique_ptr<Pending>> pending_;

@@ -66,6 +66,7 @@ struct RequestOutcome {
   ByteArray body;               // only for kResponse
   std::string retryAfter;       // the Retry-After value of an answer other than 200, as sent
   std::string location;         // kRedirected: the absolute URL the answer pointed to
+  bool viaProxy = false;        // sent to a named proxy: a failure to connect is the proxy's
 
   // An answer with status 200, body read whole.
   [[nodiscard]] bool Ok() const noexcept { return end == RequestEnd::kResponse && status == 200; }

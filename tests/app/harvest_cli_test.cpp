@@ -11,6 +11,7 @@
 
 #include "base/kernel_handle.h"
 #include "tests/app/harvest_test_support.h"
+#include "tandrel_version.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
 
@@ -226,6 +227,9 @@ TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {
       {{L"--base-url", url, L"--output", out, L"--new-only=1"}, "--new-only takes no value"},
       {{L"--base-url", url, L"--output", out, L"--output-encoding", L"latin1"}, "--output-encoding must be gbk or utf-8"},
       {{L"--base-url", url, L"--output", out, L"--keywords", L"Z:\\no\\such\\file.txt"}, "cannot read the keywords"},
+      {{L"--base-url", url, L"--output", out, L"--proxy", L"127.0.0.1"}, "--proxy must be system, direct or HOST:PORT"},
+      {{L"--base-url", url, L"--output", out, L"--proxy=socks5://h:1"}, "--proxy must be system, direct or HOST:PORT"},
+      {{L"--version", L"--base-url", url}, "unknown argument --version"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunHarvester(c.args);
@@ -237,6 +241,42 @@ TEST_F(HarvestCliTest, BadArgumentsNameTheArgumentAndPrintUsage) {
   EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
+TEST_F(HarvestCliTest, VersionIsTheBuildsOwnOnStandardOutput) {
+  const Outcome outcome = RunHarvester({L"--version"});
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_EQ(outcome.out, "tandrel-harvest " + std::string(kTandrelVersion) + "\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// Through a proxy the run gives what it gives directly; a dead one is named as the proxy.
+TEST_F(HarvestCliTest, ProxyArgumentCarriesTheRunThroughTheProxy) {
+  // The site by another name than the proxy's, which Wine's WinHTTP needs.
+  const auto Base = [&](std::vector<std::wstring> more) {
+    std::vector<std::wstring> args = {L"--base-url", L"http://localhost:" + std::to_wstring(server_.Port()),
+                                      L"--output", output_.Path(), L"--wait-ms", L"0"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Outcome direct = RunHarvester(Base({L"--proxy", L"direct"}), Gbk("手机"));
+  ASSERT_EQ(direct.exitCode, 0u) << direct.err;
+  const std::size_t directRequests = server_.RequestCount();
+  HttpServer proxy;
+  proxy.SetHandler(ForwardRequest);
+  ASSERT_TRUE(proxy.Start());
+  output_.Write("");
+  const Outcome proxied = RunHarvester(Base({L"--proxy", L"http://127.0.0.1:" + std::to_wstring(proxy.Port())}), Gbk("手机"));
+  EXPECT_EQ(proxied.exitCode, 0u) << proxied.err;
+  EXPECT_EQ(proxied.out, direct.out);
+  EXPECT_EQ(proxy.RequestCount(), directRequests);
+  const std::uint16_t deadPort = proxy.Port();
+  proxy.Stop();
+  const Outcome dead = RunHarvester(Base({L"--proxy", L"127.0.0.1:" + std::to_wstring(deadPort), L"--retries", L"0"}),
+                                    Gbk("手机"));
+  EXPECT_EQ(dead.exitCode, 3u) << dead.err;
+  EXPECT_TRUE(dead.err.ends_with("运行状态：任务失败，所有搜索均失败（无法连接代理服务器 12029）\n")) << dead.err;
+}
+
 TEST_F(HarvestCliTest, DeadServiceIsReportedWithItsOwnExitStatus) {
   HttpServer closed;
   ASSERT_TRUE(closed.Start());
@@ -246,8 +286,8 @@ TEST_F(HarvestCliTest, DeadServiceIsReportedWithItsOwnExitStatus) {
       RunHarvester({L"--base-url", url, L"--output", output_.Path(), L"--wait-ms", L"0"}, Gbk("手机"));
   EXPECT_EQ(outcome.exitCode, 3u) << outcome.err;
   EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("运行状态：搜索失败 (12029)，搜索词【手机】\n"), std::string::npos) << outcome.err;
-  EXPECT_TRUE(outcome.err.ends_with("运行状态：任务失败，所有搜索均失败 (12029)\n")) << outcome.err;
+  EXPECT_NE(outcome.err.find("运行状态：搜索失败（无法连接服务器 12029），搜索词【手机】\n"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with("运行状态：任务失败，所有搜索均失败（无法连接服务器 12029）\n")) << outcome.err;
 }
 
 TEST_F(HarvestCliTest, NewOnlyInUtf8ListsAndAppendsOnlyNewTitlesWithoutAProgressLine) {
@@ -341,7 +381,7 @@ TEST_F(HarvestCliTest, RetriesByDefaultAndExitsOnItsOwnWhenTheSiteRefusesIt) {
   const Outcome retried = RunHarvester(Base(), Gbk("手机"));
   EXPECT_EQ(retried.exitCode, 0u) << retried.err;
   EXPECT_EQ(retried.out, "1\t手机没电了\n");
-  EXPECT_NE(retried.err.find("运行状态：搜索失败 (HTTP 503)，0 秒后重试，搜索词【手机】\n"), std::string::npos);
+  EXPECT_NE(retried.err.find("运行状态：搜索失败（网站出错 HTTP 503），0 秒后重试，搜索词【手机】\n"), std::string::npos);
   EXPECT_TRUE(retried.err.ends_with("运行状态：任务完成\n")) << retried.err;
 
   // A site that sends every search to its verification page.

@@ -142,8 +142,8 @@ TEST_F(HarvestRetryTest, PageFailingTwiceWith503GivesWhatItWouldHaveGivenAtOnce)
   for (const std::string& line : retried.log) {
     if (IsRetryStatus(line)) retryLines.push_back(line);
   }
-  EXPECT_EQ(retryLines, (std::vector<std::string>{"status 运行状态：搜索失败 (HTTP 503)，1 秒后重试，搜索词【冰箱】",
-                                                  "status 运行状态：搜索失败 (HTTP 503)，2 秒后重试，搜索词【冰箱】"}));
+  EXPECT_EQ(retryLines, (std::vector<std::string>{"status 运行状态：搜索失败（网站出错 HTTP 503），1 秒后重试，搜索词【冰箱】",
+                                                  "status 运行状态：搜索失败（网站出错 HTTP 503），2 秒后重试，搜索词【冰箱】"}));
   std::vector<std::string> expected = plain.requests;
   expected.insert(expected.begin() + 1, 2, failing);  // each retry right after its failure
   EXPECT_EQ(retried.requests, expected);
@@ -170,14 +170,14 @@ TEST_F(HarvestRetryTest, FinalStatusCountsOnlySearchesFailedAfterAllTries) {
   const Trace trace = Crawl("冰箱", 1);
   EXPECT_EQ(trace.summary.requests, plain.summary.requests);
   EXPECT_EQ(trace.summary.failedRequests, 1u);
-  EXPECT_EQ(std::count(trace.log.begin(), trace.log.end(), "status 运行状态：搜索失败 (HTTP 503)，搜索词【冰箱】"), 1);
+  EXPECT_EQ(std::count(trace.log.begin(), trace.log.end(), "status 运行状态：搜索失败（网站出错 HTTP 503），搜索词【冰箱】"), 1);
   // Retry-After: 0 asks for no wait at all.
   EXPECT_EQ(std::count_if(trace.log.begin(), trace.log.end(),
                           [](const std::string& line) {
-                            return line.starts_with("status 运行状态：搜索失败 (HTTP 500)，0 秒后重试，搜索词【");
+                            return line.starts_with("status 运行状态：搜索失败（网站出错 HTTP 500），0 秒后重试，搜索词【");
                           }),
             1);
-  EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 1 次搜索失败 (HTTP 503)");
+  EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 1 次搜索失败（网站出错 HTTP 503）");
 }
 
 TEST_F(HarvestRetryTest, NothingElseIsSentWhileAPageWaitsForItsRetry) {
@@ -249,7 +249,7 @@ TEST_F(HarvestRetryTest, StopEndsABackOffWaitAtOnce) {
     auto controls = std::make_shared<RecordingControls>(Gbk("冰箱"));
     ASSERT_TRUE(StartHarvest(controls, settings_));
     ASSERT_TRUE(testing::Eventually([&] { return IsRetryStatus(controls->StatusUtf8()); }));
-    EXPECT_EQ(controls->StatusUtf8(), "运行状态：搜索失败 (HTTP 429)，60 秒后重试，搜索词【冰箱】");
+    EXPECT_EQ(controls->StatusUtf8(), "运行状态：搜索失败（请求过于频繁 HTTP 429），60 秒后重试，搜索词【冰箱】");
     StopHarvest(*controls);
     controls->MarkStopped();
     EXPECT_TRUE(WaitForHarvestWorkers(10s)) << "the wait outlived the stop";
@@ -284,7 +284,7 @@ TEST_F(HarvestRetryTest, RedirectsAlongTheSearchPathAreFollowedAndOthersFailTheS
   const std::string where = server_.BaseUrl().substr(7) + "/verify";
   EXPECT_NE(std::find(trace.log.begin(), trace.log.end(), "status 运行状态：搜索被重定向 (" + where + ")，搜索词【冰箱】"),
             trace.log.end());
-  EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 1 次搜索失败 (重定向 " + where + ")");
+  EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 1 次搜索失败（重定向 " + where + "）");
   EXPECT_EQ(std::count(trace.requests.begin(), trace.requests.end(), plain.requests[3]), 1) << "never retried";
   EXPECT_EQ(trace.summary.failedRequests, 1u);
 }

@@ -255,12 +255,14 @@ TEST_F(HarvestRunTest, FailedSearchesAreShownAndTheirBodiesNeverSifted) {
   const std::vector<std::string> statuses = Statuses(controls);
   ASSERT_EQ(statuses.size(), 5u);
   EXPECT_EQ(statuses[0], "运行状态：正在采集第【1】个关键词【k】，请稍后......");
-  // The reset connection's Windows error code.
-  EXPECT_THAT(statuses[1], ::testing::MatchesRegex("运行状态：搜索失败 \\(\\d+\\)，搜索词【k】"));
-  EXPECT_EQ(statuses[2], "运行状态：搜索失败 (HTTP 404)，搜索词【k】");
-  EXPECT_EQ(statuses[3], "运行状态：搜索失败 (HTTP 503)，搜索词【k】");
+  // The reset connection, as the system reports it.
+  EXPECT_THAT(statuses[1], ::testing::AnyOf("运行状态：搜索失败（连接中断 12030），搜索词【k】",
+                                            "运行状态：搜索失败（连接中断 10054），搜索词【k】",
+                                            "运行状态：搜索失败（服务器回应无效 12152），搜索词【k】"));
+  EXPECT_EQ(statuses[2], "运行状态：搜索失败（页面不存在 HTTP 404），搜索词【k】");
+  EXPECT_EQ(statuses[3], "运行状态：搜索失败（网站出错 HTTP 503），搜索词【k】");
   // Some searches worked; the failures are not lost with their status lines.
-  EXPECT_EQ(statuses[4], "运行状态：任务完成，其中 3 次搜索失败 (HTTP 503)");
+  EXPECT_EQ(statuses[4], "运行状态：任务完成，其中 3 次搜索失败（网站出错 HTTP 503）");
 }
 
 TEST_F(HarvestRunTest, RunWhoseEverySearchFailedSaysSo) {
@@ -272,9 +274,9 @@ TEST_F(HarvestRunTest, RunWhoseEverySearchFailedSaysSo) {
   EXPECT_TRUE(Harvest(controls).empty());
   const std::vector<std::string> statuses = Statuses(controls);
   ASSERT_EQ(statuses.size(), 13u);
-  EXPECT_EQ(statuses[1], "运行状态：搜索失败 (12029)，搜索词【a】");
-  EXPECT_EQ(statuses[7], "运行状态：搜索失败 (12029)，搜索词【b】");
-  EXPECT_EQ(statuses.back(), "运行状态：任务失败，所有搜索均失败 (12029)");
+  EXPECT_EQ(statuses[1], "运行状态：搜索失败（无法连接服务器 12029），搜索词【a】");
+  EXPECT_EQ(statuses[7], "运行状态：搜索失败（无法连接服务器 12029），搜索词【b】");
+  EXPECT_EQ(statuses.back(), "运行状态：任务失败，所有搜索均失败（无法连接服务器 12029）");
   EXPECT_FALSE(controls.StartDisabled());
 }
 

@@ -80,8 +80,8 @@ TEST(HarvestTexts, RareStatusTexts) {
       {KeywordFileRefusalText(KeywordFileRefusal::kBinary), "运行状态：不是文本文件，未载入"},
       {NoWorkerThreadText(8), "运行状态：无法启动采集线程 (8)"},
       {OutputWriteFailedText(L"D:\\标题.txt"), "运行状态：无法写入输出文件 D:\\标题.txt"},
-      {FailureCode(FailedRequest(RequestEnd::kBodyTooLarge)), "正文超过8MB"},
-      {FailureCode(FailedRequest(RequestEnd::kNoRequestObject)), "无法创建请求对象"},
+      {FailureText(FailedRequest(RequestEnd::kBodyTooLarge)), "正文超过8MB"},
+      {FailureText(FailedRequest(RequestEnd::kNoRequestObject)), "无法创建请求对象"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, Gbk(expected)) << expected;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,54 @@ TEST(Settings, RetriesFromZeroToFiveElseTwo) {
       {"[output]\nretries=4", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseSettings(BytesOf(c.file), kDir).retries, c.retries) << c.file;
+}
+
+// One reading for the ini's proxy key and --proxy: what it names, or refused.
+TEST(Settings, ProxySettingReadOrRefused) {
+  const struct {
+    const wchar_t* text;
+    std::optional<ProxySetting> proxy;
+  } cases[] = {
+      {L"system", ProxySetting{}},
+      {L" SYSTEM ", ProxySetting{}},
+      {L"Direct", ProxySetting{ProxyKind::kDirect, ""}},
+      {L"127.0.0.1:8080", ProxySetting{ProxyKind::kNamed, "127.0.0.1:8080"}},
+      {L"HTTP://proxy.example.com:3128/", ProxySetting{ProxyKind::kNamed, "proxy.example.com:3128"}},
+      {L"[::1]:8080", ProxySetting{ProxyKind::kNamed, "[::1]:8080"}},
+      {L"", std::nullopt},
+      {L"proxy.example.com", std::nullopt},       // no port
+      {L"http://[::1]", std::nullopt},             // no port
+      {L"proxy:0", std::nullopt},
+      {L"proxy:65536", std::nullopt},
+      {L"proxy:80:81", std::nullopt},
+      {L"https://proxy:443", std::nullopt},        // a secure proxy is not one WinHTTP can use
+      {L"socks5://proxy:1080", std::nullopt},
+      {L"http://user:pw@proxy:8080", std::nullopt},
+      {L"http://proxy:8080/path", std::nullopt},
+      {L"pro xy:8080", std::nullopt},
+      {L"proxy:8080;other:80", std::nullopt},    // a list would reach WinHTTP as one
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseProxySetting(c.text), c.proxy) << std::wstring(c.text);
+    if (c.proxy) {
+      EXPECT_EQ(ParseProxySetting(ProxySettingText(*c.proxy)), c.proxy) << std::wstring(c.text);
+    }
+  }
+}
+
+TEST(Settings, ProxyKeyFromTheSearchSectionElseSystem) {
+  const struct {
+    const char* file;
+    ProxySetting proxy;
+  } cases[] = {
+      {"[search]\npause=50", ProxySetting{}},
+      {"[search]\nproxy=direct", ProxySetting{ProxyKind::kDirect, ""}},
+      {"[search]\nproxy = http://10.0.0.1:8888", ProxySetting{ProxyKind::kNamed, "10.0.0.1:8888"}},
+      {"[search]\nproxy=10.0.0.1", ProxySetting{}},
+      {"[search]\nproxy=", ProxySetting{}},
+      {"[output]\nproxy=direct", ProxySetting{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSettings(BytesOf(c.file), kDir).proxy, c.proxy) << c.file;
 }
 
 TEST(Settings, DamagedBytesSpoilOnlyTheirValue) {

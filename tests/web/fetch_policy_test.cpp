@@ -56,6 +56,7 @@ TEST(FetchPolicy, TransientFailuresAndTheWaitsTheyAsk) {
       {"reset", FailedRequest(RequestEnd::kNetworkError, 12030), 1, true, 1s},
       {"reset, as the socket says", FailedRequest(RequestEnd::kNetworkError, 10054), 1, true, 1s},
       {"name not resolved", FailedRequest(RequestEnd::kNetworkError, 12007), 1, true, 1s},
+      {"closed before a whole answer", FailedRequest(RequestEnd::kNetworkError, 12152), 1, true, 1s},
       {"200", Answer(200), 1, false, {}},
       {"404", Answer(404), 1, false, {}},
       {"403 with Retry-After", Answer(403, "5"), 1, false, {}},

@@ -27,6 +27,7 @@
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
 #include "web/page_fetcher.h"
+#include "tandrel_version.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
     "                      [--retries N] [--keywords FILE] [--utf8] [--new-only]\n"
     "                      [--output-encoding gbk|utf-8] [--output-wait S]\n"
+    "                      [--proxy system|direct|HOST:PORT]\n"
+    "       tandrel-harvest --version\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
     "  --new-only       titles already in FILE are neither listed nor written again\n"
@@ -56,6 +59,8 @@ constexpr std::string_view kUsage =
     "  --retries N      further tries of a page that failed transiently, 0 to 5 (default 2)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
     "  --utf8           the keywords are UTF-8\n"
+    "  --proxy P        system (default: the system's proxy), direct, or an HTTP proxy\n"
+    "                   HOST:PORT (also http://HOST:PORT)\n"
     "exit status: 0 finished, 2 bad arguments, 3 every search failed, 4 the run\n"
     "  could not start (or FILE unreadable with --new-only), 5 the site sent the run\n"
     "  to a verification page and it gave up, 6 finished, but titles did not reach\n"
@@ -254,6 +259,7 @@ struct Arguments {
   bool utf8 = false;
   bool newOnly = false;
   tandrel::OutputEncoding outputEncoding = tandrel::OutputEncoding::kGbk;
+  tandrel::ProxySetting proxy;
 };
 
 std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
@@ -303,7 +309,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
         name != L"--retries" && name != L"--keywords" && name != L"--output-encoding" &&
-        name != L"--output-wait") {
+        name != L"--output-wait" && name != L"--proxy") {
       error = L"unknown argument " + name;
       return std::nullopt;
     }
@@ -360,6 +366,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         return std::nullopt;
       }
       parsed.outputWaitSeconds = *count;
+    } else if (name == L"--proxy") {
+      const std::optional<tandrel::ProxySetting> proxy = tandrel::ParseProxySetting(v);
+      if (!proxy) {
+        error = L"--proxy must be system, direct or HOST:PORT: " + v;
+        return std::nullopt;
+      }
+      parsed.proxy = *proxy;
     } else if (name == L"--retries") {
       const std::optional<std::uint32_t> count = ParseCount(v);
       if (!count || *count > tandrel::kMaxRetries) {
@@ -453,8 +466,13 @@ void WaitForRunThreads(std::chrono::steady_clock::time_point deadline) {
 
 int main() {
   const ConsoleStream err(STD_ERROR_HANDLE);
+  const std::vector<std::wstring> args = tandrel::CommandLineArguments();
+  if (args.size() == 2 && args[1] == L"--version") {
+    ConsoleStream(STD_OUTPUT_HANDLE).WriteAscii("tandrel-harvest " + std::string(tandrel::kTandrelVersion) + "\n");
+    return kExitFinished;
+  }
   std::wstring error;
-  const std::optional<Arguments> arguments = ParseArguments(tandrel::CommandLineArguments(), error);
+  const std::optional<Arguments> arguments = ParseArguments(args, error);
   if (!arguments) {
     err.Write(L"tandrel-harvest: " + error + L"\n");
     err.WriteAscii(kUsage);
@@ -494,6 +512,7 @@ int main() {
     if (!text.empty()) controls->Post([controls, text = std::move(text)] { controls->SetStatusText(text); });
   });
   settings.output = output;
+  settings.proxy = arguments->proxy;
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 

@@ -164,6 +164,133 @@ ScriptedResponse ScriptedResponse::Drop(std::chrono::milliseconds delay) {
 }
 
 // ---------------------------------------------------------------------------
+// Forwarding
+
+namespace {
+
+// A loopback "host:port" as an address; nothing for any other host.
+std::optional<sockaddr_in> LoopbackAddress(std::string_view authority) {
+  const std::size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view host = authority.substr(0, colon);
+  const std::string port(authority.substr(colon + 1));
+  if (!IEquals(host, "127.0.0.1") && !IEquals(host, "localhost")) return std::nullopt;
+  if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int number = std::stoi(port);
+  if (number < 1 || number > 65535) return std::nullopt;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<u_short>(number));
+  return addr;
+}
+
+Socket ConnectTo(const sockaddr_in& addr) {
+  Socket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!s.valid()) return s;
+  // A silent upstream must not hold the proxy's connection for ever.
+  DWORD limit = 10000;
+  setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
+  if (connect(s.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) s.Reset();
+  return s;
+}
+
+bool IsHopByHop(std::string_view line) {
+  const std::string_view name = Trim(line.substr(0, line.find(':')));
+  return IEquals(name, "Connection") || IEquals(name, "Proxy-Connection") || IEquals(name, "Keep-Alive") ||
+         IEquals(name, "Proxy-Authorization");
+}
+
+}  // namespace
+
+ScriptedResponse ForwardRequest(const RecordedRequest& request) {
+  if (request.method == "CONNECT") {
+    if (!LoopbackAddress(request.target)) return ScriptedResponse::Text("not a loopback host", 403, "text/plain");
+    ScriptedResponse tunnel;
+    tunnel.reason = "Connection established";
+    tunnel.tunnelTo = request.target;
+    return tunnel;
+  }
+  constexpr std::string_view kScheme = "http://";
+  if (request.target.size() <= kScheme.size() || !IEquals(request.target.substr(0, kScheme.size()), kScheme)) {
+    return ScriptedResponse::Text("not a proxy request", 400, "text/plain");
+  }
+  const std::string rest = request.target.substr(kScheme.size());
+  const std::size_t slash = rest.find('/');
+  const std::string authority = rest.substr(0, slash);
+  const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
+  const auto addr = LoopbackAddress(authority);
+  if (!addr) return ScriptedResponse::Text("not a loopback host", 403, "text/plain");
+  Socket upstream = ConnectTo(*addr);
+  if (!upstream.valid()) return ScriptedResponse::Text("upstream unreachable", 502, "text/plain");
+
+  std::string out = request.method + " " + path + " HTTP/1.1\r\n";
+  for (const std::string& line : request.headerLines) {
+    if (!IsHopByHop(line)) out += line + "\r\n";
+  }
+  out += "Connection: close\r\n\r\n" + request.body;
+  for (std::string_view left = out; !left.empty();) {
+    const int sent = send(upstream.get(), left.data(), static_cast<int>(std::min<std::size_t>(left.size(), 65536)), 0);
+    if (sent <= 0) return ScriptedResponse::Text("upstream write failed", 502, "text/plain");
+    left.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  // Told to close, the upstream ends its answer with the connection.
+  std::string answer;
+  char chunk[16 * 1024];
+  for (int got; (got = recv(upstream.get(), chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+  const std::size_t headEnd = answer.find("\r\n\r\n");
+  if (headEnd == std::string::npos) return ScriptedResponse::Text("upstream answer broken", 502, "text/plain");
+
+  ScriptedResponse response;
+  std::size_t lineEnd = answer.find("\r\n");
+  const std::string statusLine = answer.substr(0, lineEnd);
+  const std::size_t codeAt = statusLine.find(' ');
+  if (codeAt == std::string::npos) return ScriptedResponse::Text("upstream answer broken", 502, "text/plain");
+  response.status = std::atoi(statusLine.c_str() + codeAt + 1);
+  if (const std::size_t reasonAt = statusLine.find(' ', codeAt + 1); reasonAt != std::string::npos) {
+    response.reason = statusLine.substr(reasonAt + 1);
+  }
+  while (lineEnd < headEnd) {
+    const std::size_t next = answer.find("\r\n", lineEnd + 2);
+    std::string line = answer.substr(lineEnd + 2, next - lineEnd - 2);
+    if (!IsHopByHop(line)) response.headerLines.push_back(std::move(line));
+    lineEnd = next;
+  }
+  response.body = answer.substr(headEnd + 4);
+  return response;
+}
+
+namespace {
+
+// Relays bytes both ways until either side closes or `stopping` rises.
+void Relay(SOCKET a, SOCKET b, const std::atomic<bool>& stopping) {
+  char chunk[16 * 1024];
+  while (!stopping.load()) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(a, &set);
+    FD_SET(b, &set);
+    timeval tv{0, kPollMicroseconds};
+    const int n = select(0, &set, nullptr, nullptr, &tv);
+    if (n < 0) return;
+    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+      if (!FD_ISSET(from, &set)) continue;
+      const int got = recv(from, chunk, sizeof chunk, 0);
+      if (got <= 0) return;
+      for (int done = 0; done < got;) {
+        const int sent = send(to, chunk + done, got - done, 0);
+        if (sent <= 0) return;
+        done += sent;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 
 struct HttpServer::Impl {
   WinsockUse winsock;
@@ -331,6 +458,18 @@ void HttpServer::Impl::Serve(Socket client) {
 
     const ScriptedResponse response = Answer(request);
     if (response.delay.count() > 0 && !Sleep(response.delay)) return;
+    if (response.status == 200 && !response.tunnelTo.empty()) {
+      const auto addr = LoopbackAddress(response.tunnelTo);
+      Socket upstream = addr ? ConnectTo(*addr) : Socket();
+      if (!upstream.valid()) {
+        SendAll(client.get(), "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+        return;
+      }
+      if (!SendAll(client.get(), "HTTP/1.1 200 Connection established\r\n\r\n")) return;
+      if (!buffer.empty() && !SendAll(upstream.get(), buffer)) return;
+      Relay(client.get(), upstream.get(), stopping);
+      return;
+    }
     if (response.dropConnection) {
       // A reset rather than an orderly close: the client sees a broken connection.
       linger hard{1, 0};

@@ -39,6 +39,9 @@ struct ScriptedResponse {
   std::chrono::milliseconds delay{0};    // wait this long before answering
   std::chrono::milliseconds bodyDelay{0};  // wait this long between the header and the body
   bool dropConnection = false;           // close the connection instead of answering (after delay)
+  // With status 200 to a CONNECT: the connection becomes a tunnel to this
+  // loopback "host:port", bytes relayed both ways until either side closes.
+  std::string tunnelTo;
 
   ScriptedResponse& Header(std::string line);
   ScriptedResponse& SetCookie(std::string_view cookie);  // adds "Set-Cookie: <cookie>"
@@ -48,6 +51,13 @@ struct ScriptedResponse {
   [[nodiscard]] static ScriptedResponse Redirect(std::string location, int status = 302);
   [[nodiscard]] static ScriptedResponse Drop(std::chrono::milliseconds delay = {});
 };
+
+// A forward proxy's answer, for a server set up as one (SetHandler(ForwardRequest)):
+// an absolute-form request ("GET http://127.0.0.1:8765/x HTTP/1.1") is made
+// again to that host and its answer handed back; a CONNECT opens a tunnel.
+// Only loopback hosts are reached (403 otherwise), so a test's proxy never
+// opens the way out; one that cannot be reached answers 502.
+[[nodiscard]] ScriptedResponse ForwardRequest(const RecordedRequest& request);
 
 class HttpServer {
  public:

@@ -13,6 +13,7 @@
 #include "base/no_destructor.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_service.h"
+#include "tandrel_version.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 int Usage() {
   std::fputs(
       "usage: tandrel-search-demo [--port N] [--fail-rate R] [--rate-limit N] [--verify-after K] [--seed N]\n"
+      "       tandrel-search-demo --version\n"
       "  --port N          port on 127.0.0.1 (default 8765)\n"
       "  --fail-rate R     answer this share of searches with 503, 0 to 1 (e.g. 0.3)\n"
       "  --rate-limit N    answer 429 with Retry-After to searches beyond N per second\n"
@@ -50,6 +52,11 @@ int main(int argc, char** argv) {
   unsigned long long port = 8765;
   tandrel::searchdemo::ServiceOptions options;
   options.seed = GetTickCount();
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("tandrel-search-demo %.*s\n", static_cast<int>(tandrel::kTandrelVersion.size()),
+                tandrel::kTandrelVersion.data());
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return Usage();

@@ -142,7 +142,8 @@ void HarvestWithJournal() {
     settings.pauseMilliseconds = 0;
     settings.outputPath = output;
     if (journal) settings.stateFile = state;
-    tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱"));
+    // Three keyword lines: long enough that a round is not lost in the noise.
+    tandrel::bench::CountingControls controls(tandrel::Utf8ToGbk("冰箱\r\n手机\r\n空调"));
     tandrel::RunCancellation cancellation;
     const auto start = Clock::now();
     tandrel::RunHarvest(controls, settings, cancellation);
@@ -152,9 +153,13 @@ void HarvestWithJournal() {
   double bestWith = 1e30;
   double bestWithout = 1e30;
   int rows = 0;
-  for (int round = 0; round < 11; ++round) {
-    const auto [with, rowsWith] = run(true);
-    const auto [without, rowsWithout] = run(false);
+  for (int round = 0; round < 9; ++round) {
+    // Each goes first in every other round, so neither gains by its place.
+    const bool journalFirst = round % 2 == 0;
+    const auto first = run(journalFirst);
+    const auto second = run(!journalFirst);
+    const auto [with, rowsWith] = journalFirst ? first : second;
+    const auto [without, rowsWithout] = journalFirst ? second : first;
     if (rowsWith != rowsWithout) {
       std::printf("# the runs differ: %d titles against %d\n", rowsWith, rowsWithout);
       return;

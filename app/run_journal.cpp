@@ -14,7 +14,9 @@ namespace {
 constexpr std::string_view kMagic = "TANDRELJ";
 constexpr std::size_t kHeaderBytes = 12;     // the magic and the version
 constexpr std::size_t kRecordHeadBytes = 8;  // a record's length and checksum
-// Records are compacted once they outgrow the snapshot, and never before this.
+// Records are compacted once they outgrow twice the snapshot, so that a
+// compaction writes at most half as many bytes as were appended since the
+// last; and never before this.
 constexpr std::uint64_t kCompactFloorBytes = 256 * 1024;
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
@@ -271,7 +273,7 @@ void RunJournal::Abandon() {
 
 void RunJournal::Append(std::string_view payload) {
   if (!Active()) return;
-  if (recordBytes_ > std::max(kCompactFloorBytes, snapshotBytes_)) {
+  if (recordBytes_ > std::max(kCompactFloorBytes, 2 * snapshotBytes_)) {
     if (!Rewrite()) Abandon();
     return;  // the new snapshot holds this record already
   }

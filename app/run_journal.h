@@ -3,8 +3,8 @@
 // then a small record for each answered page and each title that reached the
 // output file. Every record carries its length and checksum, so a record cut
 // short by a crash is simply the journal's end. When the records outgrow
-// the snapshot the journal is compacted into a new snapshot, so a page's
-// cost stays flat however large the state grows.
+// twice the snapshot the journal is compacted into a new snapshot, so a
+// page's cost stays flat however large the state grows.
 //
 // It lives in a per-user folder (%LOCALAPPDATA%\Tandrel\runs), one file per
 // output file, named after the output file's full path.

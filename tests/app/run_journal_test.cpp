@@ -70,7 +70,13 @@ TEST(RunJournalTest, EveryRecordComesBackThroughCompactionsAndACutShortTail) {
   ASSERT_EQ(expected.seen.size(), 3u * (6000 - 3001));
   ASSERT_FALSE(expected.listed.empty());
   const std::string bytes = file.Bytes();
-  EXPECT_LT(bytes.size(), 3 * 1024 * 1024u) << "never compacted";
+  // It starts with a later state than the first: it was compacted.
+  ASSERT_GT(bytes.size(), 20u);
+  std::uint32_t first = 0;
+  for (int k = 0; k < 4; ++k) first |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[12 + k])) << (8 * k);
+  const SavedRun head = ReadJournalBytes(bytes.substr(0, 20 + first));
+  ASSERT_TRUE(head.state.has_value());
+  EXPECT_GT(head.state->listed.size(), 1000u) << "never compacted";
 
   SavedRun saved = LoadSavedRun(file.Path());
   ASSERT_TRUE(saved.state.has_value());

@@ -397,7 +397,8 @@ class Run {
       if (next < publish_.size() && publish_[next].data() == word.word.data() &&
           publish_[next].size() == word.word.size()) {
         word.listed = !settings_.newOnly || !known_.Contains(word.word);
-        if (word.listed && shown_[next] != ShownText(ListedTitle{std::string(word.word), {}})) word.shown = shown_[next];
+        const bool ownText = shown_[next] != ShownText(ListedTitle{std::string(word.word), {}});
+        if (word.listed && ownText) word.shown = shown_[next];
         ++next;
       }
       pageWords_.push_back(word);

@@ -242,7 +242,8 @@ bool ApplyRecord(std::string_view payload, RunState& state) {
       std::size_t position = 0, count = 0;
       std::uint8_t page = 0;
       RunCounters counters;
-      if (!in.Size(position) || !in.Byte(page) || page >= kPagesPerWord || !in.Counters(counters) || !in.Count(5, count)) {
+      if (!in.Size(position) || !in.Byte(page) || page >= kPagesPerWord || !in.Counters(counters) ||
+          !in.Count(5, count)) {
         return false;
       }
       std::vector<std::string> words(count);

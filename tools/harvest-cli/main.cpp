@@ -439,8 +439,9 @@ std::shared_ptr<const tandrel::RunState> SavedRunToContinue(const std::wstring& 
   }
   tandrel::SavedRun saved = tandrel::LoadSavedRun(stateFile);
   if (saved.fault) {
-    error = about + L" " + FaultText(*saved.fault) + L" and cannot be continued; " +
-            (saved.setAsideAs.empty() ? std::wstring(L"it could not be moved aside") : L"it was set aside as " + saved.setAsideAs) +
+    const std::wstring where = saved.setAsideAs.empty() ? std::wstring(L"it could not be moved aside")
+                                                        : L"it was set aside as " + saved.setAsideAs;
+    error = about + L" " + FaultText(*saved.fault) + L" and cannot be continued; " + where +
             L". Run without --resume to start anew";
     return nullptr;
   }
@@ -527,7 +528,8 @@ int main() {
   keywordText = WithCrLf(keywordText);
 
   const std::wstring stateFolder = tandrel::RunStateFolder();
-  const std::wstring stateFile = stateFolder.empty() ? std::wstring() : tandrel::RunStateFile(stateFolder, arguments->output);
+  const std::wstring stateFile =
+      stateFolder.empty() ? std::wstring() : tandrel::RunStateFile(stateFolder, arguments->output);
   std::shared_ptr<const tandrel::RunState> saved;
   if (arguments->resume) {
     saved = SavedRunToContinue(stateFile, *arguments, keywordText, error);

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "app/line_pages.h"
 #include "app/output_survey.h"
 #include "app/run_control.h"
+#include "app/run_journal.h"
+#include "app/run_state.h"
 #include "app/status_texts.h"
 #include "app/title_sieve.h"
 #include "web/encodings.h"
@@ -90,6 +96,19 @@ std::string FinalStatusText(const HarvestSummary& summary) {
   return FinishedStatusText();
 }
 
+void ContinueFrom(HarvestSettings& settings, std::shared_ptr<const RunState> state) {
+  if (state) {
+    settings.newOnly = state->newOnly;
+    settings.wordCap = state->wordCap;
+    settings.outputEncoding = state->encoding;
+  }
+  settings.resumeFrom = std::move(state);
+}
+
+bool SavedRunMatches(const RunState& state, std::string_view keywordText, std::string_view baseUrl) {
+  return state.keywordText == keywordText && state.baseUrl == baseUrl;
+}
+
 // ---- the run ----
 
 namespace {
@@ -113,15 +132,28 @@ class Run {
       Act([&c] { c.SetStartDisabled(false); });
       return;
     }
-    if (!SettleOutput()) return;
+    const RunState* saved = settings_.resumeFrom.get();
+    if (saved != nullptr && !SavedRunMatches(*saved, keywordText, settings_.baseUrl)) saved = nullptr;
+    if (!SettleOutput(saved)) return;
     if (!Act([&c] { c.DeleteAllRows(); })) return;
 
     const std::vector<std::string> lines = SplitKeywordLines(keywordText);
     progress_.lines = lines.size();
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-      if (!HarvestLine(n + 1, lines[n])) return;
+    std::size_t first = 0;
+    if (saved != nullptr) {
+      if (!GoOnFrom(*saved)) return;
+      first = saved->line;
+    } else {
+      BeginJournal(keywordText);
+    }
+    for (std::size_t n = first; n < lines.size(); ++n) {
+      if (!HarvestLine(n + 1, lines[n], n == first ? saved : nullptr)) return;
     }
     if (!SettleWaitingLines()) return;
+    NoteWritten();
+    // Nothing is left to go on from, unless titles still wait for the file:
+    // then the state keeps them, and going on writes them.
+    if (summary_.titlesWaiting == 0) journal_.Finish();
     Act([&c, summary = summary_, report = output_->Report()] {
       c.EnsureVisible(c.RowCount());
       c.SetStartDisabled(false);
@@ -164,7 +196,7 @@ class Run {
 
   // The output file's encoding, and the titles already in it for a run that
   // lists only new ones; false when the run must not start.
-  bool SettleOutput() {
+  bool SettleOutput(const RunState* saved) {
     path_ = settings_.outputPath;
     const OutputEncoding wanted = settings_.outputEncoding;
     const OutputSurvey survey =
@@ -178,9 +210,13 @@ class Run {
       });
       return false;
     }
-    // Titles still waiting for the file count as in it.
+    // Titles still waiting for the file count as in it, and so do the titles
+    // a saved run listed, whether or not they reached the file.
     if (settings_.newOnly) {
       for (const std::string& title : output_->WaitingTitles()) known_.Add(title);
+      if (saved != nullptr) {
+        for (const ListedTitle& listed : saved->listed) known_.Add(listed.title);
+      }
     }
     encoding_ = survey.readable ? survey.encoding : wanted;
     lineSettings_.outputEncoding = encoding_;
@@ -189,22 +225,31 @@ class Run {
     return ShowStatus(OutputEncodingKeptText(encoding_));
   }
 
-  bool HarvestLine(std::size_t lineNumber, const std::string& line) {
+  // `saved`: the line is the saved run's, which goes on where it stood.
+  bool HarvestLine(std::size_t lineNumber, const std::string& line, const RunState* saved) {
     if (!ShowStatus(LineStatusText(lineNumber, line))) return false;
     sieve_.StartLine(NormaliseKeyword(line));
+    std::size_t position = 0;
+    int firstPage = 0;
+    if (saved != nullptr) {
+      for (const std::string& word : saved->seen) sieve_.Recall(word);
+      position = saved->position;
+      firstPage = saved->pagesAnswered;
+    } else {
+      journal_.Line(lineNumber - 1);
+    }
     // The queue is the seen-word set itself: it only grows while a line runs.
     const OrderedTextSet& queue = sieve_.SeenWords();
-    LinePages pages(lineSettings_, queue, cancellation_.Token(), fetcher_, retry_);
-    std::size_t position = 0;
+    LinePages pages(lineSettings_, queue, cancellation_.Token(), fetcher_, retry_, position, firstPage);
     progress_.line = lineNumber;
     ReportProgress(position, queue.Count());
-    for (std::uint32_t words = 0; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
+    for (std::size_t words = position; words < settings_.wordCap && position < queue.Count(); ++words, ++position) {
       const std::string word(queue.At(position));
-      for (int page = 0; page < kPagesPerWord; ++page) {
+      for (int page = std::exchange(firstPage, 0); page < kPagesPerWord; ++page) {
         if (cancellation_.IsCancelled()) return false;
         const std::optional<RequestOutcome> outcome =
             pages.Fetch(position, page, [&](const RetryNotice& notice) { ShowRetry(notice, word); });
-        if (!outcome || !HarvestPage(*outcome, word)) return false;
+        if (!outcome || !HarvestPage(*outcome, word, position, page)) return false;
         ReportProgress(page + 1 == kPagesPerWord ? position + 1 : position, queue.Count());
       }
       if (!Act([&c = controls_] { c.EnsureVisible(c.RowCount()); })) return false;
@@ -213,15 +258,22 @@ class Run {
     return true;
   }
 
-  bool HarvestPage(const RequestOutcome& outcome, const std::string& word) {
+  // Page `page` of the word at `position`, answered: sifted, recorded in the
+  // journal, and its titles listed and written (in that order, so that a run
+  // killed meanwhile finds every title of it that may be in the file).
+  bool HarvestPage(const RequestOutcome& outcome, const std::string& word, std::size_t position, int page) {
     if (cancellation_.IsCancelled()) return false;
     ++summary_.requests;
+    publish_.clear();
+    shown_.clear();
+    const std::size_t seenBefore = sieve_.SeenWords().Count();
     if (outcome.end == RequestEnd::kRedirected) return Redirected(outcome, word);
     redirectsInRow_ = 0;
     if (!outcome.Ok()) {
       // An error page is no result page: nothing of it is sifted.
       ++summary_.failedRequests;
       summary_.lastFailure = FailureText(outcome);
+      JournalPage(position, page, seenBefore);
       return ShowStatus(SearchFailedText(summary_.lastFailure, AsGbk(word)));
     }
 
@@ -229,9 +281,8 @@ class Run {
     const ByteArray& body = outcome.body;
     const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
     const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
-    publish_.clear();
-    shown_.clear();
     sieve_.Sift(text, publish_, shown_);
+    JournalPage(position, page, seenBefore);
     return Publish();
   }
 
@@ -242,6 +293,9 @@ class Run {
 
   // A search sent off the search path (a verification or login page) failed;
   // several in a row mean the site refuses this client, and the run gives up.
+  // Redirected pages are not recorded as answered (the next answered page's
+  // record covers them): a run that gave up and goes on later asks every
+  // page of the refusing streak again.
   bool Redirected(const RequestOutcome& outcome, const std::string& word) {
     const std::string where = UrlHostAndPath(outcome.location);
     ++summary_.failedRequests;
@@ -277,11 +331,7 @@ class Run {
       });
       if (!posted) return false;
       ++progress_.titles;
-      // A line the file refuses waits in the output stage, in order; only
-      // with no file named is there nothing to wait for.
-      OutputFault fault = OutputFault::kNone;
-      if (!cancellation_.Guard([&] { fault = output_->Add(title, encoding_); })) return false;
-      if (fault == OutputFault::kNoFile) Act([&c, path = path_] { c.OutputWriteFailed(path); });
+      if (!Write(title, progress_.titles)) return false;
     }
     return Act([&c] { c.EnsureVisible(c.RowCount()); });
   }
@@ -292,6 +342,130 @@ class Run {
       if (std::string text = OutputReportText(report); !text.empty()) ShowStatus(std::move(text));
     });
     return output;
+  }
+
+  // ---- the saved state ----
+
+  // A new run's journal, from its first line on.
+  void BeginJournal(const std::string& keywordText) {
+    if (settings_.stateFile.empty()) return;
+    RunState state;
+    state.keywordText = keywordText;
+    state.baseUrl = settings_.baseUrl;
+    state.outputPath = FullOutputPath(path_);
+    state.encoding = encoding_;
+    state.newOnly = settings_.newOnly;
+    state.wordCap = settings_.wordCap;
+    state.fileSize = OutputFileSize(path_).value_or(0);
+    journal_.Begin(settings_.stateFile, std::move(state));
+  }
+
+  // Takes up the saved run: its counts, its rows, its journal (anew, so a
+  // record cut short at its end is gone), and the titles it listed that had
+  // not reached the file.
+  bool GoOnFrom(const RunState& saved) {
+    summary_.requests = saved.counters.requests;
+    summary_.failedRequests = saved.counters.failed;
+    summary_.lastFailure = saved.counters.lastFailure;
+    redirectsInRow_ = static_cast<int>(saved.counters.redirectsInRow);
+    progress_.titles = saved.listed.size();
+    std::vector<std::string> rows;
+    rows.reserve(saved.listed.size());
+    for (const ListedTitle& listed : saved.listed) rows.push_back(ShownText(listed));
+    const bool posted = Act([&c = controls_, rows = std::move(rows)] {
+      for (const std::string& text : rows) {
+        const int row = c.InsertRow();
+        c.SetCellText(row, 1, std::to_string(c.RowCount()));
+        c.SetCellUtf8Text(row, 2, text);
+      }
+      c.EnsureVisible(c.RowCount());
+    });
+    if (!posted) return false;
+    if (!settings_.stateFile.empty()) journal_.Begin(settings_.stateFile, saved);
+    return WritePending(saved);
+  }
+
+  // The listed titles the saved run had not written, after those a kill cut
+  // off in the middle of writing them already put in the file.
+  bool WritePending(const RunState& saved) {
+    written_ = static_cast<std::size_t>(saved.written);
+    const std::span<const ListedTitle> pending = std::span(saved.listed).subspan(written_);
+    if (const std::size_t whole = SettlePendingTitles(path_, saved.fileSize, pending, encoding_); whole > 0) {
+      OnTitlesWritten(written_ + whole);
+    }
+    for (std::size_t n = written_; n < saved.listed.size(); ++n) {
+      if (!Write(saved.listed[n].title, n + 1)) return false;
+    }
+    return true;
+  }
+
+  // Hands the listed title numbered `listed` (1-based, in list order, the
+  // whole run's) to the output stage. A line the file refuses waits there, in
+  // order; only with no file named is there nothing to wait for.
+  bool Write(std::string_view title, std::size_t listed) {
+    OutputFault fault = OutputFault::kNone;
+    const bool added = cancellation_.Guard([&] {
+      // The stage numbers its lines from its start; ours follow whatever it
+      // already holds, in order.
+      if (!stageOffset_) {
+        const OutputReport report = output_->Report();
+        stageOffset_ = static_cast<std::int64_t>(report.written + report.waiting) - static_cast<std::int64_t>(listed - 1);
+      }
+      fault = output_->Add(title, encoding_);
+    });
+    if (!added) return false;
+    if (fault == OutputFault::kNoFile) Act([&c = controls_, path = path_] { c.OutputWriteFailed(path); });
+    NoteWritten();
+    return true;
+  }
+
+  // Records how many listed titles the output stage has put in the file so
+  // far; it writes them in order, now or after a wait.
+  void NoteWritten() {
+    if (!stageOffset_) return;
+    const std::int64_t total = static_cast<std::int64_t>(output_->Written()) - *stageOffset_;
+    if (total > static_cast<std::int64_t>(written_)) OnTitlesWritten(static_cast<std::size_t>(total));
+  }
+
+  // The listed titles numbered up to `total` (1-based, in list order, the
+  // whole run's) have reached the output file.
+  void OnTitlesWritten(std::size_t total) {
+    written_ = total;
+    if (journal_.Active()) journal_.Written(total, OutputFileSize(path_).value_or(0));
+  }
+
+  // Records the page as answered, with the words it added to the seen words
+  // from `seenBefore` on and which of them are listed (`publish_`, but with
+  // newOnly not those the file knows).
+  void JournalPage(std::size_t position, int page, std::size_t seenBefore) {
+    if (!journal_.Active()) return;
+    NoteWritten();
+    const OrderedTextSet& seen = sieve_.SeenWords();
+    pageWords_.clear();
+    std::size_t next = 0;  // in publish_, whose titles are seen words in the same order
+    for (std::size_t k = seenBefore; k < seen.Count(); ++k) {
+      PageWord word{seen.At(k), false, {}};
+      if (next < publish_.size() && publish_[next].data() == word.word.data() &&
+          publish_[next].size() == word.word.size()) {
+        word.listed = !settings_.newOnly || !known_.Contains(word.word);
+        const bool ownText = shown_[next] != ShownText(ListedTitle{std::string(word.word), {}});
+        if (word.listed && ownText) word.shown = shown_[next];
+        ++next;
+      }
+      pageWords_.push_back(word);
+    }
+    RunCounters counters;
+    counters.requests = summary_.requests;
+    counters.failed = summary_.failedRequests;
+    counters.redirectsInRow = static_cast<std::uint32_t>(redirectsInRow_);
+    counters.lastFailure = summary_.lastFailure;
+    journal_.Page(position, page, counters, pageWords_);
+  }
+
+  // What the list shows of a listed title.
+  [[nodiscard]] std::string ShownText(const ListedTitle& listed) const {
+    if (!listed.shown.empty()) return listed.shown;
+    return encoding_ == OutputEncoding::kUtf8 ? listed.title : GbkToUtf8(listed.title);
   }
 
   void ReportProgress(std::size_t searched, std::size_t queued) {
@@ -329,6 +503,12 @@ class Run {
   int redirectsInRow_ = 0;
   std::vector<std::string_view> publish_;  // the sieve's own bytes
   std::vector<std::string> shown_;
+  RunJournal journal_;
+  std::vector<PageWord> pageWords_;  // kept from page to page
+  std::size_t written_ = 0;          // listed titles (from the first) that reached the file
+  // The output stage's line count before this run's first title, less the
+  // titles listed before it; set at that title.
+  std::optional<std::int64_t> stageOffset_;
   HarvestSummary summary_;
   HarvestProgress progress_;
 };

@@ -25,6 +25,8 @@
 
 namespace tandrel {
 
+struct RunState;
+
 inline constexpr std::uint32_t kSearchWordCap = 999999;
 inline constexpr std::uint32_t kDefaultPauseMilliseconds = 200;
 inline constexpr int kPagesPerWord = 5;
@@ -159,7 +161,20 @@ struct HarvestSettings {
   // How long a retry's wait really lasts for the time asked; empty: as asked.
   // Tests shorten it.
   std::function<std::chrono::milliseconds(std::chrono::milliseconds asked)> retryPace;
+  // Where the run keeps its state as it goes (app/run_journal.h), so that a
+  // later run can go on where this one stopped; empty: nowhere. A run that
+  // works through all its lines deletes it.
+  std::wstring stateFile;
+  // The saved state to go on from (set by ContinueFrom); a state whose
+  // keyword text or address differ from the run's is not gone on from.
+  std::shared_ptr<const RunState> resumeFrom;
 };
+
+// The settings of a run that goes on from `state`: the crawl's own settings
+// (new titles only, the word cap, the titles' encoding) are the state's.
+void ContinueFrom(HarvestSettings& settings, std::shared_ptr<const RunState> state);
+// Whether a run of this keyword text and address goes on from the state.
+[[nodiscard]] bool SavedRunMatches(const RunState& state, std::string_view keywordText, std::string_view baseUrl);
 
 // The stop signal of one run. Cancel() never returns while a file line of
 // the run is being written, so that no line appears after a stop.

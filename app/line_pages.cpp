@@ -15,8 +15,13 @@ FetchOptions SearchRequestOptions(const CancellationToken& cancel, const RetryOp
 }
 
 LinePages::LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
-                     PageFetcher& fetcher, RetryOptions retry)
-    : settings_(settings), queue_(queue), stop_(stop), fetcher_(fetcher), retry_(std::move(retry)) {
+                     PageFetcher& fetcher, RetryOptions retry, std::size_t firstPosition, int firstPage)
+    : settings_(settings),
+      queue_(queue),
+      stop_(stop),
+      fetcher_(fetcher),
+      retry_(std::move(retry)),
+      next_{firstPosition, firstPage} {
   const std::uint32_t parallel = std::clamp<std::uint32_t>(settings.parallel, 1, kMaxParallelRequests);
   if (parallel > 1) ahead_.emplace(parallel, ThreadFetcher(), &stop);
 }

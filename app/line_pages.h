@@ -26,9 +26,10 @@ namespace tandrel {
 // while the answer is sifted: still one request out at a time, in order.
 class LinePages {
  public:
-  // `fetcher` serves the pages fetched one by one; the queue may grow between calls.
+  // `fetcher` serves the pages fetched one by one; the queue may grow between
+  // calls. The first page asked for is `firstPage` of the word at `firstPosition`.
   LinePages(const HarvestSettings& settings, const OrderedTextSet& queue, const CancellationToken& stop,
-            PageFetcher& fetcher, RetryOptions retry = {});
+            PageFetcher& fetcher, RetryOptions retry = {}, std::size_t firstPosition = 0, int firstPage = 0);
 
   // The answer for `page` of the word at `position`; asked for strictly in
   // crawl order. Nothing once the run is stopped. `report` hears, on this

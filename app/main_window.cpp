@@ -19,6 +19,8 @@
 #include "app/output_queue.h"
 #include "app/main_window_settings.h"
 #include "app/run_control.h"
+#include "app/run_journal.h"
+#include "app/saved_run_choice.h"
 #include "app/status_texts.h"
 #include "app/window_options.h"
 #include "dui/controls/button.h"
@@ -48,6 +50,8 @@ constexpr char kKeywordCaption[] =
     "\xC9\xE8\xD6\xC3\xB9\xD8\xBC\xFC\xB4\xCA(\xD2\xBB\xD0\xD0\xD2\xBB\xB8\xF6)";          // 设置关键词(一行一个)
 constexpr char kStartText[] = "\xBF\xAA\xCA\xBC\xB2\xC9\xBC\xAF";                      // 开始采集
 constexpr char kStopText[] = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";                       // 停止采集
+// Below the question whether to go on with a stopped run.
+constexpr wchar_t kContinueChoices[] = L"是：继续上次的采集\n否：重新开始采集";
 
 // RGB 0xFF8800 at alpha 50.
 constexpr Argb kSelectedBack = 0x320088FF;
@@ -158,6 +162,9 @@ struct MainWindow::Parts final : WindowMenuSink {
   void LoadDroppedKeywords(HDROP drop);
   bool MayCloseNow();
   void EndProgram();
+  // Keeps the run's state and, when a stopped run of the same keywords and
+  // address was saved, asks whether to go on with it; false: do not start.
+  bool SettleSavedRun(HarvestSettings& run);
   LRESULT Hook(UINT message, WPARAM wparam, LPARAM lparam);
 };
 
@@ -283,6 +290,7 @@ void MainWindow::Parts::Bind() {
     run.retries = settings.retries;
     run.output = OutputFor(settings.outputFile);
     run.proxy = settings.proxy;
+    if (!SettleSavedRun(run)) return;
     // A run that cannot start says so in the status line itself.
     static_cast<void>(StartHarvest(harvest, run));
   });
@@ -309,6 +317,32 @@ bool MainWindow::Parts::OpenSettings() {
     settings = saved;
     resultsMenu = std::make_unique<ResultsListMenu>(resultsList, startButton, settings.outputFile);
   });
+}
+
+bool MainWindow::Parts::SettleSavedRun(HarvestSettings& run) {
+  const std::wstring folder = RunStateFolder();
+  if (folder.empty()) return true;  // the run goes without a saved state
+  run.stateFile = RunStateFile(folder, run.outputPath);
+  SavedRunChoice choice = ChooseOnStart(LoadSavedRun(run.stateFile), keywordBox.Text(), run.baseUrl);
+  switch (choice.kind) {
+    case SavedRunChoice::Kind::kStartAnew:
+      return true;
+    case SavedRunChoice::Kind::kSetAside:
+      statusLabel.Text(choice.status);
+      return false;
+    case SavedRunChoice::Kind::kAsk:
+      break;
+  }
+  const std::wstring question = GbkToWide(choice.question) + L"？\n\n" + kContinueChoices;
+  switch (MessageBoxW(window, question.c_str(), L"Tandrel", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      ContinueFrom(run, std::move(choice.state));
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void MainWindow::Parts::LoadDroppedKeywords(HDROP drop) {

@@ -150,4 +150,26 @@ std::string SomeSearchesFailedText(std::size_t failed, std::string_view failure)
   return StatusText(L"任务完成，其中 ").Number(failed).Words(L" 次搜索失败（").Gbk(failure).Words(L"）").Take();
 }
 
+std::string ContinueRunQuestionText(std::size_t line, std::size_t wordsSearched, std::size_t titles) {
+  std::string text = WideToGbk(L"继续上次的采集（第 ");
+  text += std::to_string(line);
+  AppendWideToGbk(L" 个关键词，已搜 ", text);
+  text += std::to_string(wordsSearched);
+  AppendWideToGbk(L" 个词，已采集 ", text);
+  text += std::to_string(titles);
+  AppendWideToGbk(L" 条）", text);
+  return text;
+}
+
+std::string SavedRunSetAsideText(std::wstring_view why, std::wstring_view setAsideAs) {
+  StatusText text(L"上次采集的记录");
+  text.Words(why);
+  if (setAsideAs.empty()) {
+    text.Words(L"，无法移开");
+  } else {
+    text.Words(L"，已移到 ").Words(setAsideAs);
+  }
+  return text.Words(L"；再按开始将重新采集").Take();
+}
+
 }  // namespace tandrel

@@ -67,4 +67,11 @@ namespace tandrel {
 // failed; the failure is the last one, so it is not lost with its status line.
 [[nodiscard]] std::string SomeSearchesFailedText(std::size_t failed, std::string_view failure);
 
+// "继续上次的采集（第 <k> 个关键词，已搜 <n> 个词，已采集 <m> 条）": the question
+// on Start when a stopped run of the same keywords and address can go on.
+[[nodiscard]] std::string ContinueRunQuestionText(std::size_t line, std::size_t wordsSearched, std::size_t titles);
+// "运行状态：上次采集的记录<why>，已移到 <path>；再按开始将重新采集": a saved run of no use
+// was set aside (or, with no path, could not be moved: "无法移开").
+[[nodiscard]] std::string SavedRunSetAsideText(std::wstring_view why, std::wstring_view setAsideAs);
+
 }  // namespace tandrel

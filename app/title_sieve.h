@@ -44,6 +44,9 @@ class TitleSieve {
   // character the page had (what the list shows), into `shown`.
   void Sift(std::string_view body, std::vector<std::string_view>& publish, std::vector<std::string>& shown);
   [[nodiscard]] const OrderedTextSet& SeenWords() const noexcept { return seen_; }
+  // Records a word as seen on this line, as a run that goes on from a saved
+  // state finds it (in the seen words' encoding).
+  void Recall(std::string_view word) { seen_.Add(word); }
 
  private:
   // The titles in wideFound_: those that may pass the filter go to

@@ -1,9 +1,10 @@
 // A crawl against a search service that answers after 50 ms, as a real site
 // does over the network, with 8 requests in flight against one at a time:
-//   parallel8_vs_sequential_latency50   seconds per crawl with 1 / with 8
-//   parallel8_vs_floor_latency50        seconds per crawl with 8 / the crawl's floor:
-//                                       the larger of its longest chain of dependent
-//                                       searches and requests / 8, times the latency
+//   parallel8_vs_sequential_latency50   seconds per crawl with 1 / with 8, both keeping their journal
+//   parallel8_vs_floor_latency50        seconds per crawl with 8, keeping its journal /
+//                                       the crawl's floor: its requests on the best
+//                                       schedule their dependencies and 8 in flight
+//                                       allow, from the start, times the latency
 // Both crawls make the same requests and list the same titles (checked here).
 #include <windows.h>
 
@@ -11,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <queue>
 #include <string>
+#include <vector>
 
 #include "app/harvest_run.h"
 #include "app/title_sieve.h"
@@ -34,29 +38,37 @@ struct Crawl {
 
 constexpr double kLatencySeconds = 0.050;
 
-// The crawl replayed without a network: a word's pages can go out once the
-// page that first listed the word has answered, so each word lies one request
-// deeper than the word whose page listed it. Returns the longest chain of
-// dependent requests and the number of requests.
-std::pair<std::size_t, std::size_t> ChainAndRequests(const std::string& keywordUtf8) {
+// The crawl replayed without a network, on the best schedule 8 requests in
+// flight allow: a word's pages can go out once the page that first listed
+// the word has answered, and no more than 8 are out at once, so at the start
+// only the keyword's five pages travel. Every request takes one latency;
+// sending each as early as it may, in crawl order, is the shortest schedule
+// (later words are never released earlier). Returns its length in latencies
+// and the number of requests.
+std::pair<std::size_t, std::size_t> FloorAndRequests(const std::string& keywordUtf8, std::size_t inFlight) {
   tandrel::TitleSieve sieve;
   sieve.StartLine(tandrel::NormaliseKeyword(tandrel::Utf8ToGbk(keywordUtf8)));
   const tandrel::OrderedTextSet& queue = sieve.SeenWords();
-  std::vector<std::size_t> depth(queue.Count(), 1);
+  std::vector<std::size_t> released(queue.Count(), 0);  // when each word's pages may go out
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> slots;  // when each is free
+  for (std::size_t k = 0; k < inFlight; ++k) slots.push(0);
   std::vector<std::string_view> publish;
   std::size_t requests = 0;
-  std::size_t longest = 0;
+  std::size_t end = 0;
   for (std::size_t position = 0; position < queue.Count(); ++position) {
     const std::string word = tandrel::WideToUtf8(tandrel::GbkToWide(queue.At(position)));
     for (int page = 0; page < tandrel::kPagesPerWord; ++page) {
       ++requests;
+      const std::size_t answered = std::max(released[position], slots.top()) + 1;
+      slots.pop();
+      slots.push(answered);
+      end = std::max(end, answered);
       publish.clear();
       sieve.Sift(tandrel::searchdemo::SearchPageBody(word, page), publish);
-      depth.resize(queue.Count(), depth[position] + 1);
+      released.resize(queue.Count(), answered);
     }
-    longest = std::max(longest, depth[position]);
   }
-  return {longest, requests};
+  return {end, requests};
 }
 
 }  // namespace
@@ -75,6 +87,7 @@ int main() {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   const std::wstring output = std::wstring(folder) + L"tandrel-bench-parallel.txt";
+  const std::wstring state = std::wstring(folder) + L"tandrel-bench-parallel-run";
 
   auto crawl = [&](std::uint32_t parallel) {
     DeleteFileW(output.c_str());
@@ -85,6 +98,7 @@ int main() {
     settings.outputPath = output;
     settings.pauseMilliseconds = 0;
     settings.parallel = parallel;
+    settings.stateFile = state;  // as the window and the console harvester run
     tandrel::RunCancellation cancellation;
     const auto start = Clock::now();
     tandrel::RunHarvest(controls, settings, cancellation);
@@ -109,13 +123,14 @@ int main() {
   std::printf("# %zu requests, %d titles: %.2f s one at a time, %.2f s with 8 in flight\n", sequential.requests,
               sequential.rows, sequential.seconds, parallel.seconds);
   std::printf("parallel8_vs_sequential_latency50 ratio %.2f\n", sequential.seconds / parallel.seconds);
-  const auto [chain, requests] = ChainAndRequests("冰箱");
+  const auto [latencies, requests] = FloorAndRequests("冰箱", 8);
   if (requests != parallel.requests) {
     std::printf("# the replayed crawl makes %zu requests, the real one %zu\n", requests, parallel.requests);
     return 1;
   }
-  const double floor = static_cast<double>(std::max(chain, (requests + 7) / 8)) * kLatencySeconds;
-  std::printf("# floor %.2f s: a chain of %zu dependent requests, %zu requests / 8\n", floor, chain, requests);
+  const double floor = static_cast<double>(latencies) * kLatencySeconds;
+  std::printf("# floor %.2f s: %zu latencies on the best schedule of %zu requests, 8 in flight\n", floor, latencies,
+              requests);
   std::printf("parallel8_vs_floor_latency50 ratio %.2f\n", parallel.seconds / floor);
   return 0;
 }

@@ -3,17 +3,21 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/run_journal.h"
 #include "base/kernel_handle.h"
 #include "tests/app/harvest_test_support.h"
 #include "tandrel_version.h"
 #include "tools/httpserver/http_server.h"
 #include "tools/search-demo/search_demo_pages.h"
+#include "tools/search-demo/search_demo_service.h"
 
 namespace tandrel {
 namespace {
@@ -394,6 +398,163 @@ TEST_F(HarvestCliTest, RetriesByDefaultAndExitsOnItsOwnWhenTheSiteRefusesIt) {
   // The page after the third may have gone out while the third was judged.
   EXPECT_GE(server_.RequestCount(), 3u);
   EXPECT_LE(server_.RequestCount(), 4u);
+}
+
+}  // namespace
+}  // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+using testing::Utf8;
+
+// Runs of the console harvester that keep their state in a folder of the
+// test's own (as %LOCALAPPDATA% names it), against the demo search service.
+class HarvestCliResumeTest : public HarvestCliTest {
+ protected:
+  void SetUp() override {
+    HarvestCliTest::SetUp();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tandrel-state-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    wchar_t old[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", old, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) oldLocalAppData_ = std::wstring(old, length);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder_.c_str());
+    stateFile_ = RunStateFile(RunStateFolder(), output_.Path());
+    server_.SetHandler([](const RecordedRequest& request) { return searchdemo::SearchAnswer(request); });
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", oldLocalAppData_ ? oldLocalAppData_->c_str() : nullptr);
+    DeleteFileW(stateFile_.c_str());
+    HarvestCliTest::TearDown();
+  }
+
+  [[nodiscard]] std::optional<RunState> Saved() const {
+    SavedRun saved = LoadSavedRun(stateFile_);
+    EXPECT_FALSE(saved.fault.has_value());
+    return saved.state;
+  }
+  [[nodiscard]] std::vector<std::string> RequestTargets() const {
+    std::vector<std::string> targets;
+    for (const RecordedRequest& request : server_.Requests()) targets.push_back(request.target);
+    return targets;
+  }
+
+  std::wstring folder_;
+  std::optional<std::wstring> oldLocalAppData_;
+  std::wstring stateFile_;
+};
+
+// The promise: killed at any point (TerminateProcess, as a crash or a power
+// cut ends it) and continued with --resume, the run ends as the run that was
+// never killed, and no page answered before a kill is asked again.
+TEST_F(HarvestCliResumeTest, KilledRunsContinuedEndAsTheRunNeverKilled) {
+  const std::string starting = std::string(kUtf8ByteOrderMark) + searchdemo::ResultTitles("冰箱", 0).at(1) + "\r\n";
+  const std::string keywords = Gbk("冰箱\r\n手机");
+  const std::vector<std::wstring> common = {L"--new-only", L"--output-encoding", L"utf-8"};
+  // Never killed, one page at a time: its requests are the crawl's order.
+  output_.Write(starting);
+  std::vector<std::wstring> once = Base(common);
+  once.insert(once.end(), {L"--parallel", L"1"});
+  const Outcome reference = RunHarvester(once, keywords);
+  ASSERT_EQ(reference.exitCode, 0u) << reference.err;
+  const std::string referenceFile = output_.Bytes();
+  const std::vector<std::string> order = RequestTargets();
+  ASSERT_GT(order.size(), 60u);
+  EXPECT_EQ(GetFileAttributesW(stateFile_.c_str()), INVALID_FILE_ATTRIBUTES) << "a finished run keeps its state";
+
+  output_.Write(starting);
+  std::vector<std::wstring> eight = Base(common);
+  eight.insert(eight.end(), {L"--parallel", L"8"});
+  std::vector<std::wstring> resumed = eight;
+  resumed.push_back(L"--resume");
+  std::optional<RunState> saved;
+  for (const std::size_t killAt : {std::size_t{2}, order.size() / 3, std::size_t{9}, order.size() / 4}) {
+    SCOPED_TRACE(killAt);
+    server_.ClearRequests();
+    const Outcome killed = RunHarvester(saved ? resumed : eight, keywords, [&](HANDLE process) {
+      EXPECT_TRUE(server_.WaitForRequests(killAt, std::chrono::seconds(30)));
+      TerminateProcess(process, 99);
+    });
+    ASSERT_EQ(killed.exitCode, 99u) << "ended before the kill\n" << killed.err;
+    if (saved) testing::ExpectPagesAfter(saved->counters.requests, order, RequestTargets(), false);
+    saved = Saved();
+    ASSERT_TRUE(saved.has_value());
+  }
+  server_.ClearRequests();
+  const Outcome finished = RunHarvester(resumed, keywords);
+  EXPECT_EQ(finished.exitCode, 0u) << finished.err;
+  testing::ExpectPagesAfter(saved->counters.requests, order, RequestTargets(), true);
+  EXPECT_EQ(output_.Bytes(), referenceFile);
+  EXPECT_EQ(finished.out, reference.out) << "not the same listed titles";
+  EXPECT_TRUE(finished.err.ends_with("运行状态：任务完成\n")) << finished.err;
+  EXPECT_EQ(GetFileAttributesW(stateFile_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(HarvestCliResumeTest, ResumeRefusesWhatItCannotGoOnWith) {
+  const std::string keywords = Gbk("冰箱");
+  std::vector<std::wstring> resume = Base({L"--resume"});
+  // Nothing saved yet.
+  Outcome outcome = RunHarvester(resume, keywords);
+  EXPECT_EQ(outcome.exitCode, 2u);
+  EXPECT_EQ(outcome.err, "tandrel-harvest: there is no stopped run for " + Utf8(WideToGbk(output_.Path())) +
+                             " to go on with\n");
+
+  // A stopped run to refuse.
+  const Outcome killed = RunHarvester(Base(), keywords, [&](HANDLE process) {
+    EXPECT_TRUE(server_.WaitForRequests(6, std::chrono::seconds(30)));
+    TerminateProcess(process, 99);
+  });
+  ASSERT_EQ(killed.exitCode, 99u);
+  const std::string stateBytes = [&] {
+    std::ifstream in(std::filesystem::path(stateFile_), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_FALSE(stateBytes.empty());
+  const std::string before = output_.Bytes();
+  server_.ClearRequests();
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> args;
+    std::string keywords;
+    std::string error;
+  };
+  std::vector<std::wstring> otherAddress = {L"--base-url", L"http://127.0.0.1:1", L"--output", output_.Path(),
+                                            L"--resume"};
+  const Case cases[] = {
+      {"other keywords", resume, Gbk("手机"), "has other keywords; give the same keywords, or run without --resume"},
+      {"another address", otherAddress, keywords, "searched " + server_.BaseUrl() + "; give that --base-url"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcome = RunHarvester(c.args, c.keywords);
+    EXPECT_EQ(outcome.exitCode, 2u);
+    EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  EXPECT_EQ(output_.Bytes(), before);
+
+  // A damaged state is set aside, and the message names where.
+  std::string damaged = stateBytes;
+  damaged[20] ^= 0x10;
+  {
+    std::ofstream out(std::filesystem::path(stateFile_), std::ios::binary | std::ios::trunc);
+    out << damaged;
+  }
+  outcome = RunHarvester(resume, keywords);
+  EXPECT_EQ(outcome.exitCode, 2u);
+  EXPECT_NE(outcome.err.find("is damaged and cannot be continued; it was set aside as " +
+                             Utf8(WideToGbk(stateFile_)) + ".bad1"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(GetFileAttributesW(stateFile_.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW((stateFile_ + L".bad1").c_str());
+
+  // Without --resume a run starts anew, as it always did.
+  outcome = RunHarvester(Base(), keywords);
+  EXPECT_EQ(outcome.exitCode, 0u) << outcome.err;
 }
 
 }  // namespace

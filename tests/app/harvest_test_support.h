@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -219,5 +220,24 @@ class ServedHarvestTest : public ::testing::Test {
   HarvestSettings settings_;
   ScratchFile output_;
 };
+
+// The pages a run asked (targets) are pages of the crawl (`order`, the
+// targets of a run never stopped) after the first `answered`; with `all`,
+// every one of them. As sets: a page sent just before a stop may reach the
+// service only after the next run has asked it again.
+inline void ExpectPagesAfter(std::uint64_t answered, const std::vector<std::string>& order,
+                             std::vector<std::string> asked, bool all) {
+  std::vector<std::string> left(order.begin() + static_cast<std::ptrdiff_t>(answered), order.end());
+  for (std::vector<std::string>* pages : {&left, &asked}) {
+    std::sort(pages->begin(), pages->end());
+    pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
+  }
+  if (all) {
+    EXPECT_EQ(asked, left);
+  } else {
+    EXPECT_TRUE(std::includes(left.begin(), left.end(), asked.begin(), asked.end()))
+        << "a page answered before the stop was asked again";
+  }
+}
 
 }  // namespace tandrel::testing

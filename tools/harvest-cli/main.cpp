@@ -17,6 +17,8 @@
 #include "app/harvest_run.h"
 #include "app/output_queue.h"
 #include "app/progress_line.h"
+#include "app/run_journal.h"
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
@@ -47,7 +49,7 @@ constexpr std::string_view kUsage =
     "usage: tandrel-harvest --base-url URL --output FILE [--wait-ms N] [--parallel N]\n"
     "                      [--retries N] [--keywords FILE] [--utf8] [--new-only]\n"
     "                      [--output-encoding gbk|utf-8] [--output-wait S]\n"
-    "                      [--proxy system|direct|HOST:PORT]\n"
+    "                      [--proxy system|direct|HOST:PORT] [--resume]\n"
     "       tandrel-harvest --version\n"
     "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
@@ -61,10 +63,12 @@ constexpr std::string_view kUsage =
     "  --utf8           the keywords are UTF-8\n"
     "  --proxy P        system (default: the system's proxy), direct, or an HTTP proxy\n"
     "                   HOST:PORT (also http://HOST:PORT)\n"
-    "exit status: 0 finished, 2 bad arguments, 3 every search failed, 4 the run\n"
-    "  could not start (or FILE unreadable with --new-only), 5 the site sent the run\n"
-    "  to a verification page and it gave up, 6 finished, but titles did not reach\n"
-    "  FILE (how many is printed), 130 stopped\n";
+    "  --resume         go on with the stopped run of the same keywords, address and FILE\n"
+    "                   (its state is kept in %LOCALAPPDATA%\\Tandrel\\runs while it runs)\n"
+    "exit status: 0 finished, 2 bad arguments (or no saved run for --resume to go on\n"
+    "  with), 3 every search failed, 4 the run could not start (or FILE unreadable with\n"
+    "  --new-only), 5 the site sent the run to a verification page and it gave up,\n"
+    "  6 finished, but titles did not reach FILE (how many is printed), 130 stopped\n";
 
 // ---- text ----
 
@@ -258,6 +262,7 @@ struct Arguments {
   std::optional<std::wstring> keywords;
   bool utf8 = false;
   bool newOnly = false;
+  bool resume = false;
   tandrel::OutputEncoding outputEncoding = tandrel::OutputEncoding::kGbk;
   tandrel::ProxySetting proxy;
 };
@@ -299,12 +304,12 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
       inlineValue = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == L"--utf8" || name == L"--new-only") {
+    if (name == L"--utf8" || name == L"--new-only" || name == L"--resume") {
       if (inlineValue) {
         error = name + L" takes no value";
         return std::nullopt;
       }
-      (name == L"--utf8" ? parsed.utf8 : parsed.newOnly) = true;
+      (name == L"--utf8" ? parsed.utf8 : name == L"--new-only" ? parsed.newOnly : parsed.resume) = true;
       continue;
     }
     if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
@@ -419,6 +424,54 @@ std::optional<std::string> ReadKeywordBytes(const Arguments& arguments) {
   return ReadAll(file.get());
 }
 
+// ---- going on with a saved run ----
+
+std::wstring FaultText(tandrel::StateFileFault fault) {
+  switch (fault) {
+    case tandrel::StateFileFault::kUnreadable:
+      return L"could not be read";
+    case tandrel::StateFileFault::kCutShort:
+      return L"is cut short";
+    case tandrel::StateFileFault::kOtherVersion:
+      return L"is from another version of tandrel-harvest";
+    case tandrel::StateFileFault::kGarbage:
+      return L"is damaged";
+  }
+  return {};
+}
+
+// The saved run --resume goes on with, or in `error` why there is none to go on with.
+std::shared_ptr<const tandrel::RunState> SavedRunToContinue(const std::wstring& stateFile, const Arguments& arguments,
+                                                            std::string_view keywordText, std::wstring& error) {
+  const std::wstring about = L"the saved run for " + arguments.output;
+  if (stateFile.empty()) {
+    error = L"no folder for saved runs (%LOCALAPPDATA%), so there is no run to go on with";
+    return nullptr;
+  }
+  tandrel::SavedRun saved = tandrel::LoadSavedRun(stateFile);
+  if (saved.fault) {
+    const std::wstring where = saved.setAsideAs.empty() ? std::wstring(L"it could not be moved aside")
+                                                        : L"it was set aside as " + saved.setAsideAs;
+    error = about + L" " + FaultText(*saved.fault) + L" and cannot be continued; " + where +
+            L". Run without --resume to start anew";
+    return nullptr;
+  }
+  if (!saved.state) {
+    error = L"there is no stopped run for " + arguments.output + L" to go on with";
+    return nullptr;
+  }
+  if (saved.state->keywordText != keywordText) {
+    error = about + L" has other keywords; give the same keywords, or run without --resume to start anew";
+    return nullptr;
+  }
+  if (saved.state->baseUrl != arguments.baseUrl) {
+    error = about + L" searched " + tandrel::Utf8ToWide(saved.state->baseUrl) +
+            L"; give that --base-url, or run without --resume to start anew";
+    return nullptr;
+  }
+  return std::make_shared<const tandrel::RunState>(std::move(*saved.state));
+}
+
 // ---- stopping ----
 
 struct StopState {
@@ -492,6 +545,18 @@ int main() {
   }
   keywordText = WithCrLf(keywordText);
 
+  const std::wstring stateFolder = tandrel::RunStateFolder();
+  const std::wstring stateFile =
+      stateFolder.empty() ? std::wstring() : tandrel::RunStateFile(stateFolder, arguments->output);
+  std::shared_ptr<const tandrel::RunState> saved;
+  if (arguments->resume) {
+    saved = SavedRunToContinue(stateFile, *arguments, keywordText, error);
+    if (!saved) {
+      err.Write(L"tandrel-harvest: " + error + L"\n");
+      return kExitUsage;
+    }
+  }
+
   auto controls = std::make_shared<ConsoleControls>(std::move(keywordText));
   g_stop->controls = controls;
   g_stop->stopped.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -513,6 +578,8 @@ int main() {
   });
   settings.output = output;
   settings.proxy = arguments->proxy;
+  settings.stateFile = stateFile;
+  tandrel::ContinueFrom(settings, std::move(saved));
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;
 
@@ -535,6 +602,8 @@ int main() {
     if (!stopped) return kExitTitlesNotWritten;
   }
   if (stopped) return kExitStopped;
+  // A finished run whose last titles waited keeps its state until they are in.
+  if (controls->Ended() && !controls->Refused() && !stateFile.empty()) DeleteFileW(stateFile.c_str());
   if (controls->OutputUnreadableSeen()) return kExitNoWorker;
   if (controls->Refused()) return kExitSiteRefused;
   if (controls->EverySearchFailed()) return kExitEverySearchFailed;

@@ -28,6 +28,7 @@ echo "run: $(tr -d '\r' <"$work/search-demo.log")" >&2
 app="$work/app"
 titles="$app/titles.txt"
 rm -f "$titles"
+tandrel_forget_saved_runs
 tandrel_place_window_program "$app" "$port"
 
 if [ -n "$user_display" ] && [ -z "${TANDREL_RUN_HEADLESS:-}" ]; then

@@ -146,6 +146,12 @@ tandrel_place_window_program() {
     "$2" "${3:-200}" >"$1/Tandrel.ini"
 }
 
+# Forgets the runs the window programs of this prefix saved to go on with
+# later, so that Start asks nothing about an earlier session's run.
+tandrel_forget_saved_runs() {
+  rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tandrel/runs
+}
+
 # Waits for the main window on $DISPLAY and sets WINDOW_X, WINDOW_Y (its
 # top-left corner on the screen) and MAIN_WINDOW.
 tandrel_find_main_window() {

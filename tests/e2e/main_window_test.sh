@@ -40,6 +40,7 @@ expected=$(lines "$out/expected.txt")
 app="$out/app"
 titles="$app/titles.txt"
 tandrel_place_window_program "$app" "$port" 300
+tandrel_forget_saved_runs
 tandrel_wine "$app/Tandrel.exe" >"$out/tandrel.log" 2>&1 </dev/null &
 tandrel=$!
 _tandrel_pids+=("$tandrel")
@@ -193,6 +194,14 @@ shot k02-start-focused
 [ "$(start_of k02-start-focused)" != "$idle_start" ] || fail "Tab left no focus mark on Start"
 before_keys=$(lines "$titles")
 xdotool key space
+# When the box holds exactly the keyword of the run stopped above, Start asks
+# whether to go on with it, in a message box of its own; N (No) starts anew.
+question_open() { [ "$(xdotool search --onlyvisible --name '^Tandrel$' | wc -l)" -ge 2 ]; }
+if wait_for 30 question_open; then
+  sleep 0.5  # drawn
+  import -window root "$out/k02-question.png"
+  xdotool key n
+fi
 wait_for 600 more_than "$titles" "$before_keys" || fail "Space on Start harvested nothing"
 xdotool key Tab Tab  # Start is disabled while it runs: Stop, then the list
 xdotool key Down     # the list takes the arrows: its first row in view

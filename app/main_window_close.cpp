@@ -1,9 +1,6 @@
 #include "app/main_window_close.h"
 
-#include <commdlg.h>
-
-#include <array>
-
+#include "app/main_window_save_dialog.h"
 #include "app/status_texts.h"
 #include "base/text_conversion.h"
 
@@ -26,23 +23,8 @@ WaitingTitlesChoice DialogCloseQuestions::AskAboutWaiting(const OutputReport& re
 }
 
 std::optional<std::wstring> DialogCloseQuestions::AskWhereToSave() {
-  std::array<wchar_t, 32768> name{};
-  constexpr std::wstring_view kSuggested = L"titles-waiting.txt";
-  kSuggested.copy(name.data(), kSuggested.size());
-  static constexpr wchar_t kFilter[] = L"Text (*.txt)\0*.txt\0*.*\0*.*\0";
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = kFilter;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrDefExt = L"txt";
   const std::wstring folder = outputPath_.substr(0, outputPath_.find_last_of(L"\\/") + 1);
-  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
-  // The titles are appended: a file already there keeps its lines.
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  return std::wstring(name.data());
+  return AskFileToAppendTo(window_, L"titles-waiting.txt", folder);
 }
 
 void DialogCloseQuestions::SaveFailed(std::wstring_view path, std::size_t left) {

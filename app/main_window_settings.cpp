@@ -1,7 +1,5 @@
 #include "app/main_window_settings.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "app/main_window_images.h"
+#include "app/main_window_save_dialog.h"
 #include "app/settings_form.h"
 #include "app/settings_writer.h"
 #include "tandrel_version.h"
@@ -51,7 +50,6 @@ constexpr wchar_t kEncodingLabel[] = L"\u7f16\u7801(&E)";                       
 constexpr wchar_t kNewOnlyText[] = L"\u53ea\u5217\u51fa\u6587\u4ef6\u4e2d\u6ca1\u6709\u7684\u65b0\u6807\u9898(&O)";  // 只列出文件中没有的新标题(O)
 constexpr wchar_t kGbkRow[] = L"GBK";
 constexpr wchar_t kUtf8Row[] = L"UTF-8";
-constexpr wchar_t kSaveFilter[] = L"\u6587\u672c\u6587\u4ef6 (*.txt;*.csv)\0*.txt;*.csv\0\u6240\u6709\u6587\u4ef6\0*.*\0";  // 文本文件, 所有文件
 
 // One text field: its caption (with its access key), place and width.
 struct FieldSpec {
@@ -98,23 +96,6 @@ std::wstring Shown(std::wstring_view caption) {
 
 std::string Gbk(std::wstring_view text) { return WideToGbk(text); }
 
-// The file a user picks in the standard Save dialog, starting at `current`;
-// nothing when the dialog was cancelled.
-std::optional<std::wstring> AskOutputFile(HWND owner, const std::wstring& current) {
-  std::array<wchar_t, 32768> path{};
-  current.copy(path.data(), std::min(current.size(), path.size() - 1));
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kSaveFilter;
-  dialog.lpstrFile = path.data();
-  dialog.nMaxFile = static_cast<DWORD>(path.size());
-  dialog.lpstrDefExt = L"txt";
-  // Titles are appended to a file that is there, so choosing one replaces nothing.
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  return std::wstring(path.data());
-}
 
 }  // namespace
 
@@ -366,7 +347,7 @@ void SettingsWindow::Parts::Browse() {
   const std::size_t row = IndexOf(SettingsField::kOutputFile);
   SettingsForm read = ReadForm();
   const std::wstring current = OutputFilePath(read.outputFile, programDirectory).value_or(L"");
-  if (auto chosen = AskOutputFile(window, current)) {
+  if (auto chosen = AskFileToAppendTo(window, current)) {
     form.outputFile = *chosen;
     shownFile = Gbk(*chosen);
     boxes[row].Text(shownFile);

@@ -151,9 +151,10 @@ class Run {
     }
     if (!SettleWaitingLines()) return;
     NoteWritten();
-    // Nothing is left to go on from, unless titles still wait for the file:
-    // then the state keeps them, and going on writes them.
-    if (summary_.titlesWaiting == 0) journal_.Finish();
+    // Nothing is left to go on from, unless titles still wait for the file
+    // and nothing else holds them: then the state keeps them, and going on
+    // writes them.
+    if (summary_.titlesWaiting == 0 || !settings_.keepStateWhileTitlesWait) journal_.Finish();
     Act([&c, summary = summary_, report = output_->Report()] {
       c.EnsureVisible(c.RowCount());
       c.SetStartDisabled(false);

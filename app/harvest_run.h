@@ -165,6 +165,10 @@ struct HarvestSettings {
   // later run can go on where this one stopped; empty: nowhere. A run that
   // works through all its lines deletes it.
   std::wstring stateFile;
+  // A run that ends while titles still wait for the file keeps its state, so
+  // that going on writes them (the command line, which exits meanwhile). A
+  // window holds them itself and asks before it closes: false.
+  bool keepStateWhileTitlesWait = false;
   // The saved state to go on from (set by ContinueFrom); a state whose
   // keyword text or address differ from the run's is not gone on from.
   std::shared_ptr<const RunState> resumeFrom;

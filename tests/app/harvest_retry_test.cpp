@@ -320,7 +320,7 @@ TEST_F(HarvestRetryTest, ASearchAnsweredBetweenRedirectsStartsTheCountAgain) {
     // Two sent away, one answered, two sent away: never three in a row.
     for (int i : {1, 2, 4, 5}) Script(plain.requests[i], {ScriptedResponse::Redirect("/verify?token=1")});
     const Trace trace = Crawl("冰箱", parallel);
-    EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 4 次搜索失败 (重定向 " + where + ")");
+    EXPECT_EQ(trace.log.back(), "status 运行状态：任务完成，其中 4 次搜索失败（重定向 " + where + "）");
     EXPECT_TRUE(trace.summary.refusedAt.empty());
     EXPECT_EQ(trace.summary.failedRequests, 4u);
     EXPECT_EQ(trace.summary.requests, plain.summary.requests);

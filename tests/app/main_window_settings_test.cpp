@@ -154,7 +154,8 @@ TEST_F(SettingsWindowTest, EveryFieldChangedFromTheKeyboardIsSavedAndTheNextStar
 
   const std::string address = server_.BaseUrl();
   const std::array<std::string, kTextFields> shown = {"http://127.0.0.1:1", "0", "2", "1", "system", "first.txt"};
-  const std::array<std::string, kTextFields> typed = {address + "/", "5", "4", "3", "127.0.0.1:3128", "second.txt"};
+  // The next Start goes through the saved proxy: none, to reach the test server.
+  const std::array<std::string, kTextFields> typed = {address + "/", "5", "4", "3", "direct", "second.txt"};
   for (int i = 0; i < kTextFields; ++i) {
     auto* box = Focused<ExEdit>();
     ASSERT_NE(box, nullptr) << "field " << i << " is not focused";
@@ -194,7 +195,7 @@ TEST_F(SettingsWindowTest, EveryFieldChangedFromTheKeyboardIsSavedAndTheNextStar
                             "pause=5\n"
                             "parallel=3\n"
                             "retries=4\n"
-                            "proxy=127.0.0.1:3128\n"
+                            "proxy=direct\n"
                             "[output]\n"
                             "file=second.txt\n"
                             "encoding=utf-8\n"

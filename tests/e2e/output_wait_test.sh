@@ -17,6 +17,8 @@ mkdir -p "$out"
 keyword='冰箱'
 
 source "$(dirname "$0")/window_checks.sh"
+# A run saved by an earlier test would make Start ask whether to go on with it.
+tandrel_forget_saved_runs
 # Windows named Tandrel on the screen: the main window, and the question when it is open.
 tandrel_windows() { xdotool search --onlyvisible --name '^Tandrel$' 2>/dev/null | wc -l; }
 asking() { [ "$(tandrel_windows)" -ge 2 ]; }

@@ -12,6 +12,8 @@ set -euo pipefail
 
 BUILD_DIR=$(cd "$1" && pwd)
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+# A run saved by an earlier test would make Start ask whether to go on with it.
+tandrel_forget_saved_runs
 out="$BUILD_DIR/e2e-settings${TANDREL_DPI:+-$TANDREL_DPI}"
 rm -rf "$out"
 mkdir -p "$out"

@@ -579,6 +579,7 @@ int main() {
   settings.output = output;
   settings.proxy = arguments->proxy;
   settings.stateFile = stateFile;
+  settings.keepStateWhileTitlesWait = true;
   tandrel::ContinueFrom(settings, std::move(saved));
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;

@@ -93,7 +93,11 @@ grep -qx 'keep=1' "$out/ini-after.txt" || fail "the unknown key was lost"
 grep -qx 'pause=250' "$out/ini-after.txt" || fail "the pause was not saved"
 
 # ---- a harvest: the figures under the status line while it runs and after it
-tandrel_enter_keyword '冰箱' || fail "no keyword"
+tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
+# A leading blank (keywords lose their blanks) guards the first character
+# xdotool may lose right after remapping a key.
+xdotool type --delay 150 ' 冰箱'
+sleep 0.5
 tandrel_click "${TANDREL_START[@]}"
 sleep 2
 tandrel_window_shot "$out/04-running.png"

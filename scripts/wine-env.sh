@@ -210,12 +210,14 @@ TANDREL_CLOSE_BUTTON=(382 16)
 # What the keyword box holds: selected and copied in the window (Ctrl+A,
 # Ctrl+C), read back from the display's clipboard.
 tandrel_keyword_box_text() {
-  printf '' | xclip -selection clipboard
+  # xclip stays to serve the selection: it must not hold this function's
+  # output open, or a caller's $(...) waits until Wine takes the clipboard.
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
   tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
   xdotool key --delay 100 ctrl+a ctrl+c
   local i text=
-  for i in $(seq 1 20); do
-    text=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || text=
+  for i in $(seq 1 50); do
+    text=$(timeout 2 xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || text=
     [ -n "$text" ] && break
     sleep 0.1
   done
@@ -227,7 +229,7 @@ tandrel_keyword_box_text() {
 tandrel_enter_keyword() {
   local try
   for try in 1 2 3; do
-    printf '%s' "$1" | xclip -selection clipboard
+    printf '%s' "$1" | xclip -selection clipboard >/dev/null 2>&1
     tandrel_click "${TANDREL_KEYWORD_BOX[@]}"
     xdotool key --delay 100 ctrl+a ctrl+v
     [ "$(tandrel_keyword_box_text)" = "$1" ] && return 0

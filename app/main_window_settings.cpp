@@ -12,6 +12,7 @@
 #include "app/settings_form.h"
 #include "app/settings_writer.h"
 #include "tandrel_version.h"
+#include "base/handles.h"
 #include "base/text_conversion.h"
 #include "dui/controls/access_key.h"
 #include "dui/controls/button.h"
@@ -142,6 +143,9 @@ struct SettingsWindow::Parts {
   void Browse();
   void Close();
   LRESULT Hook(UINT message, WPARAM wparam, LPARAM lparam);
+
+  // Last, so the window goes before the controls drawn in it.
+  OwnedWindow owned;
 };
 
 std::size_t SettingsWindow::Parts::IndexOf(SettingsField field) const {
@@ -166,6 +170,7 @@ bool SettingsWindow::Parts::Create() {
   }
   window = CreateToolkitWindow(owner, kTitle, native);
   if (window == nullptr) return false;
+  owned.reset(window);
   Construct();
   Bind();
   return ExHost::FromWindow(window) != nullptr;
@@ -380,7 +385,7 @@ LRESULT SettingsWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
     case WM_CLOSE:
       // The owner first, so that it gets the activation back.
       EnableWindow(owner, TRUE);
-      DestroyWindow(window);
+      owned.reset();
       return 0;
     case WM_DESTROY:
       EnableWindow(owner, TRUE);
@@ -392,9 +397,7 @@ LRESULT SettingsWindow::Parts::Hook(UINT message, WPARAM wparam, LPARAM) {
 
 SettingsWindow::SettingsWindow() = default;
 
-SettingsWindow::~SettingsWindow() {
-  if (parts_ && IsWindow(parts_->window)) DestroyWindow(parts_->window);
-}
+SettingsWindow::~SettingsWindow() = default;
 
 bool SettingsWindow::Open(HWND owner, const AppSettings& settings, const std::wstring& programDirectory,
                           SavedHandler saved) {
@@ -405,7 +408,6 @@ bool SettingsWindow::Open(HWND owner, const AppSettings& settings, const std::ws
   // The last window has gone (never from inside its own events): its parts can go too.
   parts_ = std::make_unique<Parts>(owner, settings, programDirectory, std::move(saved));
   if (!parts_->Create()) {
-    if (IsWindow(parts_->window)) DestroyWindow(parts_->window);
     parts_.reset();
     return false;
   }

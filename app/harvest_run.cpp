@@ -250,7 +250,7 @@ class Run {
         if (cancellation_.IsCancelled()) return false;
         const std::optional<RequestOutcome> outcome =
             pages.Fetch(position, page, [&](const RetryNotice& notice) { ShowRetry(notice, word); });
-        if (!outcome || !HarvestPage(*outcome, word, position, page, pages)) return false;
+        if (!outcome || !HarvestPage(*outcome, word, position, page)) return false;
         ReportProgress(page + 1 == kPagesPerWord ? position + 1 : position, queue.Count());
       }
       if (!Act([&c = controls_] { c.EnsureVisible(c.RowCount()); })) return false;
@@ -259,12 +259,10 @@ class Run {
     return true;
   }
 
-  // Page `page` of the word at `position`, answered: sifted, the pages of its
-  // new words sent, recorded in the journal, and its titles listed and written
-  // (in that order, so that a run killed meanwhile finds every title of it
-  // that may be in the file).
-  bool HarvestPage(const RequestOutcome& outcome, const std::string& word, std::size_t position, int page,
-                   LinePages& pages) {
+  // Page `page` of the word at `position`, answered: sifted, recorded in the
+  // journal, and its titles listed and written (in that order, so that a run
+  // killed meanwhile finds every title of it that may be in the file).
+  bool HarvestPage(const RequestOutcome& outcome, const std::string& word, std::size_t position, int page) {
     if (cancellation_.IsCancelled()) return false;
     ++summary_.requests;
     publish_.clear();
@@ -285,7 +283,6 @@ class Run {
     const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
     const std::string_view text(reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin()));
     sieve_.Sift(text, publish_, shown_);
-    pages.SendAhead(position);
     JournalPage(position, page, seenBefore);
     return Publish();
   }

@@ -68,10 +68,6 @@ bool LinePages::MaySend(PagePosition page, std::size_t position) const {
   return settings_.pauseMilliseconds == 0 || page.position == position;
 }
 
-void LinePages::SendAhead(std::size_t position) {
-  if (ahead_) QueueAhead(position);
-}
-
 void LinePages::QueueAhead(std::size_t position) {
   while (MaySend(next_, position) && ahead_->Room() > 0) {
     if (!ahead_->Queue(Url(next_))) break;

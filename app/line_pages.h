@@ -35,10 +35,6 @@ class LinePages {
   // crawl order. Nothing once the run is stopped. `report` hears, on this
   // thread, of every retry of that page before its wait.
   [[nodiscard]] std::optional<RequestOutcome> Fetch(std::size_t position, int page, const RetryReport& report = {});
-  // Sends ahead what the queue allows now, while the crawl is at the word at
-  // `position`: called once an answer's new words are in the queue, so their
-  // pages travel while that answer's titles are written and recorded.
-  void SendAhead(std::size_t position);
 
  private:
   using Prefetch = PagePrefetch<RequestOutcome, RetryNotice>;

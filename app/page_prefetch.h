@@ -4,6 +4,7 @@
 // that fetches ahead does exactly what it does when it fetches one by one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -36,7 +37,7 @@ class PagePrefetch {
   // in order and before the result.
   using Fetcher = std::function<Result(const std::string& url, const CancellationToken& cancel, const Report& report)>;
   // Makes a fetcher on the thread that will use it and only there, so per-thread
-  // state (a COM apartment, cached request objects) lives and dies with it.
+  // state (a WinHTTP session and its connections) lives and dies with it.
   using FetcherFactory = std::function<Fetcher()>;
 
   // Raising `stop` (when given) cancels every request out at once, from the
@@ -54,11 +55,13 @@ class PagePrefetch {
     Abandon();
   }
 
-  // How many more URLs may be queued now: queued results not yet taken count
-  // too, so never more than `width` requests are out at once.
+  // How many more URLs may be queued now: never more than `width` requests
+  // are out at once. An answer frees its request's place as it comes in, as
+  // a connection is free again then, and waits to be taken in order; no more
+  // than `width` answers wait, so a slow oldest page holds memory in bounds.
   [[nodiscard]] std::size_t Room() const TANDREL_EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    return width_ - slots_.size();
+    return RoomLocked();
   }
   [[nodiscard]] bool Empty() const TANDREL_EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
@@ -69,7 +72,7 @@ class PagePrefetch {
   // False when there is no room or the prefetch has been abandoned.
   bool Queue(std::string url) TANDREL_EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    if (abandoned_.IsCancelled() || slots_.size() >= width_) return false;
+    if (abandoned_.IsCancelled() || RoomLocked() == 0) return false;
     slots_.push_back(Slot{std::move(url), false, std::nullopt, {}});
     ++pending_;
     if (idle_ < pending_ && threads_.size() < width_) StartThread();
@@ -107,6 +110,7 @@ class PagePrefetch {
       }
       Result result = std::move(*front.result);
       slots_.pop_front();
+      --answered_;
       return result;
     }
   }
@@ -125,6 +129,7 @@ class PagePrefetch {
     MutexLock lock(mutex_);
     slots_.clear();
     pending_ = 0;
+    answered_ = 0;
   }
 
   // Raised by Abandon(); given to every fetch.
@@ -175,8 +180,15 @@ class PagePrefetch {
       // Slots leave the list only through Take (once they hold a result) or
       // Abandon (after this thread has ended), so `slot` is still there.
       slot->result = std::move(result);
+      ++answered_;
       changed_.WakeAll();
     }
+  }
+
+  [[nodiscard]] std::size_t RoomLocked() const TANDREL_REQUIRES(mutex_) {
+    const std::size_t out = slots_.size() - answered_;
+    const std::size_t kept = 2 * width_;  // out and answered together
+    return std::min(width_ - out, kept - slots_.size());
   }
 
   Slot* OldestUnclaimed() TANDREL_REQUIRES(mutex_) {
@@ -201,6 +213,7 @@ class PagePrefetch {
   std::list<Slot> slots_ TANDREL_GUARDED_BY(mutex_);
   std::size_t pending_ TANDREL_GUARDED_BY(mutex_) = 0;  // slots no thread has claimed yet
   std::size_t idle_ TANDREL_GUARDED_BY(mutex_) = 0;     // threads waiting for a slot
+  std::size_t answered_ TANDREL_GUARDED_BY(mutex_) = 0; // slots holding a result not yet taken
   std::vector<WorkerThread> threads_ TANDREL_GUARDED_BY(mutex_);
   CancellationToken abandoned_;
   Fetcher here_;                 // used by FetchHere only, on the caller's thread

@@ -154,20 +154,27 @@ TEST(PagePrefetch, SendsTheOldestQueuedPageFirst) {
   EXPECT_EQ(sent, urls);
 }
 
-TEST(PagePrefetch, RefusesToQueueBeyondItsWidth) {
+TEST(PagePrefetch, RefusesToQueueBeyondItsWidthOutAndAsManyAnswersWaiting) {
   FetchLedger ledger;
   Prefetch prefetch(2, LedgerFactory(ledger, [](const std::string&) { return 1ms; }));
   EXPECT_TRUE(prefetch.Queue("a"));
   EXPECT_TRUE(prefetch.Queue("b"));
   EXPECT_EQ(prefetch.Room(), 0u);
-  // Answered but not taken still counts: the width bounds what is out.
-  std::this_thread::sleep_for(30ms);
   EXPECT_FALSE(prefetch.Queue("c"));
-  EXPECT_EQ(prefetch.Take(), "a!");
+  // An answer frees its request's place before it is taken.
+  ASSERT_TRUE(Eventually([&] { return prefetch.Room() == 2; }));
   EXPECT_TRUE(prefetch.Queue("c"));
-  EXPECT_EQ(prefetch.Take(), "b!");
-  EXPECT_EQ(prefetch.Take(), "c!");
+  EXPECT_TRUE(prefetch.Queue("d"));
+  // Answers waiting to be taken are bounded too: two out or waiting beyond the width.
+  ASSERT_TRUE(Eventually([&] {
+    std::lock_guard lock(ledger.mutex);
+    return ledger.fetched.size() == 4 && ledger.inFlight.load() == 0;
+  }));
+  EXPECT_EQ(prefetch.Room(), 0u);
+  EXPECT_FALSE(prefetch.Queue("e"));
+  for (const char* url : {"a!", "b!", "c!", "d!"}) EXPECT_EQ(prefetch.Take(), url);
   EXPECT_EQ(prefetch.Take(), std::nullopt);  // nothing queued
+  EXPECT_LE(ledger.mostInFlight.load(), 2);
 }
 
 TEST(PagePrefetch, AbandonOrStopCancelsEveryFetchOutAndEndsItsThreads) {

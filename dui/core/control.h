@@ -250,10 +250,9 @@ class ExControl : public AccessibleNode {
   [[nodiscard]] std::wstring GivenNameOr(std::wstring own) const {
     return accessibleName_.empty() ? std::move(own) : accessibleName_;
   }
-  // The accessible default action of a control that acts on a click: posts
-  // the window a left press and release at the control's centre, so the
-  // host routes them as the mouse's own. False when the centre would reach
-  // another control.
+  // The accessible default action of a control that acts on a click: the
+  // host presses it at its centre once the caller has returned
+  // (ExHost::PostPress). False when the centre would reach another control.
   bool PostClick();
   // The mouse holds the control pressed (STATE_SYSTEM_PRESSED of buttons).
   [[nodiscard]] bool HeldByMouse() const noexcept;

@@ -22,11 +22,7 @@ LRESULT DispatchEvent(ExControl* control, ControlEvent event) {
     // The wheel's point is on the screen, the buttons' in the client area.
     if (event.code == WM_MOUSEWHEEL && control->Window() != nullptr) {
       ScreenToClient(control->Window(), &event.mouse->client);
-      const DpiScale scale = control->Scale();
-      if (!scale.IsIdentity()) {
-        const LogicalPoint p = scale.ToLogical(event.mouse->client);
-        event.mouse->client = POINT{std::lround(p.x), std::lround(p.y)};
-      }
+      event.mouse->client = control->Scale().LogicalPointOf(event.mouse->client);
     }
     event.mouse->local = control->LocalPoint(event.mouse->client);
   }

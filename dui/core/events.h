@@ -46,6 +46,9 @@ inline constexpr UINT EXM_REDRAWRECT = 10256;
 // EXM_MOVED above is also a host message: wparam the control, lparam redraw (1)
 // or not; result 0 while the host is suspended (the mover retries).
 inline constexpr UINT EXM_RELAY = 10258;            // wparam the control, lparam RelayBlock* (a posted one is the host's)
+// Posted by ExHost::PostPress: wparam the control, lparam the logical client
+// point (x and y as shorts) to press it at as a left click would.
+inline constexpr UINT EXM_PRESS = 10265;
 
 // What class a control is, fixed by the class when it attaches.
 enum class ControlKind : int {

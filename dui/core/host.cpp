@@ -6,6 +6,7 @@
 
 #include "dui/core/accessible_object.h"
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 #include "dui/core/posted_payload.h"
 #include "dui/core/threading.h"
 #include "dui/core/toolkit.h"
@@ -232,9 +233,38 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       }
       return true;
     }
+    case EXM_PRESS:
+      if (ExControl* control = ControlOf(wparam)) {
+        PressAt(*control, LogicalPoint{static_cast<float>(GET_X_LPARAM(lparam)),
+                                       static_cast<float>(GET_Y_LPARAM(lparam))});
+      }
+      result = 0;
+      return true;
     default:
       return false;
   }
+}
+
+namespace {
+
+// A logical point in a message word: whole units, as the mouse words become.
+LPARAM PointWord(LogicalPoint at) noexcept {
+  return MAKELPARAM(static_cast<short>(std::lround(at.x)), static_cast<short>(std::lround(at.y)));
+}
+
+}  // namespace
+
+bool ExHost::PressAt(ExControl& control, LogicalPoint at) {
+  const LPARAM word = PointWord(at);
+  if (input_.Pressing() || HitTest(GET_X_LPARAM(word), GET_Y_LPARAM(word)) != &control) return false;
+  input_.PressAndRelease(word);
+  return true;
+}
+
+bool ExHost::PostPress(const ExControl& control, LogicalPoint at) {
+  const LPARAM word = PointWord(at);
+  if (core_.window == nullptr || HitTest(GET_X_LPARAM(word), GET_Y_LPARAM(word)) != &control) return false;
+  return PostMessageW(core_.window, EXM_PRESS, ControlWord<WPARAM>(&control), word) != 0;
 }
 
 // --- attaching ----------------------------------------------------------
@@ -363,12 +393,12 @@ void ExHost::Forget(const ExControl* control) noexcept {
 
 LPARAM ExHost::LogicalMouse(LPARAM lparam) const noexcept {
   if (core_.scale.IsIdentity()) return lparam;
-  return MAKELPARAM(static_cast<short>(core_.scale.LogicalUnitOf(GET_X_LPARAM(lparam))),
-                    static_cast<short>(core_.scale.LogicalUnitOf(GET_Y_LPARAM(lparam))));
+  const POINT logical = core_.scale.LogicalPointOf(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  return MAKELPARAM(static_cast<short>(logical.x), static_cast<short>(logical.y));
 }
 
 POINT ExHost::ScreenPoint(float x, float y) const noexcept {
-  POINT point = core_.scale.ToDevice(LogicalPoint{x, y});
+  POINT point = core_.scale.DevicePointOf(LogicalPoint{x, y});
   if (core_.window != nullptr) ClientToScreen(core_.window, &point);
   return point;
 }
@@ -376,7 +406,7 @@ POINT ExHost::ScreenPoint(float x, float y) const noexcept {
 POINT ExHost::CursorPoint() const noexcept {
   const POINT device = CursorInClient(core_.window);
   if (core_.scale.IsIdentity()) return device;
-  return POINT{core_.scale.LogicalUnitOf(device.x), core_.scale.LogicalUnitOf(device.y)};
+  return core_.scale.LogicalPointOf(device);
 }
 
 void ExHost::OnDpiChanged(int dpi, const RECT* suggested) {

@@ -263,6 +263,11 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
   Route(message, wparam, lparam, false);
 }
 
+void HostInput::PressAndRelease(LPARAM at) {
+  Route(WM_LBUTTONDOWN, MK_LBUTTON, at, false);
+  Route(WM_LBUTTONUP, 0, at, false);
+}
+
 void HostInput::OnDoubleClick(WPARAM wparam, LPARAM lparam) {
   Route(WM_LBUTTONDOWN, wparam, lparam, true);
 }

@@ -47,6 +47,9 @@ class HostInput {
 
   // Window messages.
   void OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  // A left press and release at a logical client point, routed as the
+  // mouse's own would be.
+  void PressAndRelease(LPARAM at);
   // WM_LBUTTONDBLCLK: a left press marked as a double click.
   void OnDoubleClick(WPARAM wparam, LPARAM lparam);
   void OnMouseMove(WPARAM wparam, LPARAM lparam);

@@ -213,6 +213,7 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] LONG AccFocusedItem() const override;
   [[nodiscard]] std::vector<LONG> AccSelectedItems() const override;
   bool AccSelect(LONG item, LONG flags) override;
+  bool DoAccItemAction(LONG index) override;
   // The focus event names the current row when there is one.
   void AnnounceFocus() override;
 
@@ -241,6 +242,8 @@ class ExListView : public ExControl, private ListInputSink {
     bool operator==(const SelectionMark&) const = default;
   };
   [[nodiscard]] SelectionMark MarkSelection() const noexcept;
+  // A row's rectangle in window client coordinates.
+  [[nodiscard]] Rect RowClientRect(int row) const;
   // Raises the selection (and focus) events for what changed since the mark;
   // `dropped` names the row taken out of the selection when the caller knows it.
   void AnnounceSelection(const SelectionMark& before, std::optional<int> dropped = std::nullopt);

@@ -599,8 +599,8 @@ class ResizableHostTest : public HostFixture {
 };
 
 TEST_F(ResizableHostTest, BorderZones) {
-  const int w = host.Width();
-  const int h = host.Height();
+  const int w = host.DeviceWidth();
+  const int h = host.DeviceHeight();
   ASSERT_EQ(w, 200);
   const struct {
     int x, y;

@@ -262,7 +262,9 @@ class ExControl : public AccessibleNode {
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
   void PrependTo(ExControl*& first, ExControl*& last) noexcept;
   void ShiftDescendants(float dx, float dy) noexcept;
-  // Steps 1 to 5 of Move on the window's thread; true when the host must hear of it.
+  // Move's own work on the window's thread: the new bounds, the children
+  // shifted along, a new image and EXM_RESIZED for a new size; true when the
+  // host must hear of it.
   bool ApplyMove(std::optional<float> x, std::optional<float> y, std::optional<float> width,
                  std::optional<float> height);
 

@@ -194,10 +194,10 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
 
 bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
-    case EXM_GOTFOCUS: {
-      if (ExControl* control = ControlOf(static_cast<std::uintptr_t>(lparam))) FocusControl(control, false);
-      return false;
-    }
+    case EXM_FOCUSCONTROL:
+      if (ExControl* control = ControlOf(wparam)) FocusControl(control, false);
+      result = 0;
+      return true;
     case EXM_ADDMNEMONIC:
       input_.SetAccessKey(ControlOf(wparam), static_cast<wchar_t>(lparam));
       result = 1;
@@ -209,24 +209,26 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
         composer_.Present();
       }
       return false;
-    case EXM_REDRAWRECT: {
+    case EXM_REDRAWRECT:
       if (lparam == 0) return false;
-      // Posted by Invalidate (1): the message owns its rectangle. Sent: the sender's.
-      const Rect copy = wparam == 1 ? *AdoptPayload<Rect>(lparam) : *reinterpret_cast<Rect*>(lparam);
-      RedrawRect(copy, static_cast<int>(wparam));
+      RedrawRect(*reinterpret_cast<const Rect*>(lparam), static_cast<int>(wparam));
       result = 0;
-      return wparam == 1;
-    }
+      return false;
+    case EXM_REDRAWPOSTED:
+      if (lparam == 0) return false;
+      RedrawRect(*AdoptPayload<Rect>(lparam), 1);
+      result = 0;
+      return true;
     case EXM_MOVED:
       result = OnMoved(ControlOf(wparam), lparam);
       return true;
-    case EXM_RELAY: {
-      auto* block = reinterpret_cast<RelayBlock*>(lparam);
+    case EXM_RELAY:
+    case EXM_RELAYPOSTED: {
       result = 0;
-      if (block == nullptr) return true;
+      if (lparam == 0) return true;
+      const RelayBlock event = message == EXM_RELAYPOSTED ? *AdoptPayload<RelayBlock>(lparam)
+                                                          : *reinterpret_cast<const RelayBlock*>(lparam);
       ExControl* control = ControlOf(wparam);
-      // A posted block is the message's own; a sent one lives in the sender.
-      const RelayBlock event = block->posted ? *AdoptPayload<RelayBlock>(lparam) : *block;
       // The serial tells a control from a later one at the same address.
       if (control != nullptr && control->Serial() == event.serial) {
         result = DispatchEvent(control, event.code, event.wparam, event.lparam);
@@ -365,12 +367,11 @@ void ExHost::DetachParts(HWND window) {
   }
   // Posted repaint rectangles and relayed events own their payloads.
   MSG pending;
-  while (PeekMessageW(&pending, window, EXM_REDRAWRECT, EXM_REDRAWRECT, PM_REMOVE)) {
-    if (pending.wParam == 1) static_cast<void>(AdoptPayload<Rect>(pending.lParam));
+  while (PeekMessageW(&pending, window, EXM_REDRAWPOSTED, EXM_REDRAWPOSTED, PM_REMOVE)) {
+    static_cast<void>(AdoptPayload<Rect>(pending.lParam));
   }
-  while (PeekMessageW(&pending, window, EXM_RELAY, EXM_RELAY, PM_REMOVE)) {
-    auto* block = reinterpret_cast<RelayBlock*>(pending.lParam);
-    if (block != nullptr && block->posted) static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
+  while (PeekMessageW(&pending, window, EXM_RELAYPOSTED, EXM_RELAYPOSTED, PM_REMOVE)) {
+    static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
   }
   input_.Close();
   // Objects handed out for the window answer "not connected" from now on.

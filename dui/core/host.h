@@ -45,7 +45,7 @@ struct AttachOptions {
   std::optional<int> alpha;                       // 0..255 layered; default -1 (not layered)
   std::optional<int> imageMode;                   // 0 at (5, 5), 1 stretched, 2 centred
   std::optional<int> borderStyle;                 // 0 square, 1 none, else rounded (7)
-  std::optional<int> unused;                      // kept for the argument order; no effect
+  std::optional<int> unused;                      // AttachWindow's seventh argument, a flag with no effect
   std::optional<int> resizable;                   // default: the window has WS_THICKFRAME
   std::optional<int> dragAnywhere;                // default 1
   std::optional<int> frameEdge;                   // default 1

@@ -155,8 +155,9 @@ TEST_F(HostTest, DoubleClickTurnsIntoAPressThatSaysSo) {
   EXPECT_FLOAT_EQ(press.local.X, 10);
   EXPECT_FLOAT_EQ(press.local.Y, 15);
   Send(WM_LBUTTONUP, 0, Point(20, 20));
-  // The release goes to the pressed control, which observers see in wparam.
+  // The release goes to the pressed control, which its record names.
   EXPECT_TRUE(a->mice.back().captured);
+  EXPECT_EQ(a->mice.back().pressed, a.get());
   EXPECT_FALSE(a->mice.back().doubleClick);
 }
 

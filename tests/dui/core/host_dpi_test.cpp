@@ -126,7 +126,9 @@ TEST_F(HostAtDpiTest, AnAccessiblePressClicksItsButtonAndNotWhatLiesAtTheUnscale
   ASSERT_NE(button.Create(window_.hwnd(), 272, 168, 130, 58), nullptr);
   ExButton decoy;
   const int decoyX = 337 * 96 / dpi_ - 10, decoyY = 197 * 96 / dpi_ - 10;
-  if (dpi_ != 96) ASSERT_NE(decoy.Create(window_.hwnd(), decoyX, decoyY, 20, 20), nullptr);
+  if (dpi_ != 96) {
+    ASSERT_NE(decoy.Create(window_.hwnd(), decoyX, decoyY, 20, 20), nullptr);
+  }
   int clicks = 0, decoyClicks = 0;
   button.Bind(EXM_CLICK, [&clicks](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
   decoy.Bind(EXM_CLICK, [&decoyClicks](ExControl*, UINT, WPARAM, LPARAM) { ++decoyClicks; });

@@ -38,7 +38,7 @@ inline constexpr UINT EXM_TRANSITIONEND = 10264;
 
 // Host window messages.
 inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam the control (control_word.h), lparam UTF-16 character (0 removes)
-inline constexpr UINT EXM_FOCUSCONTROL = 10252;     // sent: wparam the control to take the focus (as a click gives it)
+inline constexpr UINT EXM_FOCUSCONTROL = 10252;     // wparam the control to take the focus (as a click gives it)
 inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image at once
 // Sent: wparam mode (0 append, 2 put first), lparam const Rect* the sender
 // keeps (dui/core/drawing.h).

@@ -497,8 +497,8 @@ TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
   EXPECT_EQ(host.KeyFocus(), b.get());
   host.FocusControl(caption.get(), true);
   EXPECT_EQ(host.Focus(), b.get());
-  // A control asks for the focus by posting EXM_GOTFOCUS to the window.
-  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(a.get()));
+  // A control asks for the focus with EXM_FOCUSCONTROL to the window.
+  PostMessageW(window.hwnd(), EXM_FOCUSCONTROL, ControlWord<WPARAM>(a.get()), 0);
   Pump();
   EXPECT_EQ(host.Focus(), a.get());
   EXPECT_EQ(host.KeyFocus(), nullptr);
@@ -509,7 +509,7 @@ TEST_F(HostTest, MessagesNamingAControlThatWentAwayDoNothing) {
   auto b = Make("b", Rect{20, 0, 10, 10});
   host.FocusControl(a.get(), false);
   // The focus request is queued while b still exists; b goes before it is handled.
-  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(b.get()));
+  PostMessageW(window.hwnd(), EXM_FOCUSCONTROL, ControlWord<WPARAM>(b.get()), 0);
   const auto gone = ControlWord<WPARAM>(b.get());
   b.reset();
   journal.clear();
@@ -519,6 +519,7 @@ TEST_F(HostTest, MessagesNamingAControlThatWentAwayDoNothing) {
   EXPECT_EQ(Send(EXM_ADDMNEMONIC, gone, 'g'), 1);
   Send(WM_SYSCHAR, 'g', 0);
   Send(WM_TIMER, gone, 0);
+  Send(EXM_PRESS, gone, MAKELPARAM(25, 5));
   // The letter is no access key now: it reaches the focused control as any key does.
   EXPECT_THAT(journal, ElementsAre("a:262"));
 }

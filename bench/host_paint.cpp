@@ -86,8 +86,8 @@ int main() {
   {
     Scene layered(1, 255);
     Surface surface;
-    MakeSurface(surface, layered.host.WindowDc(), layered.host.Width(), layered.host.Height());
-    const SIZE size{layered.host.Width(), layered.host.Height()};
+    MakeSurface(surface, layered.host.WindowDc(), layered.host.DeviceWidth(), layered.host.DeviceHeight());
+    const SIZE size{layered.host.DeviceWidth(), layered.host.DeviceHeight()};
     const auto [present, bare] =
         SecondsPerCall([&] { layered.host.Present(); },
                        [&] { PushLayered(layered.window.get(), surface.dc(), size); }, 15);

@@ -7,6 +7,7 @@
 #include "base/text_conversion.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/control_word.h"
 
 namespace tandrel {
 
@@ -254,7 +255,7 @@ void ExPicture::StopAnimationTimer() noexcept {
 void ExPicture::StartAnimationTimer(UINT milliseconds) {
   // Stopped first: the new timer has the same identifier as the old one.
   animationTimer_.reset();
-  animationTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), milliseconds);
+  animationTimer_ = StartTimer(Window(), ControlWord<UINT_PTR>(this), milliseconds);
   scheduledDelay_ = milliseconds;
 }
 

@@ -7,6 +7,7 @@
 #include "dui/core/accessible_text.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
+#include "dui/core/control_word.h"
 
 namespace tandrel {
 
@@ -365,7 +366,7 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
   if (kind == kScrollPaintPress) {
     // Stopped first: the new timer has the same identifier as the old one.
     repeatTimer_.reset();
-    repeatTimer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), kScrollRepeatMs);
+    repeatTimer_ = StartTimer(Window(), ControlWord<UINT_PTR>(this), kScrollRepeatMs);
   }
 }
 

@@ -33,9 +33,9 @@
 // helpers named are in accessible_text.h):
 //   button, caption buttons  PUSHBUTTON; name = AccessibleNameOfCaption;
 //                 AccKeyboardShortcut = AccessibleShortcutOfCaption; default
-//                 action "Press", DoAccDefaultAction posts the same
-//                 press/release a click makes (so bound handlers run);
-//                 PRESSED while held.
+//                 action "Press", DoAccDefaultAction has the host press
+//                 the button as a click does (ExHost::PostPress, so bound
+//                 handlers run); PRESSED while held.
 //   label, status line  STATICTEXT, name = text, READONLY; the status line
 //                 raises kNameChange when its text changes.
 //   group box     GROUPING, name = caption.
@@ -48,7 +48,8 @@
 //                 LISTITEM named by its cells, SELECTABLE | FOCUSABLE plus
 //                 SELECTED / FOCUSED, bounds from the row layout, hit test
 //                 and focused row from its own input code, AccSelect for
-//                 rows; its scroll bars stay child controls (ids after the
+//                 rows, default action "Click" pressing the row (scrolled
+//                 into view first) as a click does; its scroll bars stay child controls (ids after the
 //                 rows). Raises kSelection / kSelectionAdd / kSelectionRemove
 //                 and kFocus with the row.
 //   scroll bar    SCROLLBAR; value = ScrollPercentValue of its position.

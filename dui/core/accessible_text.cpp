@@ -24,10 +24,6 @@ std::wstring AccessibleShortcutOfCaption(std::wstring_view caption) {
 std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client, const DpiScale& scale) {
   POINT origin{0, 0};
   if (!window || !::IsWindow(window) || !::ClientToScreen(window, &origin)) return std::nullopt;
-  if (scale.IsIdentity()) {
-    return AccessibleBounds{origin.x + static_cast<LONG>(client.x), origin.y + static_cast<LONG>(client.y),
-                            static_cast<LONG>(client.width), static_cast<LONG>(client.height)};
-  }
   const RECT device = scale.ToDevice(client);
   return AccessibleBounds{origin.x + device.left, origin.y + device.top, device.right - device.left,
                           device.bottom - device.top};
@@ -35,7 +31,9 @@ std::optional<AccessibleBounds> ScreenBoundsOf(HWND window, const Rect& client, 
 
 std::optional<LogicalPoint> ClientPointOf(HWND window, POINT screen, const DpiScale& scale) {
   if (!window || !::ScreenToClient(window, &screen)) return std::nullopt;
-  return scale.ToLogical(screen);
+  // Where the mouse at that point would land, so both hit tests agree.
+  const POINT logical = scale.LogicalPointOf(screen);
+  return LogicalPoint{static_cast<float>(logical.x), static_cast<float>(logical.y)};
 }
 
 std::wstring ScrollPercentValue(int position, int minimum, int maximum) {

@@ -250,10 +250,9 @@ class ExControl : public AccessibleNode {
   [[nodiscard]] std::wstring GivenNameOr(std::wstring own) const {
     return accessibleName_.empty() ? std::move(own) : accessibleName_;
   }
-  // The accessible default action of a control that acts on a click: posts
-  // the window a left press and release at the control's centre, so the
-  // host routes them as the mouse's own. False when the centre would reach
-  // another control.
+  // The accessible default action of a control that acts on a click: the
+  // host presses it at its centre once the caller has returned
+  // (ExHost::PostPress). False when the centre would reach another control.
   bool PostClick();
   // The mouse holds the control pressed (STATE_SYSTEM_PRESSED of buttons).
   [[nodiscard]] bool HeldByMouse() const noexcept;
@@ -263,7 +262,9 @@ class ExControl : public AccessibleNode {
   void AppendTo(ExControl*& first, ExControl*& last) noexcept;
   void PrependTo(ExControl*& first, ExControl*& last) noexcept;
   void ShiftDescendants(float dx, float dy) noexcept;
-  // Steps 1 to 5 of Move on the window's thread; true when the host must hear of it.
+  // Move's own work on the window's thread: the new bounds, the children
+  // shifted along, a new image and EXM_RESIZED for a new size; true when the
+  // host must hear of it.
   bool ApplyMove(std::optional<float> x, std::optional<float> y, std::optional<float> width,
                  std::optional<float> height);
 

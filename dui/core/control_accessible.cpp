@@ -96,13 +96,8 @@ bool ExControl::HeldByMouse() const noexcept {
 }
 
 bool ExControl::PostClick() {
-  if (host_ == nullptr || window_ == nullptr) return false;
-  const float x = bounds_.x + bounds_.width / 2;
-  const float y = bounds_.y + bounds_.height / 2;
-  if (host_->HitTest(x, y) != this) return false;
-  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
-  return PostMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at) != 0 &&
-         PostMessageW(window_, WM_LBUTTONUP, 0, at) != 0;
+  if (host_ == nullptr) return false;
+  return host_->PostPress(*this, LogicalPoint{bounds_.x + bounds_.width / 2, bounds_.y + bounds_.height / 2});
 }
 
 }  // namespace tandrel

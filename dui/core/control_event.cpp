@@ -44,6 +44,7 @@ std::optional<MouseInput> DecodeMouseWords(UINT code, LPARAM lparam, const Point
   if (code == WM_MOUSEWHEEL) mouse.wheelDelta = GET_WHEEL_DELTA_WPARAM(facts.keyState);
   mouse.doubleClick = code == WM_LBUTTONDOWN && facts.doubleClick;
   mouse.captured = facts.captured;
+  mouse.pressed = facts.pressed;
   return mouse;
 }
 
@@ -73,8 +74,8 @@ std::optional<KeyInput> DecodeKeyWords(UINT code, WPARAM wparam, LPARAM lparam) 
 
 }  // namespace
 
-ControlEvent DecodeMouse(UINT code, WPARAM wparam, LPARAM lparam, const PointerFacts& facts) {
-  ControlEvent event{code, wparam, lparam, DecodeMouseWords(code, lparam, facts), std::nullopt};
+ControlEvent DecodeMouse(UINT code, LPARAM lparam, const PointerFacts& facts) {
+  ControlEvent event{code, facts.keyState, lparam, DecodeMouseWords(code, lparam, facts), std::nullopt};
   return event;
 }
 

@@ -18,6 +18,8 @@
 
 namespace tandrel {
 
+class ExControl;
+
 enum class MouseButton { kNone, kLeft, kRight };
 
 enum class KeyModifiers : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
@@ -31,6 +33,7 @@ struct MouseInput {
   KeyModifiers modifiers = KeyModifiers::kNone;
   bool doubleClick = false;    // a left press that is the second click of a double click
   bool captured = false;       // the control holds the press: it gets the mouse wherever it is
+  ExControl* pressed = nullptr;  // the control holding the press, while one does
   int wheelDelta = 0;          // WM_MOUSEWHEEL: multiples of WHEEL_DELTA, away from the user > 0
 };
 
@@ -53,21 +56,19 @@ struct ControlEvent {
   [[nodiscard]] bool DoubleClick() const noexcept { return mouse && mouse->doubleClick; }
 };
 
-// What the host knows of a mouse message beyond the words the control's
-// observers get (while a control holds the press, wparam names that control).
+// What the host knows of a mouse message beyond its words.
 struct PointerFacts {
-  WPARAM keyState = 0;         // MK_* bits of the window message
+  WPARAM keyState = 0;         // MK_* bits of the window message, also the event's wparam
   bool doubleClick = false;
   bool captured = false;
+  ExControl* pressed = nullptr;  // the control holding the press, while one does
 };
 
 // Decodes an event from its words as a window message would carry them: key
 // state in wparam for the mouse, screen coordinates for the wheel. The local
 // point is left at the client point; dispatch moves it into the control.
 [[nodiscard]] ControlEvent DecodeEvent(UINT code, WPARAM wparam, LPARAM lparam);
-// The same for a mouse message routed by the host: observers get wparam, the
-// record is made from the facts.
-[[nodiscard]] ControlEvent DecodeMouse(UINT code, WPARAM wparam, LPARAM lparam,
-                                       const PointerFacts& facts);
+// The same for a mouse message routed by the host, from what it knows.
+[[nodiscard]] ControlEvent DecodeMouse(UINT code, LPARAM lparam, const PointerFacts& facts);
 
 }  // namespace tandrel

@@ -17,12 +17,12 @@ namespace tandrel {
 
 class ExControl;
 
-// The three words of an event carried to the window's thread by EXM_RELAY.
+// The three words of an event carried to the window's thread by EXM_RELAY
+// or EXM_RELAYPOSTED.
 struct RelayBlock {
   UINT code;
   WPARAM wparam;
   LPARAM lparam;
-  bool posted;  // a posted block is the host's to delete; a sent one lives in the sender
   std::uint64_t serial;  // the attachment it was raised for (ExControl::Serial)
 };
 

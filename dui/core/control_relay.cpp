@@ -2,7 +2,6 @@
 // relayed there from anywhere, and repaint requests.
 #include "dui/core/control.h"
 
-#include <cmath>
 #include <memory>
 
 #include "dui/core/control_word.h"
@@ -22,11 +21,7 @@ LRESULT DispatchEvent(ExControl* control, ControlEvent event) {
     // The wheel's point is on the screen, the buttons' in the client area.
     if (event.code == WM_MOUSEWHEEL && control->Window() != nullptr) {
       ScreenToClient(control->Window(), &event.mouse->client);
-      const DpiScale scale = control->Scale();
-      if (!scale.IsIdentity()) {
-        const LogicalPoint p = scale.ToLogical(event.mouse->client);
-        event.mouse->client = POINT{std::lround(p.x), std::lround(p.y)};
-      }
+      event.mouse->client = control->Scale().LogicalPointOf(event.mouse->client);
     }
     event.mouse->local = control->LocalPoint(event.mouse->client);
   }
@@ -53,14 +48,14 @@ void ExControl::Invalidate() {
   HWND window = window_;
   if (window == nullptr) return;
   // Posted with a copy that the host adopts. The live bounds may change before it runs.
-  PostWithPayload(window, EXM_REDRAWRECT, 1,
+  PostWithPayload(window, EXM_REDRAWPOSTED, 0,
                   std::make_unique<Rect>(RunOnWindowThread([this] { return bounds_; })));
 }
 
 LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return 0;
-  RelayBlock block{code, wparam, lparam, false, serial_};
+  RelayBlock block{code, wparam, lparam, serial_};
   return SendMessageW(window, EXM_RELAY, ControlWord<WPARAM>(this),
                       reinterpret_cast<LPARAM>(&block));
 }
@@ -68,8 +63,8 @@ LRESULT ExControl::SendEvent(UINT code, WPARAM wparam, LPARAM lparam) {
 bool ExControl::PostEvent(UINT code, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   if (window == nullptr) return false;
-  return PostWithPayload(window, EXM_RELAY, ControlWord<WPARAM>(this),
-                         std::make_unique<RelayBlock>(RelayBlock{code, wparam, lparam, true, serial_}));
+  return PostWithPayload(window, EXM_RELAYPOSTED, ControlWord<WPARAM>(this),
+                         std::make_unique<RelayBlock>(RelayBlock{code, wparam, lparam, serial_}));
 }
 
 }  // namespace tandrel

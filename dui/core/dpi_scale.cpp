@@ -53,6 +53,13 @@ int DpiScale::LogicalUnitOf(int device) const noexcept {
   return static_cast<int>(unit);
 }
 
+RECT DpiScale::DeviceAreaTouched(const Rect& logical) const noexcept {
+  const double f = Factor();
+  return RECT{static_cast<LONG>(std::floor(logical.x * f)), static_cast<LONG>(std::floor(logical.y * f)),
+              static_cast<LONG>(std::ceil((static_cast<double>(logical.x) + logical.width) * f)),
+              static_cast<LONG>(std::ceil((static_cast<double>(logical.y) + logical.height) * f))};
+}
+
 float DpiScale::FontSize(float logicalSize) const noexcept {
   return static_cast<float>(static_cast<double>(logicalSize) * dpi_ / kBaseDpi);
 }

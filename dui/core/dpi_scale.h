@@ -64,6 +64,20 @@ class DpiScale {
   // give some controls' edge pixels to their neighbours.
   [[nodiscard]] int LogicalUnitOf(int device) const noexcept;
 
+  // The one pair of point conversions the toolkit uses between a window's
+  // device pixels and its logical units: a logical point lands on the device
+  // pixel of the rounding rule, and a device pixel (a mouse word, the
+  // cursor, a screen reader's point) on the logical unit that holds it.
+  [[nodiscard]] POINT DevicePointOf(LogicalPoint logical) const noexcept { return ToDevice(logical); }
+  [[nodiscard]] POINT LogicalPointOf(POINT device) const noexcept {
+    return POINT{LogicalUnitOf(device.x), LogicalUnitOf(device.y)};
+  }
+  // Every device pixel a logical rectangle touches, grown to whole pixels
+  // (floor of the left and top, ceiling of the right and bottom): what must
+  // be composed again when it changes, since a control's image may reach a
+  // pixel past its rounded edge.
+  [[nodiscard]] RECT DeviceAreaTouched(const Rect& logical) const noexcept;
+
   // A GDI+ font size (em size in pixels or points): scaled, not rounded.
   [[nodiscard]] float FontSize(float logicalSize) const noexcept;
   // A LOGFONT height: the magnitude rounds by the rule above, the sign (cell

@@ -3,11 +3,13 @@
 // meaning; 10240 and up are the toolkit's own. Some of them are messages to
 // the host window rather than events of a control; they share the range.
 //
-// Mouse events (WM_MOUSEMOVE, WM_[LR]BUTTON{DOWN,UP}) carry the MK_* key
-// state in wparam, or the pressed control's handle while a control holds the
-// press, and the client point in lparam. A double click is a WM_LBUTTONDOWN
-// with its own key state; routines bound under WM_LBUTTONDBLCLK run for it
-// (a class reads it from the decoded record, dui/core/control_event.h).
+// Every code has one meaning. Mouse events (WM_MOUSEMOVE,
+// WM_[LR]BUTTON{DOWN,UP}) carry the MK_* key state in wparam and the client
+// point in lparam; the control holding the press is a field of the decoded
+// record (MouseInput::pressed, dui/core/control_event.h). A double click is a
+// WM_LBUTTONDOWN with its own key state; routines bound under WM_LBUTTONDBLCLK
+// run for it. Host messages that are posted own what they carry and have codes
+// of their own; the sent ones borrow the sender's data.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +22,7 @@ inline constexpr UINT EXM_GOTFOCUS = 10240;         // wparam key state or 0, lp
 inline constexpr UINT EXM_LOSTFOCUS = 10241;        // wparam key state or 0, lparam new focus
 inline constexpr UINT EXM_MOUSEENTER = 10242;       // wparam key state, lparam the control left
 inline constexpr UINT EXM_MOUSELEAVE = 10243;       // wparam key state, lparam the control entered
-inline constexpr UINT EXM_CLICK = 10244;            // wparam pressed handle or 0, lparam point or 0
+inline constexpr UINT EXM_CLICK = 10244;            // wparam key state or 0, lparam point or 0
 inline constexpr UINT EXM_RESIZED = 10245;          // wparam width, lparam height
 inline constexpr UINT EXM_HIDDEN = 10246;
 inline constexpr UINT EXM_SHOWN = 10247;
@@ -36,16 +38,22 @@ inline constexpr UINT EXM_TRANSITIONEND = 10264;
 
 // Host window messages.
 inline constexpr UINT EXM_ADDMNEMONIC = 10251;      // wparam the control (control_word.h), lparam UTF-16 character (0 removes)
+inline constexpr UINT EXM_FOCUSCONTROL = 10252;     // wparam the control to take the focus (as a click gives it)
 inline constexpr UINT EXM_PRESENT = 10253;          // push the composed image at once
-// wparam mode, lparam const Rect* (dui/core/drawing.h). Mode 0 (append) and 2
-// (put first) are sent: the rectangle lives in the sender. Mode 1 (compose at
-// once) is posted by ExControl::Invalidate: the message owns its Rect
-// (posted_payload.h) and the host takes it back, also when the window goes
-// before the message is handled.
+// Sent: wparam mode (0 append, 2 put first), lparam const Rect* the sender
+// keeps (dui/core/drawing.h).
 inline constexpr UINT EXM_REDRAWRECT = 10256;
+// Posted by ExControl::Invalidate: compose at once; lparam the Rect the
+// message owns (posted_payload.h), taken back by the host also when the
+// window goes before the message is handled.
+inline constexpr UINT EXM_REDRAWPOSTED = 10259;
 // EXM_MOVED above is also a host message: wparam the control, lparam redraw (1)
 // or not; result 0 while the host is suspended (the mover retries).
-inline constexpr UINT EXM_RELAY = 10258;            // wparam the control, lparam RelayBlock* (a posted one is the host's)
+inline constexpr UINT EXM_RELAY = 10258;            // sent: wparam the control, lparam the sender's RelayBlock*
+inline constexpr UINT EXM_RELAYPOSTED = 10255;      // posted: wparam the control, lparam a RelayBlock* the message owns
+// Posted by ExHost::PostPress: wparam the control, lparam the logical client
+// point (x and y as shorts) to press it at as a left click would.
+inline constexpr UINT EXM_PRESS = 10265;
 
 // What class a control is, fixed by the class when it attaches.
 enum class ControlKind : int {

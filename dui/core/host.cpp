@@ -6,6 +6,7 @@
 
 #include "dui/core/accessible_object.h"
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 #include "dui/core/posted_payload.h"
 #include "dui/core/threading.h"
 #include "dui/core/toolkit.h"
@@ -193,10 +194,10 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
 
 bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
-    case EXM_GOTFOCUS: {
-      if (ExControl* control = ControlOf(static_cast<std::uintptr_t>(lparam))) FocusControl(control, false);
-      return false;
-    }
+    case EXM_FOCUSCONTROL:
+      if (ExControl* control = ControlOf(wparam)) FocusControl(control, false);
+      result = 0;
+      return true;
     case EXM_ADDMNEMONIC:
       input_.SetAccessKey(ControlOf(wparam), static_cast<wchar_t>(lparam));
       result = 1;
@@ -208,33 +209,64 @@ bool ExHost::OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
         composer_.Present();
       }
       return false;
-    case EXM_REDRAWRECT: {
+    case EXM_REDRAWRECT:
       if (lparam == 0) return false;
-      // Posted by Invalidate (1): the message owns its rectangle. Sent: the sender's.
-      const Rect copy = wparam == 1 ? *AdoptPayload<Rect>(lparam) : *reinterpret_cast<Rect*>(lparam);
-      RedrawRect(copy, static_cast<int>(wparam));
+      RedrawRect(*reinterpret_cast<const Rect*>(lparam), static_cast<int>(wparam));
       result = 0;
-      return wparam == 1;
-    }
+      return false;
+    case EXM_REDRAWPOSTED:
+      if (lparam == 0) return false;
+      RedrawRect(*AdoptPayload<Rect>(lparam), 1);
+      result = 0;
+      return true;
     case EXM_MOVED:
       result = OnMoved(ControlOf(wparam), lparam);
       return true;
-    case EXM_RELAY: {
-      auto* block = reinterpret_cast<RelayBlock*>(lparam);
+    case EXM_RELAY:
+    case EXM_RELAYPOSTED: {
       result = 0;
-      if (block == nullptr) return true;
+      if (lparam == 0) return true;
+      const RelayBlock event = message == EXM_RELAYPOSTED ? *AdoptPayload<RelayBlock>(lparam)
+                                                          : *reinterpret_cast<const RelayBlock*>(lparam);
       ExControl* control = ControlOf(wparam);
-      // A posted block is the message's own; a sent one lives in the sender.
-      const RelayBlock event = block->posted ? *AdoptPayload<RelayBlock>(lparam) : *block;
       // The serial tells a control from a later one at the same address.
       if (control != nullptr && control->Serial() == event.serial) {
         result = DispatchEvent(control, event.code, event.wparam, event.lparam);
       }
       return true;
     }
+    case EXM_PRESS:
+      if (ExControl* control = ControlOf(wparam)) {
+        PressAt(*control, LogicalPoint{static_cast<float>(GET_X_LPARAM(lparam)),
+                                       static_cast<float>(GET_Y_LPARAM(lparam))});
+      }
+      result = 0;
+      return true;
     default:
       return false;
   }
+}
+
+namespace {
+
+// A logical point in a message word: whole units, as the mouse words become.
+LPARAM PointWord(LogicalPoint at) noexcept {
+  return MAKELPARAM(static_cast<short>(std::lround(at.x)), static_cast<short>(std::lround(at.y)));
+}
+
+}  // namespace
+
+bool ExHost::PressAt(ExControl& control, LogicalPoint at) {
+  const LPARAM word = PointWord(at);
+  if (input_.Pressing() || HitTest(GET_X_LPARAM(word), GET_Y_LPARAM(word)) != &control) return false;
+  input_.PressAndRelease(word);
+  return true;
+}
+
+bool ExHost::PostPress(const ExControl& control, LogicalPoint at) {
+  const LPARAM word = PointWord(at);
+  if (core_.window == nullptr || HitTest(GET_X_LPARAM(word), GET_Y_LPARAM(word)) != &control) return false;
+  return PostMessageW(core_.window, EXM_PRESS, ControlWord<WPARAM>(&control), word) != 0;
 }
 
 // --- attaching ----------------------------------------------------------
@@ -335,12 +367,11 @@ void ExHost::DetachParts(HWND window) {
   }
   // Posted repaint rectangles and relayed events own their payloads.
   MSG pending;
-  while (PeekMessageW(&pending, window, EXM_REDRAWRECT, EXM_REDRAWRECT, PM_REMOVE)) {
-    if (pending.wParam == 1) static_cast<void>(AdoptPayload<Rect>(pending.lParam));
+  while (PeekMessageW(&pending, window, EXM_REDRAWPOSTED, EXM_REDRAWPOSTED, PM_REMOVE)) {
+    static_cast<void>(AdoptPayload<Rect>(pending.lParam));
   }
-  while (PeekMessageW(&pending, window, EXM_RELAY, EXM_RELAY, PM_REMOVE)) {
-    auto* block = reinterpret_cast<RelayBlock*>(pending.lParam);
-    if (block != nullptr && block->posted) static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
+  while (PeekMessageW(&pending, window, EXM_RELAYPOSTED, EXM_RELAYPOSTED, PM_REMOVE)) {
+    static_cast<void>(AdoptPayload<RelayBlock>(pending.lParam));
   }
   input_.Close();
   // Objects handed out for the window answer "not connected" from now on.
@@ -363,12 +394,12 @@ void ExHost::Forget(const ExControl* control) noexcept {
 
 LPARAM ExHost::LogicalMouse(LPARAM lparam) const noexcept {
   if (core_.scale.IsIdentity()) return lparam;
-  return MAKELPARAM(static_cast<short>(core_.scale.LogicalUnitOf(GET_X_LPARAM(lparam))),
-                    static_cast<short>(core_.scale.LogicalUnitOf(GET_Y_LPARAM(lparam))));
+  const POINT logical = core_.scale.LogicalPointOf(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  return MAKELPARAM(static_cast<short>(logical.x), static_cast<short>(logical.y));
 }
 
 POINT ExHost::ScreenPoint(float x, float y) const noexcept {
-  POINT point = core_.scale.ToDevice(LogicalPoint{x, y});
+  POINT point = core_.scale.DevicePointOf(LogicalPoint{x, y});
   if (core_.window != nullptr) ClientToScreen(core_.window, &point);
   return point;
 }
@@ -376,7 +407,7 @@ POINT ExHost::ScreenPoint(float x, float y) const noexcept {
 POINT ExHost::CursorPoint() const noexcept {
   const POINT device = CursorInClient(core_.window);
   if (core_.scale.IsIdentity()) return device;
-  return POINT{core_.scale.LogicalUnitOf(device.x), core_.scale.LogicalUnitOf(device.y)};
+  return core_.scale.LogicalPointOf(device);
 }
 
 void ExHost::OnDpiChanged(int dpi, const RECT* suggested) {

@@ -45,7 +45,7 @@ struct AttachOptions {
   std::optional<int> alpha;                       // 0..255 layered; default -1 (not layered)
   std::optional<int> imageMode;                   // 0 at (5, 5), 1 stretched, 2 centred
   std::optional<int> borderStyle;                 // 0 square, 1 none, else rounded (7)
-  std::optional<int> unused;                      // kept for the argument order; no effect
+  std::optional<int> unused;                      // AttachWindow's seventh argument, a flag with no effect
   std::optional<int> resizable;                   // default: the window has WS_THICKFRAME
   std::optional<int> dragAnywhere;                // default 1
   std::optional<int> frameEdge;                   // default 1
@@ -126,6 +126,15 @@ class ExHost {
   void RedrawRect(const Rect& rect, int mode);
   void Compose(const Rect& rect, bool present);
   void Present(std::optional<Rect> rect = {});
+  // Presses the control at a logical client point as a left click there
+  // would, press and release; false, doing nothing, when the point reaches
+  // another control or a press is already held. The one way to click a
+  // control without the mouse.
+  bool PressAt(ExControl& control, LogicalPoint at);
+  // PressAt from the window's queue, so that the click runs after the
+  // caller (a screen reader's default action) has returned. False when the
+  // point does not reach the control now.
+  bool PostPress(const ExControl& control, LogicalPoint at);
   // The control under a (logical) client point: visible, enabled, deepest; or null.
   [[nodiscard]] ExControl* HitTest(float x, float y) const noexcept { return input_.HitTest(x, y); }
   // A logical client point on the screen (device pixels), for popups and the caret.
@@ -148,9 +157,9 @@ class ExHost {
   [[nodiscard]] ExControl* FirstTopLevel() const noexcept { return core_.firstTop; }
   [[nodiscard]] ExControl* LastTopLevel() const noexcept { return core_.lastTop; }
   [[nodiscard]] CaptionStyle Style() const noexcept { return core_.style; }
-  // The window's size in device pixels.
-  [[nodiscard]] int Width() const noexcept { return core_.width; }
-  [[nodiscard]] int Height() const noexcept { return core_.height; }
+  // The window's size in device pixels (a control's Width() is logical).
+  [[nodiscard]] int DeviceWidth() const noexcept { return core_.width; }
+  [[nodiscard]] int DeviceHeight() const noexcept { return core_.height; }
   // The window's DPI; controls, hit testing and mouse points are logical.
   [[nodiscard]] DpiScale Scale() const noexcept { return core_.scale; }
   [[nodiscard]] float LogicalWidth() const noexcept { return core_.LogicalWidth(); }

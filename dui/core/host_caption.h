@@ -29,7 +29,7 @@ struct CaptionFactory {
                                            const Rect& bounds)>
       makeTitle;
   std::function<void(ExControl& title, const std::wstring& text)> setTitleText;
-  // A control of kind 1 whose identifier is id (4, 8, ..., 256).
+  // A caption button (ControlKind::kCaptionButton) whose identifier is its style bit (4, 8, ..., 256).
   std::function<std::unique_ptr<ExControl>(HWND window, int id, const Rect& bounds)>
       makeCaptionButton;
 };

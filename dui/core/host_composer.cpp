@@ -74,14 +74,9 @@ class ClipScope {
 Rect HostComposer::DeviceArea(const Rect& logical) const noexcept {
   const DpiScale& scale = core_.scale;
   if (scale.IsIdentity()) return logical;
-  // Grown to whole pixels: a control's image may reach a pixel past its rounded edge.
-  const double f = scale.Factor();
-  const double left = std::floor(logical.x * f);
-  const double top = std::floor(logical.y * f);
-  const double right = std::ceil((static_cast<double>(logical.x) + logical.width) * f);
-  const double bottom = std::ceil((static_cast<double>(logical.y) + logical.height) * f);
-  return Rect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
-              static_cast<float>(bottom - top)};
+  const RECT area = scale.DeviceAreaTouched(logical);
+  return Rect{static_cast<float>(area.left), static_cast<float>(area.top), static_cast<float>(area.right - area.left),
+              static_cast<float>(area.bottom - area.top)};
 }
 
 Rect HostComposer::Placement(const Rect& bounds, Gdiplus::GpImage* image) const noexcept {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dui/core/caption_style.h"
+#include "dui/core/control_word.h"
 #include "dui/core/dpi_scale.h"
 
 namespace tandrel {
@@ -73,7 +74,7 @@ struct HostCore {
   }
   // The control a message word names (control_word.h), when it is attached here.
   [[nodiscard]] ExControl* ControlOf(std::uintptr_t word) const noexcept {
-    auto* control = reinterpret_cast<ExControl*>(word);
+    ExControl* control = ControlFromWord(word);
     return Owns(control) ? control : nullptr;
   }
   [[nodiscard]] bool Suspended() const noexcept { return suspension.Active(); }

@@ -181,10 +181,9 @@ void HostInput::Leave(ExControl* control, WPARAM wparam, LPARAM lparam) {
   Callback(callbacks_.leave, control, wparam, lparam);
 }
 
-void HostInput::Click(ExControl* control, WPARAM wparam, LPARAM lparam, WPARAM callbackWparam,
-                      LPARAM callbackLparam) {
-  DispatchEvent(control, EXM_CLICK, wparam, lparam);
-  Callback(callbacks_.click, control, callbackWparam, callbackLparam);
+void HostInput::Click(ExControl* control, WPARAM keyState, LPARAM point) {
+  DispatchEvent(control, EXM_CLICK, keyState, point);
+  Callback(callbacks_.click, control, keyState, point);
 }
 
 void HostInput::ToggleMaximize() {
@@ -197,9 +196,8 @@ void HostInput::DragWindow() { SendMessageW(core_.window, WM_NCLBUTTONDOWN, HTCA
 
 void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
   ExControl* pressed = pressed_;
-  // Observers see the pressed control in wparam; the record keeps the key state.
-  DispatchEvent(pressed, DecodeMouse(message, reinterpret_cast<WPARAM>(pressed), lparam,
-                                     PointerFacts{.keyState = wparam, .captured = true}));
+  DispatchEvent(pressed, DecodeMouse(message, lparam,
+                                     PointerFacts{.keyState = wparam, .captured = true, .pressed = pressed}));
   ExControl* under = nullptr;
   if (message == WM_LBUTTONUP) {
     // The release is reported for the control that holds the press.
@@ -207,7 +205,7 @@ void HostInput::ReleasePress(UINT message, WPARAM wparam, LPARAM lparam) {
     capture_.reset();
     under = HitTest(static_cast<float>(GET_X_LPARAM(lparam)), static_cast<float>(GET_Y_LPARAM(lparam)));
     if (under == pressed && under != nullptr) {
-      Click(under, reinterpret_cast<WPARAM>(under), lparam, reinterpret_cast<WPARAM>(under), lparam);
+      Click(under, wparam, lparam);
     } else {
       if (pressed != nullptr && core_.Owns(pressed) && pressed->View().visible == 1) {
         Leave(pressed, wparam, AsWord(under));
@@ -263,6 +261,11 @@ void HostInput::OnMouse(UINT message, WPARAM wparam, LPARAM lparam) {
   Route(message, wparam, lparam, false);
 }
 
+void HostInput::PressAndRelease(LPARAM at) {
+  Route(WM_LBUTTONDOWN, MK_LBUTTON, at, false);
+  Route(WM_LBUTTONUP, 0, at, false);
+}
+
 void HostInput::OnDoubleClick(WPARAM wparam, LPARAM lparam) {
   Route(WM_LBUTTONDOWN, wparam, lparam, true);
 }
@@ -299,8 +302,7 @@ void HostInput::Route(UINT message, WPARAM wparam, LPARAM lparam, bool doubleCli
       break;
   }
   if (under != nullptr && core_.Owns(under)) {
-    DispatchEvent(under, DecodeMouse(message, wparam, lparam,
-                                     PointerFacts{.keyState = wparam, .doubleClick = doubleClick}));
+    DispatchEvent(under, DecodeMouse(message, lparam, PointerFacts{.keyState = wparam, .doubleClick = doubleClick}));
   }
   hover_ = under;
   // Last: the menu's loop runs inside, and the window may be gone after it.
@@ -434,7 +436,7 @@ void HostInput::OnKeyDown(WPARAM key, LPARAM lparam) {
     if (next != nullptr && next != focus_) FocusControl(next, true);
   } else if (key == VK_RETURN) {
     // One press, one click: a held Enter does not repeat it.
-    if (!IsRepeat(lparam) && Clickable(focus_)) Click(focus_, 0, 0, 0, 0);
+    if (!IsRepeat(lparam) && Clickable(focus_)) Click(focus_, 0, 0);
   } else if (key == VK_SPACE) {
     // Space clicks when it is released, as a native button does; the
     // control shows itself pressed meanwhile from the key events it gets.
@@ -446,7 +448,7 @@ void HostInput::OnKeyUp(WPARAM key, LPARAM lparam) {
   DispatchEvent(focus_, WM_KEYUP, key, lparam);
   if (key != VK_SPACE) return;
   ExControl* held = std::exchange(spaceHeld_, nullptr);
-  if (held != nullptr && held == focus_ && Clickable(held)) Click(held, 0, 0, 0, 0);
+  if (held != nullptr && held == focus_ && Clickable(held)) Click(held, 0, 0);
 }
 
 bool HostInput::OnSysKeyDown(WPARAM key, LPARAM lparam) {
@@ -480,7 +482,7 @@ bool HostInput::OnSysChar(WPARAM wparam, LPARAM lparam) {
     const ControlView v = control->View();
     if (v.visible == 0 || v.disabled != 0) continue;
     ExControl* target = control;  // the list may change inside the handlers
-    Click(target, 0, 0, wparam, lparam);
+    Click(target, 0, 0);
     return true;
   }
   return false;

@@ -47,6 +47,9 @@ class HostInput {
 
   // Window messages.
   void OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  // A left press and release at a logical client point, routed as the
+  // mouse's own would be.
+  void PressAndRelease(LPARAM at);
   // WM_LBUTTONDBLCLK: a left press marked as a double click.
   void OnDoubleClick(WPARAM wparam, LPARAM lparam);
   void OnMouseMove(WPARAM wparam, LPARAM lparam);
@@ -110,8 +113,8 @@ class HostInput {
   void ReleasePress(UINT message, WPARAM wparam, LPARAM lparam);
   void EnterSequence(ExControl* control, WPARAM wparam, ExControl* from);
   void Leave(ExControl* control, WPARAM wparam, LPARAM lparam);
-  void Click(ExControl* control, WPARAM wparam, LPARAM lparam, WPARAM callbackWparam,
-             LPARAM callbackLparam);
+  // keyState and point: the mouse's, or 0 for a click by key.
+  void Click(ExControl* control, WPARAM keyState, LPARAM point);
   void ToggleMaximize();
   void DragWindow();
   void Callback(const ControlCallback& routine, ExControl* control, WPARAM wparam, LPARAM lparam);

@@ -91,8 +91,8 @@ std::vector<std::uint32_t> ComposedPixels(ExHost& host) {
   host.Compose(Rect{0, 0, host.LogicalWidth(), host.LogicalHeight()}, false);
   gp::GdipFlush(host.Graphics(), Gdiplus::FlushIntentionSync);
   GdiFlush();
-  const int w = host.Width();
-  const int h = host.Height();
+  const int w = host.DeviceWidth();
+  const int h = host.DeviceHeight();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -124,7 +124,7 @@ bool SavePixels(std::vector<std::uint32_t>& pixels, int w, int h, const std::wst
 
 bool SaveComposed(ExHost& host, const std::wstring& path) {
   std::vector<std::uint32_t> pixels = ComposedPixels(host);
-  return SavePixels(pixels, host.Width(), host.Height(), path);
+  return SavePixels(pixels, host.DeviceWidth(), host.DeviceHeight(), path);
 }
 
 }  // namespace tandrel::gallery

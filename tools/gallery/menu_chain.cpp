@@ -67,9 +67,9 @@ bool SaveChain(const std::vector<HWND>& popups, const std::wstring& path) {
     const std::vector<std::uint32_t> pixels = ComposedPixels(host);
     RECT r{};
     GetWindowRect(popup, &r);
-    for (int y = 0; y < host.Height() && !pixels.empty(); ++y) {
-      for (int x = 0; x < host.Width(); ++x) {
-        const std::uint32_t src = pixels[static_cast<std::size_t>(y) * host.Width() + x];
+    for (int y = 0; y < host.DeviceHeight() && !pixels.empty(); ++y) {
+      for (int x = 0; x < host.DeviceWidth(); ++x) {
+        const std::uint32_t src = pixels[static_cast<std::size_t>(y) * host.DeviceWidth() + x];
         std::uint32_t& dst = canvas[static_cast<std::size_t>(y + r.top - all.top + kMargin) * w +
                                     (x + r.left - all.left + kMargin)];
         // Source over, premultiplied, channel by channel.

@@ -5,6 +5,7 @@
 #include "dui/controls/control_setup.h"
 #include "dui/core/accessible_events.h"
 #include "dui/core/gdiplus_services.h"
+#include "dui/core/control_word.h"
 
 namespace tandrel {
 
@@ -57,11 +58,6 @@ LRESULT ExEdit::HandleEvent(const ControlEvent& event) {
     case WM_DESTROY:
       OnDestroy();
       break;
-    case WM_SETTEXT:
-      SetTextNow(event.wparam != 0 ? reinterpret_cast<const char*>(event.wparam) : "", event.lparam == 1);
-      break;
-    case WM_GETTEXT:
-      return reinterpret_cast<LRESULT>(buffer_.TextPointer());
     case WM_KEYDOWN:
       if (event.key->key != kProcessKey) imeEcho_.Clear();
       return HandleKey(event.key->key, event.lparam, false);
@@ -75,7 +71,7 @@ LRESULT ExEdit::HandleEvent(const ControlEvent& event) {
     case WM_COMMAND:
       return HandleKey(event.wparam, event.lparam, true);
     case WM_TIMER:
-      if (event.wparam == reinterpret_cast<WPARAM>(Handle())) DrawCaret(caret_.ShowsNext(), false);
+      if (event.wparam == ControlWord<WPARAM>(this)) DrawCaret(caret_.ShowsNext(), false);
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -223,7 +219,7 @@ int ExEdit::ColumnToByte(int line, int column) {
 void ExEdit::OnFocus(bool gained) {
   const bool noIme = mode_ >= kEditModeReadOnly && mode_ <= kEditModeDecimal;
   if (gained) {
-    caret_.StartBlinking(Window(), reinterpret_cast<UINT_PTR>(Handle()));
+    caret_.StartBlinking(Window(), ControlWord<UINT_PTR>(this));
     const float fontHeight = gdip::FontHeight(font_.get(), Graphics()).value_or(12.0f);
     caret_.CreateSystemCaret(Window(), Scale().ToDevice(static_cast<int>(fontHeight + 3)));
     Paint();

@@ -82,7 +82,6 @@ class ExEditBuffer {
   void InsertAt(int position, std::string_view text, bool multiLine);
 
   [[nodiscard]] const std::string& Text() const noexcept { return text_; }
-  [[nodiscard]] const char* TextPointer() const noexcept { return text_.c_str(); }
   [[nodiscard]] int Length() const noexcept { return static_cast<int>(text_.size()); }
   [[nodiscard]] int LineCount() const noexcept { return static_cast<int>(lines_.size()); }
   [[nodiscard]] int LineHeight() const noexcept { return lineHeight_; }

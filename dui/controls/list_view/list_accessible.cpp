@@ -1,4 +1,5 @@
 // The list's accessible side: rows as virtual items, made when asked for.
+#include <algorithm>
 #include <cmath>
 
 #include "base/text_conversion.h"
@@ -10,6 +11,8 @@
 namespace tandrel {
 
 namespace {
+
+constexpr wchar_t kClickAction[] = L"Click";
 
 // Texts joined by single spaces, empty ones left out.
 void AppendWord(std::wstring& text, const std::wstring& word) {
@@ -37,15 +40,31 @@ AccessibleItem ExListView::AccItem(LONG index) const {
   if (model_.IsSelected(row)) item.state |= STATE_SYSTEM_SELECTED;
   if (AccFocusedItem() == index) item.state |= STATE_SYSTEM_FOCUSED;
   if (!layout_.InView(row)) item.state |= STATE_SYSTEM_OFFSCREEN;
-  if (Window() != nullptr) {
-    // Rows-image coordinates, moved as DrawRow moves them, then into the window.
-    Rect rect = layout_.RowRect(row);
-    const Rect bounds = ExControl::View().bounds;
-    rect.x += bounds.x + layout_.content.x + static_cast<float>(layout_.offsetX);
-    rect.y += bounds.y + layout_.content.y;
-    item.bounds = ScreenBoundsOf(Window(), rect, Scale());
-  }
+  item.defaultAction = kClickAction;
+  if (Window() != nullptr) item.bounds = ScreenBoundsOf(Window(), RowClientRect(row), Scale());
   return item;
+}
+
+// Rows-image coordinates, moved as DrawRow moves them, then into the window.
+Rect ExListView::RowClientRect(int row) const {
+  Rect rect = layout_.RowRect(row);
+  const Rect bounds = ExControl::View().bounds;
+  rect.x += bounds.x + layout_.content.x + static_cast<float>(layout_.offsetX);
+  rect.y += bounds.y + layout_.content.y;
+  return rect;
+}
+
+// The row is brought into view and pressed as a click on it would, near its
+// visible left end (a row may be wider than the view).
+bool ExListView::DoAccItemAction(LONG index) {
+  const int row = static_cast<int>(index);
+  ExHost* host = Host();
+  if (host == nullptr || !model_.ValidIndex(row, std::nullopt)) return false;
+  if (!layout_.InView(row) && !EnsureVisible(row)) return false;
+  const Rect rect = RowClientRect(row);
+  const float viewLeft = ExControl::View().bounds.x + layout_.content.x;
+  constexpr float kInset = 4;
+  return host->PostPress(*this, LogicalPoint{std::max(rect.x, viewLeft) + kInset, rect.y + rect.height / 2});
 }
 
 LONG ExListView::AccItemAt(POINT screen) const {

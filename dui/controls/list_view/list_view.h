@@ -54,7 +54,7 @@ struct ListViewOptions {
   std::optional<int> headerHidden;          // 0; the grid and the list always hide it
   std::optional<int> gridLines;             // report view 3, else 0
   std::optional<int> singleSelection;       // 1
-  std::optional<int> unused;                // kept for the argument order
+  std::optional<int> unused;                // Create's sixth argument, which it ignores
   std::optional<int> checkBoxes;            // 0; report view only
   std::optional<Argb> rowTextColor;         // 0xD2000000
   std::optional<Argb> hotTextColor;         // 0: the row's colour
@@ -213,6 +213,7 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] LONG AccFocusedItem() const override;
   [[nodiscard]] std::vector<LONG> AccSelectedItems() const override;
   bool AccSelect(LONG item, LONG flags) override;
+  bool DoAccItemAction(LONG index) override;
   // The focus event names the current row when there is one.
   void AnnounceFocus() override;
 
@@ -241,6 +242,8 @@ class ExListView : public ExControl, private ListInputSink {
     bool operator==(const SelectionMark&) const = default;
   };
   [[nodiscard]] SelectionMark MarkSelection() const noexcept;
+  // A row's rectangle in window client coordinates.
+  [[nodiscard]] Rect RowClientRect(int row) const;
   // Raises the selection (and focus) events for what changed since the mark;
   // `dropped` names the row taken out of the selection when the caller knows it.
   void AnnounceSelection(const SelectionMark& before, std::optional<int> dropped = std::nullopt);
@@ -248,8 +251,7 @@ class ExListView : public ExControl, private ListInputSink {
   void Invoke(const Callback& routine, int row, int value);
   // Ctrl+A, Ctrl+C and the menu key; true when the key was one of them.
   bool EditingKey(int key);
-  // Posts WM_CONTEXTMENU; `mouse` is a release's client point, or nothing from the keyboard.
-  // At a client point of the window, or from the keyboard.
+  // Posts WM_CONTEXTMENU: at a right release's client point, or from the keyboard without one.
   void AskForContextMenu(std::optional<POINT> client = {});
   // The content size changed: the vertical scrollbar shown or hidden.
   void OnContentSized();
@@ -271,7 +273,7 @@ class ExListView : public ExControl, private ListInputSink {
   ListBehaviour behaviour_;
   ListIcons headerIcons_;
   ListIcons rowIcons_;
-  HIMAGELIST list0_ = nullptr;  // kept, not used
+  HIMAGELIST list0_ = nullptr;  // SetImageLists stores its first list; nothing draws from it
   ListPainter painter_{layout_, model_, looks_, headerIcons_, rowIcons_};
   ListInput input_{model_, layout_, behaviour_, rowIcons_, *this};
   ControlFont font_{*this, [this] { Rebuild(); }};

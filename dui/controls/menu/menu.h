@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "dui/core/drawing.h"
-#include "dui/core/control.h"
-#include "dui/core/host.h"
+#include "dui/core/host_composer.h"
 #include "dui/controls/menu/menu_item_record.h"
 
 namespace tandrel {

@@ -18,6 +18,7 @@
 #include "dui/controls/menu/menu_popup_p.h"
 #include "dui/controls/menu/menu_window_p.h"
 #include "dui/core/toolkit_window.h"
+#include "dui/core/control_word.h"
 
 namespace tandrel {
 
@@ -161,7 +162,7 @@ bool ExMenuItem::DoAccDefaultAction() {
 
 void ExMenuItem::RestartTimer(UINT intervalMs) {
   timer_.reset();  // before the new one: stopping later would kill the same identifier
-  timer_ = StartTimer(Window(), reinterpret_cast<UINT_PTR>(Handle()), intervalMs);
+  timer_ = StartTimer(Window(), ControlWord<UINT_PTR>(this), intervalMs);
 }
 
 void ExMenuItem::Choose() {

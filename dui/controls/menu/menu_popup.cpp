@@ -74,12 +74,12 @@ void MarkChain(HWND popup, const Opening& opening, const ExMenu& menu) {
       // From the keyboard the focus stays where it is, and commands go there.
       const ExHost* host = ExHost::FromWindow(opening.owner);
       ExControl* focus = host != nullptr ? host->Focus() : nullptr;
-      SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(focus));
+      SetWindowProperty(popup, kMenuEventProperty, ControlWord<std::intptr_t>(focus));
     } else if (opening.owner != nullptr) {
       ExControl* under = ControlAtPoint(opening.owner);
-      SetWindowProperty(popup, kMenuEventProperty, reinterpret_cast<std::intptr_t>(under));
+      SetWindowProperty(popup, kMenuEventProperty, ControlWord<std::intptr_t>(under));
       // The control under the mouse takes the focus, so a command reaches it.
-      SendMessageW(opening.owner, EXM_GOTFOCUS, 0, ControlWord(under));
+      SendMessageW(opening.owner, EXM_FOCUSCONTROL, ControlWord<WPARAM>(under), 0);
     }
   } else {
     SetWindowProperty(popup, kMenuRootProperty,

@@ -5,6 +5,7 @@
 #include "dui/controls/menu/menu_item_p.h"
 #include "dui/core/accessible_events.h"
 #include "dui/core/control.h"
+#include "dui/core/control_word.h"
 #include "dui/core/host.h"
 #include "dui/core/window_services.h"
 
@@ -105,7 +106,7 @@ HWND MenuOwner(HWND popup) noexcept {
 }
 
 ExControl* MenuEventControl(HWND root) noexcept {
-  return reinterpret_cast<ExControl*>(GetWindowProperty(root, kMenuEventProperty));
+  return ControlFromWord(static_cast<std::uintptr_t>(GetWindowProperty(root, kMenuEventProperty)));
 }
 
 HWND OpenSubmenu(HWND popup) noexcept {
@@ -114,7 +115,7 @@ HWND OpenSubmenu(HWND popup) noexcept {
 }
 
 ExControl* ActiveSubmenuItem(HWND popup) noexcept {
-  return reinterpret_cast<ExControl*>(GetWindowProperty(popup, kMenuActiveProperty));
+  return ControlFromWord(static_cast<std::uintptr_t>(GetWindowProperty(popup, kMenuActiveProperty)));
 }
 
 void SetOpenSubmenu(HWND popup, HWND submenu) noexcept {
@@ -126,7 +127,7 @@ void SetOpenSubmenu(HWND popup, HWND submenu) noexcept {
 }
 
 void SetActiveSubmenuItem(HWND popup, ExControl* item) noexcept {
-  SetWindowProperty(popup, kMenuActiveProperty, reinterpret_cast<std::intptr_t>(item));
+  SetWindowProperty(popup, kMenuActiveProperty, ControlWord<std::intptr_t>(item));
 }
 
 void RemoveMenuProperties(HWND popup) noexcept {

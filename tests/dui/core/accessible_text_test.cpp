@@ -56,8 +56,9 @@ TEST_F(AccessibleBoundsTest, ScreenBoundsFollowTheWindow) {
   const std::optional<AccessibleBounds> bounds = ScreenBoundsOf(window_.hwnd(), Rect{10.9f, 20.5f, 80.7f, 30.2f}, DpiScale());
   ASSERT_TRUE(bounds);
   EXPECT_EQ(origin.x, 120);  // a popup's client area starts at its corner
+  // Edges round as at every other DPI (not cut), so the bounds are the pixels drawn.
   EXPECT_EQ((std::vector<LONG>{bounds->left, bounds->top, bounds->width, bounds->height}),
-            (std::vector<LONG>{130, 90, 80, 30}));
+            (std::vector<LONG>{131, 91, 81, 30}));
   // At 150% the logical rectangle lands on device pixels, and a screen point
   // inside it goes back to the logical point a hit test takes.
   const DpiScale scaled(144);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "dui/core/control_word.h"
 #include "dui/core/events.h"
 
 namespace tandrel {
@@ -26,8 +27,8 @@ class MouseDecoding : public ::testing::TestWithParam<MouseCase> {};
 
 TEST_P(MouseDecoding, GivesPointButtonModifiersAndDoubleClick) {
   const MouseCase& c = GetParam();
-  const ControlEvent event = DecodeMouse(c.code, c.keyState, c.lparam,
-                                         PointerFacts{.keyState = c.keyState, .doubleClick = c.doubleClick});
+  const ControlEvent event =
+      DecodeMouse(c.code, c.lparam, PointerFacts{.keyState = c.keyState, .doubleClick = c.doubleClick});
   ASSERT_TRUE(event.mouse.has_value());
   EXPECT_FALSE(event.key.has_value());
   EXPECT_EQ(event.mouse->client.x, c.client.x);
@@ -59,12 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                   MouseButton::kLeft, KeyModifiers::kNone, false}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ControlEventTest, CapturedMouseKeepsTheKeyStateApartFromTheObservedWord) {
-  const auto handle = static_cast<WPARAM>(0x12345678);
-  const ControlEvent event = DecodeMouse(WM_MOUSEMOVE, handle, MAKELPARAM(-20, 5),
-                                         PointerFacts{.keyState = MK_LBUTTON | MK_CONTROL, .captured = true});
+// The pressed control travels in the record, never in a word: wparam stays the key state.
+TEST(ControlEventTest, CapturedMouseNamesThePressedControlInItsRecord) {
+  auto* pressed = ControlFromWord(0x12345678);
+  const ControlEvent event = DecodeMouse(WM_MOUSEMOVE, MAKELPARAM(-20, 5),
+                                         PointerFacts{.keyState = MK_LBUTTON | MK_CONTROL, .captured = true, .pressed = pressed});
   ASSERT_TRUE(event.mouse.has_value());
-  EXPECT_EQ(event.wparam, handle);
+  EXPECT_EQ(event.wparam, static_cast<WPARAM>(MK_LBUTTON | MK_CONTROL));
+  EXPECT_EQ(event.mouse->pressed, pressed);
   EXPECT_TRUE(event.mouse->captured);
   EXPECT_EQ(event.mouse->modifiers, KeyModifiers::kControl);
   EXPECT_EQ(event.mouse->client.x, -20);

@@ -102,8 +102,7 @@ TEST_F(ControlTest, DoubleClickRoutineRunsOnlyForTheDoubleClickPress) {
   a->Bind(WM_LBUTTONDBLCLK, [&](ExControl*, UINT, WPARAM, LPARAM) { ++dbl; });
   a->Bind(WM_LBUTTONDOWN, [&](ExControl*, UINT, WPARAM, LPARAM) { ++press; });
   // The double-click routine is bound first, so it is the one a double click finds.
-  DispatchEvent(a.get(), DecodeMouse(WM_LBUTTONDOWN, MK_LBUTTON, 0,
-                                     PointerFacts{.keyState = MK_LBUTTON, .doubleClick = true}));
+  DispatchEvent(a.get(), DecodeMouse(WM_LBUTTONDOWN, 0, PointerFacts{.keyState = MK_LBUTTON, .doubleClick = true}));
   DispatchEvent(a.get(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
   DispatchEvent(a.get(), WM_LBUTTONDBLCLK, 0, 0);  // the raw double-click message runs nothing
   // No key state makes a press a double click.

@@ -122,6 +122,34 @@ TEST_P(DpiScaleTable, EachDevicePixelBelongsToTheUnitWhoseDevicePixelsHoldIt) {
   }
 }
 
+// A logical point goes to its device pixel and that pixel comes back to the
+// point: the host's mouse, cursor and accessibility points all go this way.
+TEST_P(DpiScaleTable, ALogicalPointComesBackFromItsDevicePixel) {
+  const DpiScale scale(GetParam().dpi);
+  for (const POINT p : {POINT{0, 0}, POINT{337, 197}, POINT{-7, 13}, POINT{1279, 719}}) {
+    const POINT device = scale.DevicePointOf(LogicalPoint{static_cast<float>(p.x), static_cast<float>(p.y)});
+    const POINT back = scale.LogicalPointOf(device);
+    EXPECT_EQ(back.x, p.x);
+    EXPECT_EQ(back.y, p.y);
+  }
+}
+
+// The area composed again for a changed rectangle holds every device pixel
+// of the rectangle and of its rounded edges, and no more than one pixel past them.
+TEST_P(DpiScaleTable, TheDeviceAreaTouchedHoldsTheRoundedRectangle) {
+  const DpiScale scale(GetParam().dpi);
+  for (const Rect r : {Rect{281, 219, 110, 30}, Rect{10.5f, 3.25f, 0.5f, 7.75f}, Rect{-5, -5, 3, 3}}) {
+    const RECT touched = scale.DeviceAreaTouched(r);
+    const RECT rounded = scale.ToDevice(r);
+    EXPECT_LE(touched.left, rounded.left);
+    EXPECT_LE(touched.top, rounded.top);
+    EXPECT_GE(touched.right, rounded.right);
+    EXPECT_GE(touched.bottom, rounded.bottom);
+    EXPECT_GE(touched.left, rounded.left - 1);
+    EXPECT_LE(touched.right, rounded.right + 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpis, DpiScaleTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ScaleCase>& info) {
                            return "Dpi" + std::to_string(info.param.dpi);

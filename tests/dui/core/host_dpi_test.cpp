@@ -12,9 +12,11 @@
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/controls/menu/menu_item_p.h"
+#include "dui/core/accessible_object.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
 #include "dui/core/toolkit.h"
+#include "tests/support/accessible_client.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/pixel_canvas.h"
 #include "tests/support/test_dpi.h"
@@ -113,6 +115,50 @@ TEST_F(HostAtDpiTest, AClickOnTheEdgePixelsOfAButtonLandsInItAndNoFurther) {
           << "device " << p.x << "," << p.y << " for the button at " << b.x << "," << b.y << " " << b.width << "x"
           << b.height << ", " << dpi_ << " DPI";
     }
+  }
+}
+
+// A screen reader's default action presses the control itself, at any scale.
+// The decoy lies where the control's logical centre would land if it were
+// taken for device pixels and scaled down, as the mouse words are.
+TEST_F(HostAtDpiTest, AnAccessiblePressClicksItsButtonAndNotWhatLiesAtTheUnscaledPoint) {
+  ExButton button;
+  ASSERT_NE(button.Create(window_.hwnd(), 272, 168, 130, 58), nullptr);
+  ExButton decoy;
+  const int decoyX = 337 * 96 / dpi_ - 10, decoyY = 197 * 96 / dpi_ - 10;
+  if (dpi_ != 96) {
+    ASSERT_NE(decoy.Create(window_.hwnd(), decoyX, decoyY, 20, 20), nullptr);
+  }
+  int clicks = 0, decoyClicks = 0;
+  button.Bind(EXM_CLICK, [&clicks](ExControl*, UINT, WPARAM, LPARAM) { ++clicks; });
+  decoy.Bind(EXM_CLICK, [&decoyClicks](ExControl*, UINT, WPARAM, LPARAM) { ++decoyClicks; });
+  const ComPtr<IAccessible> object = AccessibleObjectOf(button);
+  ASSERT_EQ(object->accDoDefaultAction(testsupport::Id(CHILDID_SELF)), S_OK);
+  EXPECT_TRUE(HeadlessWindow::PumpUntil([&] { return clicks + decoyClicks > 0; }, 5000));
+  HeadlessWindow::Pump();
+  EXPECT_EQ(clicks, 1) << dpi_ << " DPI";
+  EXPECT_EQ(decoyClicks, 0) << dpi_ << " DPI";
+  EXPECT_EQ(host_.Focus(), &button) << "pressed as a click, it takes the focus";
+}
+
+// A row's default action selects that row as a click on it does, one in
+// view and one that must be scrolled to first.
+TEST_F(HostAtDpiTest, AnAccessiblePressOnAListRowSelectsThatRow) {
+  ExListView list;
+  ASSERT_NE(list.Create(window_.hwnd(), 12, 30, 255, 200), nullptr);
+  NewColumn column;
+  column.width = 200;
+  list.InsertColumn(column);
+  for (int i = 0; i < 40; ++i) list.SetCellText(list.InsertRow(), "row");
+  HeadlessWindow::Pump();
+  const ComPtr<IAccessible> object = AccessibleObjectOf(list);
+  for (const int row : {3, 35, 1}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(object->accDoDefaultAction(testsupport::Id(row)), S_OK);
+    EXPECT_TRUE(HeadlessWindow::PumpUntil([&] { return list.IsSelected(row); }, 5000)) << dpi_ << " DPI";
+    HeadlessWindow::Pump();
+    for (const int other : {row - 1, row + 1}) EXPECT_FALSE(list.IsSelected(other)) << other;
+    EXPECT_EQ(list.CurrentRow(), row);
   }
 }
 

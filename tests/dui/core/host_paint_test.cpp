@@ -331,8 +331,8 @@ TEST_F(HostPaintTest, ResizingRemakesTheImagesAndRecomposes) {
   SetWindowPos(window.hwnd(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(reported.cx, 300);
-  EXPECT_EQ(host.Width(), 300);
-  EXPECT_EQ(host.Height(), 200);
+  EXPECT_EQ(host.DeviceWidth(), 300);
+  EXPECT_EQ(host.DeviceHeight(), 200);
   EXPECT_THAT(At(290, 190), Pixel(255, 0, 255, 0));
   EXPECT_THAT(At(20, 20), Pixel(255, 255, 0, 0));
   // The same size again changes nothing.
@@ -437,11 +437,11 @@ TEST_F(HostFrameTest, AThousandResizesLeaveNoGdiObjectBehind) {
   };
   resize(201);
   resize(200);
-  ASSERT_EQ(host.Width(), 200);
+  ASSERT_EQ(host.DeviceWidth(), 200);
   const DWORD before = GdiObjectCount();
   ASSERT_GT(before, 0u) << "the system counts no GDI objects";
   for (int i = 1; i <= 1000; ++i) resize(200 + i % 2);
-  EXPECT_EQ(host.Width(), 200);
+  EXPECT_EQ(host.DeviceWidth(), 200);
   EXPECT_LE(GdiObjectCount(), before + 4) << "before: " << before;
 }
 

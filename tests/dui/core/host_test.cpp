@@ -155,8 +155,9 @@ TEST_F(HostTest, DoubleClickTurnsIntoAPressThatSaysSo) {
   EXPECT_FLOAT_EQ(press.local.X, 10);
   EXPECT_FLOAT_EQ(press.local.Y, 15);
   Send(WM_LBUTTONUP, 0, Point(20, 20));
-  // The release goes to the pressed control, which observers see in wparam.
+  // The release goes to the pressed control, which its record names.
   EXPECT_TRUE(a->mice.back().captured);
+  EXPECT_EQ(a->mice.back().pressed, a.get());
   EXPECT_FALSE(a->mice.back().doubleClick);
 }
 
@@ -496,8 +497,8 @@ TEST_F(HostTest, FocusControlSendsFocusEventsWithoutCallbacks) {
   EXPECT_EQ(host.KeyFocus(), b.get());
   host.FocusControl(caption.get(), true);
   EXPECT_EQ(host.Focus(), b.get());
-  // A control asks for the focus by posting EXM_GOTFOCUS to the window.
-  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(a.get()));
+  // A control asks for the focus with EXM_FOCUSCONTROL to the window.
+  PostMessageW(window.hwnd(), EXM_FOCUSCONTROL, ControlWord<WPARAM>(a.get()), 0);
   Pump();
   EXPECT_EQ(host.Focus(), a.get());
   EXPECT_EQ(host.KeyFocus(), nullptr);
@@ -508,7 +509,7 @@ TEST_F(HostTest, MessagesNamingAControlThatWentAwayDoNothing) {
   auto b = Make("b", Rect{20, 0, 10, 10});
   host.FocusControl(a.get(), false);
   // The focus request is queued while b still exists; b goes before it is handled.
-  PostMessageW(window.hwnd(), EXM_GOTFOCUS, 0, ControlWord(b.get()));
+  PostMessageW(window.hwnd(), EXM_FOCUSCONTROL, ControlWord<WPARAM>(b.get()), 0);
   const auto gone = ControlWord<WPARAM>(b.get());
   b.reset();
   journal.clear();
@@ -518,6 +519,7 @@ TEST_F(HostTest, MessagesNamingAControlThatWentAwayDoNothing) {
   EXPECT_EQ(Send(EXM_ADDMNEMONIC, gone, 'g'), 1);
   Send(WM_SYSCHAR, 'g', 0);
   Send(WM_TIMER, gone, 0);
+  Send(EXM_PRESS, gone, MAKELPARAM(25, 5));
   // The letter is no access key now: it reaches the focused control as any key does.
   EXPECT_THAT(journal, ElementsAre("a:262"));
 }
@@ -599,8 +601,8 @@ class ResizableHostTest : public HostFixture {
 };
 
 TEST_F(ResizableHostTest, BorderZones) {
-  const int w = host.Width();
-  const int h = host.Height();
+  const int w = host.DeviceWidth();
+  const int h = host.DeviceHeight();
   ASSERT_EQ(w, 200);
   const struct {
     int x, y;

@@ -17,6 +17,7 @@
 #include "dui/controls/menu/menu.h"
 #include "dui/controls/menu/menu_popup_p.h"
 #include "dui/controls/menu/menu_window_p.h"
+#include "dui/core/host.h"
 #include "dui/core/host_accessible.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
@@ -453,7 +454,7 @@ TEST_F(MenuTest, DefaultPainterDrawsPanelBorderShadowAndIconColumn) {
     script.Until([this] { return Ready(0); }, "the popup")
         .Do([&] {
           ExHost* popup = ExHost::FromWindow(PopupNo(0));
-          const int middle = popup->Height() / 2;
+          const int middle = popup->DeviceHeight() / 2;
           for (POINT at : {POINT{150, 1}, POINT{150, 4}, POINT{150, 6}, POINT{150, middle},
                            POINT{20, middle}}) {
             seen.push_back(Unpremultiplied(HostProbe(*popup).ComposedPixel(at.x, at.y)));

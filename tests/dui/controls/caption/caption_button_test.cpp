@@ -261,7 +261,7 @@ TEST_F(CaptionHostTest, MaximiseButtonTurnsIntoRestoreAfterTheMove) {
   ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return Shows(maximise, kCaptionNormal, true); }))
       << "the maximise button never showed the restore cell";
   // The host moved the buttons to the new width; the maximise button shows restore.
-  EXPECT_EQ(maximise.Bounds().x, static_cast<float>(host.Width() - 17 - 2 * 28));
+  EXPECT_EQ(maximise.Bounds().x, host.LogicalWidth() - 17 - 2 * 28);
   DispatchEvent(&maximise, EXM_CLICK, 0, 0);
   ASSERT_TRUE(testsupport::HeadlessWindow::PumpUntil([&] { return commands.size() >= 2; }));
   EXPECT_EQ(commands.back(), SC_RESTORE);

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/text_conversion.h"
 #include "dui/controls/paint_routines.h"
-#include "dui/core/gdiplus_services.h"
 #include "dui/core/control_word.h"
+#include "dui/core/gdiplus_services.h"
 
 namespace tandrel {
 
@@ -44,6 +45,69 @@ std::vector<int> FrameDelays(Gdiplus::GpImage* image) {
   return delays;
 }
 
+namespace {
+
+// An icon's colour pixels as the section that holds them.
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  void* bits = nullptr;  // null for a monochrome icon
+  int bitCount = 0;
+  int stride = 0;
+  bool topDown = true;
+};
+
+// The colour bitmap's pixels: its own when it is a DIB section, else a copy
+// in `section`. Empty when they cannot be had.
+std::optional<IconPixels> ColourPixels(HBITMAP colour, GdiBitmap& section) {
+  IconPixels pixels;
+  DIBSECTION dib{};
+  if (GetObjectW(colour, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits != nullptr) {
+    pixels.width = dib.dsBm.bmWidth;
+    pixels.height = dib.dsBm.bmHeight;
+    pixels.bits = dib.dsBm.bmBits;
+    pixels.bitCount = dib.dsBm.bmBitsPixel;
+    pixels.stride = dib.dsBm.bmWidthBytes;
+    pixels.topDown = dib.dsBmih.biHeight < 0;
+    return pixels;
+  }
+  BITMAP plain{};
+  if (GetObjectW(colour, sizeof(plain), &plain) == 0) return std::nullopt;
+  pixels.width = plain.bmWidth;
+  pixels.height = plain.bmHeight;
+  pixels.bitCount = std::max<int>(plain.bmBitsPixel, 24);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = pixels.width;
+  format.bmiHeader.biHeight = -pixels.height;  // top-down
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = static_cast<WORD>(pixels.bitCount);
+  format.bmiHeader.biCompression = BI_RGB;
+  WindowDc screen(nullptr);
+  section.reset(CreateDIBSection(screen.get(), &format, DIB_RGB_COLORS, &pixels.bits, nullptr, 0));
+  if (!section || pixels.bits == nullptr ||
+      GetDIBits(screen.get(), colour, 0, static_cast<UINT>(pixels.height), pixels.bits, &format, DIB_RGB_COLORS) ==
+          0) {
+    return std::nullopt;
+  }
+  pixels.stride = ((pixels.width * pixels.bitCount + 31) / 32) * 4;
+  return pixels;
+}
+
+// Whether any 32-bit pixel has alpha: an icon without it is drawn from its mask.
+bool HasAlpha(const IconPixels& pixels) {
+  if (pixels.bits == nullptr || pixels.bitCount != 32) return false;
+  for (int y = 0; y < pixels.height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(pixels.bits) + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+    for (int x = 0; x < pixels.width; ++x) {
+      if (row[x * 4 + 3] != 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 BitmapHandle IconToBitmap(HICON icon) {
   ICONINFO info{};
   if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
@@ -51,73 +115,31 @@ BitmapHandle IconToBitmap(HICON icon) {
   GdiBitmap colour(info.hbmColor);
   GdiBitmap mask(info.hbmMask);
 
-  int width = 0;
-  int height = 0;
   GdiBitmap section;  // the colour as a DIB section, when it was not one
-  void* bits = nullptr;
-  int bitCount = 0;
-  int stride = 0;
-  bool topDown = true;
+  IconPixels pixels;
   if (colour) {
-    DIBSECTION dib{};
-    if (GetObjectW(colour.get(), sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits != nullptr) {
-      width = dib.dsBm.bmWidth;
-      height = dib.dsBm.bmHeight;
-      bits = dib.dsBm.bmBits;
-      bitCount = dib.dsBm.bmBitsPixel;
-      stride = dib.dsBm.bmWidthBytes;
-      topDown = dib.dsBmih.biHeight < 0;
-    } else {
-      BITMAP plain{};
-      if (GetObjectW(colour.get(), sizeof(plain), &plain) == 0) return {};
-      width = plain.bmWidth;
-      height = plain.bmHeight;
-      bitCount = std::max<int>(plain.bmBitsPixel, 24);
-      BITMAPINFO format{};
-      format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      format.bmiHeader.biWidth = width;
-      format.bmiHeader.biHeight = -height;  // top-down
-      format.bmiHeader.biPlanes = 1;
-      format.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
-      format.bmiHeader.biCompression = BI_RGB;
-      WindowDc screen(nullptr);
-      section.reset(CreateDIBSection(screen.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-      if (!section || bits == nullptr ||
-          GetDIBits(screen.get(), colour.get(), 0, static_cast<UINT>(height), bits, &format,
-                    DIB_RGB_COLORS) == 0) {
-        return {};
-      }
-      stride = ((width * bitCount + 31) / 32) * 4;
-    }
+    const std::optional<IconPixels> read = ColourPixels(colour.get(), section);
+    if (!read) return {};
+    pixels = *read;
   } else {
     // A monochrome icon: its mask holds the AND and the XOR halves.
     BITMAP plain{};
     if (!mask || GetObjectW(mask.get(), sizeof(plain), &plain) == 0) return {};
-    width = plain.bmWidth;
-    height = plain.bmHeight / 2;
+    pixels.width = plain.bmWidth;
+    pixels.height = plain.bmHeight / 2;
   }
+  const int width = pixels.width;
+  const int height = pixels.height;
   if (width <= 0 || height <= 0) return {};
 
-  bool hasAlpha = false;
-  if (bits != nullptr && bitCount == 32) {
-    for (int y = 0; y < height && !hasAlpha; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(bits) + static_cast<std::ptrdiff_t>(y) * stride;
-      for (int x = 0; x < width; ++x) {
-        if (row[x * 4 + 3] != 0) {
-          hasAlpha = true;
-          break;
-        }
-      }
-    }
-  }
   BitmapHandle source;
-  if (hasAlpha) {
+  if (HasAlpha(pixels)) {
     // A bottom-up section starts at its last row.
-    auto* scan0 = static_cast<std::uint8_t*>(bits);
-    int step = stride;
-    if (!topDown) {
-      scan0 += static_cast<std::ptrdiff_t>(height - 1) * stride;
-      step = -stride;
+    auto* scan0 = static_cast<std::uint8_t*>(pixels.bits);
+    int step = pixels.stride;
+    if (!pixels.topDown) {
+      scan0 += static_cast<std::ptrdiff_t>(height - 1) * pixels.stride;
+      step = -pixels.stride;
     }
     source = gdip::BitmapOnPixels(width, height, step, scan0);
   } else {

@@ -5,9 +5,9 @@
 
 #include "dui/controls/paint_routines.h"
 #include "dui/core/accessible_text.h"
+#include "dui/core/control_word.h"
 #include "dui/core/gdiplus_services.h"
 #include "dui/core/host.h"
-#include "dui/core/control_word.h"
 
 namespace tandrel {
 

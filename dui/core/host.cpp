@@ -70,6 +70,7 @@ LRESULT ExHost::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (hooked != -1) return hooked;
   LRESULT result = 0;
   if (OnWindowMessage(message, wparam, lparam, result)) return result;
+  if (OnInputMessage(message, wparam, lparam, result)) return result;
   if (OnToolkitMessage(message, wparam, lparam, result)) return result;
   return CallPrevious(message, wparam, lparam);
 }
@@ -133,6 +134,22 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       if (wparam != 1) return false;
       result = 1;  // the client area is the whole window
       return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      result = 0;
+      return true;
+    case WM_GETOBJECT:
+      // 0: not one of ours; the previous procedure lets the system's default object serve.
+      result = AnswerGetObject(accessibleRoot_, wparam, lparam);
+      return result != 0;
+    default:
+      return false;
+  }
+}
+
+// Keyboard and mouse: HostInput takes them, the mouse in logical units.
+bool ExHost::OnInputMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  switch (message) {
     case WM_KEYDOWN:
       input_.OnKeyDown(wparam, lparam);
       return false;
@@ -176,17 +193,9 @@ bool ExHost::OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
       input_.OnDoubleClick(wparam, LogicalMouse(lparam));
       result = 0;
       return true;
-    case WM_DPICHANGED:
-      OnDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
-      result = 0;
-      return true;
     case WM_MOUSELEAVE:
       input_.OnMouseLeave(wparam, lparam);
       return false;
-    case WM_GETOBJECT:
-      // 0: not one of ours; the previous procedure lets the system's default object serve.
-      result = AnswerGetObject(accessibleRoot_, wparam, lparam);
-      return result != 0;
     default:
       return false;
   }

@@ -202,6 +202,8 @@ class ExHost {
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam);
   // Messages of the native window and its frame (size, activation, painting, closing).
   bool OnWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  // Keyboard and mouse messages, handed to HostInput.
+  bool OnInputMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   // The toolkit's own host messages (EXM_*).
   bool OnToolkitMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   LRESULT CallPrevious(UINT message, WPARAM wparam, LPARAM lparam);

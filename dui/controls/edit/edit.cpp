@@ -4,8 +4,8 @@
 #include "base/text_conversion.h"
 #include "dui/controls/control_setup.h"
 #include "dui/core/accessible_events.h"
-#include "dui/core/gdiplus_services.h"
 #include "dui/core/control_word.h"
+#include "dui/core/gdiplus_services.h"
 
 namespace tandrel {
 

@@ -61,10 +61,7 @@ void ExListView::OnLayout(const Rect& /*inner*/, const Rect& /*header*/, const R
 LRESULT ExListView::HandleEvent(const ControlEvent& event) {
   const LRESULT hooked = OnEvent(event);
   if (hooked != -1) return hooked;
-  // Mouse and keys may move the selection: screen readers hear of it after.
-  const bool selecting = event.code == WM_LBUTTONDOWN || event.code == WM_RBUTTONDOWN ||
-                         event.code == WM_LBUTTONUP || event.code == WM_KEYDOWN;
-  const SelectionMark before = selecting ? MarkSelection() : SelectionMark{};
+  if (event.mouse || event.key) return HandleInput(event);
   switch (event.code) {
     case WM_CREATE:
       Layout();
@@ -82,39 +79,8 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
       UpdateVisibleRows(false, true);
       Paint();
       break;
-    case WM_MOUSEMOVE: {
-      const Gdiplus::PointF at = event.mouse->local;
-      input_.MouseMove(at.X, at.Y);
-      break;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      const MouseInput& mouse = *event.mouse;
-      input_.Press(mouse.local.X, mouse.local.Y, mouse.button == MouseButton::kRight,
-                   HasFlags(mouse.modifiers, KeyModifiers::kControl),
-                   HasFlags(mouse.modifiers, KeyModifiers::kShift));
-      break;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      const MouseInput& mouse = *event.mouse;
-      const bool right = mouse.button == MouseButton::kRight;
-      input_.Release(mouse.local.X, mouse.local.Y, right);
-      if (right) AskForContextMenu(mouse.client);
-      break;
-    }
     case EXM_MOUSELEAVE:
       input_.MouseLeave();
-      break;
-    case WM_KEYDOWN: {
-      const KeyInput& key = *event.key;
-      if (EditingKey(static_cast<int>(key.key))) break;
-      // A key the list used is no Space or Enter for the host to click with.
-      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) return 0;
-      break;
-    }
-    case WM_MOUSEWHEEL:
-      input_.Wheel(event.mouse->wheelDelta);
       break;
     case EXM_GOTFOCUS:
       if (HasKeyFocus()) PlaceFocusMark();
@@ -138,6 +104,60 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
         Paint();
       }
       break;
+    default:
+      OnListMessage(event);
+      break;
+  }
+  return -1;
+}
+
+// Mouse and keys; they may move the selection, and screen readers hear of it after.
+LRESULT ExListView::HandleInput(const ControlEvent& event) {
+  const bool selecting = event.code == WM_LBUTTONDOWN || event.code == WM_RBUTTONDOWN ||
+                         event.code == WM_LBUTTONUP || event.code == WM_KEYDOWN;
+  const SelectionMark before = selecting ? MarkSelection() : SelectionMark{};
+  switch (event.code) {
+    case WM_MOUSEMOVE: {
+      const Gdiplus::PointF at = event.mouse->local;
+      input_.MouseMove(at.X, at.Y);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const MouseInput& mouse = *event.mouse;
+      input_.Press(mouse.local.X, mouse.local.Y, mouse.button == MouseButton::kRight,
+                   HasFlags(mouse.modifiers, KeyModifiers::kControl),
+                   HasFlags(mouse.modifiers, KeyModifiers::kShift));
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      const MouseInput& mouse = *event.mouse;
+      const bool right = mouse.button == MouseButton::kRight;
+      input_.Release(mouse.local.X, mouse.local.Y, right);
+      if (right) AskForContextMenu(mouse.client);
+      break;
+    }
+    case WM_KEYDOWN: {
+      const KeyInput& key = *event.key;
+      if (EditingKey(static_cast<int>(key.key))) break;
+      // A key the list used is no Space or Enter for the host to click with.
+      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) return 0;
+      break;
+    }
+    case WM_MOUSEWHEEL:
+      input_.Wheel(event.mouse->wheelDelta);
+      break;
+    default:
+      break;
+  }
+  if (selecting) AnnounceSelection(before);
+  return -1;
+}
+
+// The list's own messages, which its operations send or post to the window's thread.
+void ExListView::OnListMessage(const ControlEvent& event) {
+  switch (event.code) {
     case kListRowsChanged:
       OnRowsChanged(event.wparam, static_cast<int>(event.lparam));
       break;
@@ -164,8 +184,6 @@ LRESULT ExListView::HandleEvent(const ControlEvent& event) {
     default:
       break;
   }
-  if (selecting) AnnounceSelection(before);
-  return -1;
 }
 
 void ExListView::PlaceFocusMark() {

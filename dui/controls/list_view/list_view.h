@@ -244,6 +244,9 @@ class ExListView : public ExControl, private ListInputSink {
   [[nodiscard]] SelectionMark MarkSelection() const noexcept;
   // A row's rectangle in window client coordinates.
   [[nodiscard]] Rect RowClientRect(int row) const;
+  // HandleEvent's mouse and keys, and the list's own messages.
+  LRESULT HandleInput(const ControlEvent& event);
+  void OnListMessage(const ControlEvent& event);
   // Raises the selection (and focus) events for what changed since the mark;
   // `dropped` names the row taken out of the selection when the caller knows it.
   void AnnounceSelection(const SelectionMark& before, std::optional<int> dropped = std::nullopt);

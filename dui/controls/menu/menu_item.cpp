@@ -11,6 +11,7 @@
 #include "dui/controls/menu/menu_tick_artwork_p.h"
 #include "dui/controls/paint_routines.h"
 #include "dui/core/accessible_text.h"
+#include "dui/core/control_word.h"
 #include "dui/core/drawing.h"
 #include "dui/core/events.h"
 #include "dui/core/host.h"
@@ -18,7 +19,6 @@
 #include "dui/controls/menu/menu_popup_p.h"
 #include "dui/controls/menu/menu_window_p.h"
 #include "dui/core/toolkit_window.h"
-#include "dui/core/control_word.h"
 
 namespace tandrel {
 

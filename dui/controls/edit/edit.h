@@ -128,6 +128,9 @@ class ExEdit : public ExControl {
   virtual LRESULT OnEvent(const ControlEvent& event);
 
  private:
+  // HandleKey's two kinds: the clipboard commands and the editing keys.
+  LRESULT CommandKey(WPARAM key);
+  LRESULT EditingKey(WPARAM key);
   [[nodiscard]] EditTextTools Tools() const noexcept;
   // The view's caret rectangle for the caret (column - 1), moving the bars.
   void PlaceCaret(bool scrollIntoView, float margin = 0);

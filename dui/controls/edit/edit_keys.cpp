@@ -82,85 +82,93 @@ void ExEdit::Paste() {
 
 LRESULT ExEdit::HandleKey(WPARAM key, LPARAM /*lparam*/, bool fromMenu) {
   return RunOnWindowThread([&]() -> LRESULT {
-    if (fromMenu || KeyIsDown(VK_CONTROL)) {
-      if (mode_ == kEditModePassword) return 0;
-      switch (key) {
-        case 'A':
-          selection_.SelectAll(buffer_);
-          view_.ScrollToEnd(buffer_);
-          PlaceCaret(true);
-          Paint();
-          DrawCaret(Focused(), true);
-          return 0;
-        case 'C':
-          if (const std::string text = SelectedText(); !text.empty()) {
-            EditClipboard::WriteText(Window(), text);
-          }
-          return 0;
-        case 'V':
-          Paste();
-          return 0;
-        case 'X':
-          if (mode_ == kEditModeReadOnly) return -1;
-          if (const std::string text = SelectedText(); !text.empty()) {
-            EditClipboard::WriteText(Window(), text);
-            DeleteSelection();
-          }
-          return 0;
-        default:
-          return -1;
-      }
-    }
-    const bool shift = ShiftHeld();
-    switch (key) {
-      case VK_BACK:
-        if (DeleteSelection() == 0) {
-          selection_.StepBack(buffer_);
-          DeleteSelection();
-        }
-        return 0;
-      case VK_DELETE:
-        // Without a selection the character after the caret goes (at a
-        // line's end: the line break, joining the next line).
-        if (DeleteSelection() == 0) {
-          const EditPoint caret = selection_.caret;
-          selection_.Right(buffer_, multiLine_, true);
-          selection_.anchor = caret;
-          if (!selection_.Empty()) DeleteSelection();
-        }
-        return 0;
-      case VK_RETURN:
-        if (multiLine_) InsertText("\r\n");
-        return 0;
-      case VK_SPACE:
-        return 0;
-      case VK_END:
-        selection_.End(buffer_, shift);
-        break;
-      case VK_HOME:
-        selection_.Home(shift);
-        break;
-      case VK_LEFT:
-        selection_.Left(buffer_, multiLine_, shift);
-        break;
-      case VK_RIGHT:
-        selection_.Right(buffer_, multiLine_, shift);
-        break;
-      case VK_UP:
-        if (!multiLine_) return 0;
-        selection_.Up(buffer_, shift);
-        break;
-      case VK_DOWN:
-        if (!multiLine_) return 0;
-        selection_.Down(buffer_, shift);
-        break;
-      default:
-        return -1;
-    }
-    PlaceCaret(true);
-    Refresh();
-    return 0;
+    if (fromMenu || KeyIsDown(VK_CONTROL)) return CommandKey(key);
+    return EditingKey(key);
   });
+}
+
+// Ctrl+A, C, V and X, also chosen from the context menu.
+LRESULT ExEdit::CommandKey(WPARAM key) {
+  if (mode_ == kEditModePassword) return 0;
+  switch (key) {
+    case 'A':
+      selection_.SelectAll(buffer_);
+      view_.ScrollToEnd(buffer_);
+      PlaceCaret(true);
+      Paint();
+      DrawCaret(Focused(), true);
+      return 0;
+    case 'C':
+      if (const std::string text = SelectedText(); !text.empty()) {
+        EditClipboard::WriteText(Window(), text);
+      }
+      return 0;
+    case 'V':
+      Paste();
+      return 0;
+    case 'X':
+      if (mode_ == kEditModeReadOnly) return -1;
+      if (const std::string text = SelectedText(); !text.empty()) {
+        EditClipboard::WriteText(Window(), text);
+        DeleteSelection();
+      }
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+// Deleting, a new line and moving the caret (Shift: the selection with it).
+LRESULT ExEdit::EditingKey(WPARAM key) {
+  const bool shift = ShiftHeld();
+  switch (key) {
+    case VK_BACK:
+      if (DeleteSelection() == 0) {
+        selection_.StepBack(buffer_);
+        DeleteSelection();
+      }
+      return 0;
+    case VK_DELETE:
+      // Without a selection the character after the caret goes (at a
+      // line's end: the line break, joining the next line).
+      if (DeleteSelection() == 0) {
+        const EditPoint caret = selection_.caret;
+        selection_.Right(buffer_, multiLine_, true);
+        selection_.anchor = caret;
+        if (!selection_.Empty()) DeleteSelection();
+      }
+      return 0;
+    case VK_RETURN:
+      if (multiLine_) InsertText("\r\n");
+      return 0;
+    case VK_SPACE:
+      return 0;
+    case VK_END:
+      selection_.End(buffer_, shift);
+      break;
+    case VK_HOME:
+      selection_.Home(shift);
+      break;
+    case VK_LEFT:
+      selection_.Left(buffer_, multiLine_, shift);
+      break;
+    case VK_RIGHT:
+      selection_.Right(buffer_, multiLine_, shift);
+      break;
+    case VK_UP:
+      if (!multiLine_) return 0;
+      selection_.Up(buffer_, shift);
+      break;
+    case VK_DOWN:
+      if (!multiLine_) return 0;
+      selection_.Down(buffer_, shift);
+      break;
+    default:
+      return -1;
+  }
+  PlaceCaret(true);
+  Refresh();
+  return 0;
 }
 
 void ExEdit::OnChar(wchar_t unit) {

@@ -62,7 +62,7 @@ template <class Char>
 }
 
 // The text (GBK) read as the body of a single-quoted string literal, then
-// unescape()'d, as UnescapeToWide describes (web/encodings.h). False when it
+// unescape()'d, as UnescapeText describes (web/encodings.h). False when it
 // is no valid literal or reads as nothing; `out` is then of no use. Texts of
 // ASCII bytes are read in one pass, others the general way.
 bool ReadEscapedText(std::string_view text, std::wstring& out);
@@ -73,8 +73,10 @@ bool ReadEscapedTextGeneral(std::string_view text, std::wstring& out);
 //
 // A text is plain when it is ASCII bytes without "%", "'", CR or LF, and its
 // only escapes are \", \/ and \uXXXX of a unit beyond ASCII other than a line
-// terminator. ReadEscapedText reads such a text unit by unit as PlainUnitAt
-// does (the curly quote as "'"): its ASCII markup stays as it is.
+// terminator (a unit below 0x80 unescape() could read as markup, a line
+// terminator would end the literal). ReadEscapedText reads such a text unit
+// by unit as PlainUnitAt does (the curly quote as "'"): its ASCII markup
+// stays as it is, so it can be looked for in the raw bytes.
 
 // The places of `stop` (an ASCII byte that no escape holds, such as '>') in
 // a plain text, in order; false, and `stops` of no use, for any other text.

@@ -104,7 +104,7 @@ struct PlainUnit {
   return {0, at, 0};
 }
 
-// Appends what a part of a plain text reads as, where no escape is cut.
+// Appends what a stretch of a plain text reads as, where no escape is cut.
 void AppendPlainText(std::string_view text, std::wstring& out);
 
 }  // namespace tandrel

@@ -9,13 +9,11 @@
 #include <iterator>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
 #include "web/encodings.h"
+#include "web/escape_decoder.h"
+#include "web/sse2.h"
 
 namespace tandrel {
 namespace {
@@ -25,7 +23,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 
 // The places of '>' after '"' or 'b', in order: the only places where a
 // title lead ("...\">") or a bold tag ("<b>", "</b>") can end. Sixteen bytes
-// at a time where the processor has SSE2: pages are long, such places sparse.
+// at a time with SSE2: pages are long, such places sparse.
 template <class Char>
 class TagEndScanner {
  public:
@@ -33,7 +31,7 @@ class TagEndScanner {
 
   // The next place, or kNone.
   std::size_t Next() noexcept {
-#if defined(__SSE2__)
+#if TANDREL_SSE2
     constexpr std::size_t lanes = 16 / sizeof(Char);
     while (found_ == 0) {
       if (next_ + lanes > text_.size()) break;
@@ -58,7 +56,7 @@ class TagEndScanner {
   }
 
  private:
-#if defined(__SSE2__)
+#if TANDREL_SSE2
   [[nodiscard]] __m128i Load(std::size_t at) const noexcept {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
   }
@@ -74,10 +72,10 @@ class TagEndScanner {
   unsigned found_ = 0;       // its places not yet returned
 };
 
-// The first `c` at or after `from`, or kNone; sixteen bytes at a time where
-// the processor has SSE2 (the runtime's memchr looks at one byte at a time).
+// The first `c` at or after `from`, or kNone; sixteen bytes at a time with
+// SSE2 (the runtime's memchr looks at one byte at a time).
 std::size_t FindByte(std::string_view text, char c, std::size_t from) noexcept {
-#if defined(__SSE2__)
+#if TANDREL_SSE2
   const __m128i wanted = _mm_set1_epi8(c);
   for (; from + 16 <= text.size(); from += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
@@ -266,175 +264,37 @@ void AppendLine(std::basic_string_view<Char> text, std::basic_string<Char>& line
 // are found in the raw bytes and only they are decoded; every other page
 // takes the whole decoding.
 
-// The curly quote (GBK A1 AF) comes out of the decoding as "'".
-wchar_t CurlyQuote() {
-  static const wchar_t unit = GbkToWide("\xA1\xAF").at(0);
-  return unit;
-}
-
-// The value of four hex digits, or -1.
-long FourHexDigits(const char* p) noexcept {
-  long value = 0;
-  for (int k = 0; k < 4; ++k) {
-    const char c = p[k];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-// Where a raw page's walk is: every byte before `next` is known to keep the
-// page plain (see FindRawTitles), and the '>' found in them are `stops`.
-class RawWalk {
- public:
-  explicit RawWalk(std::string_view text) noexcept : text_(text) {}
-
-  // The next '>' of a plain page, kNone at its end; false once the page is
-  // found not to be plain.
-  bool Next(std::size_t& gt) noexcept {
-    for (;;) {
-      if (stops_ != 0) {
-        gt = base_ + static_cast<std::size_t>(std::countr_zero(stops_));
-        stops_ &= stops_ - 1;
-        return true;
-      }
-      if (next_ >= text_.size()) {
-        gt = kNone;
-        return true;
-      }
-      if (!Block()) return false;
-    }
-  }
-
- private:
-  // Looks at the bytes from next_ on: sixteen at once where the processor
-  // has SSE2 and five more bytes follow them (an escape's rest), else one.
-  bool Block() noexcept {
-    base_ = next_;
-#if defined(__SSE2__)
-    if (text_.size() - next_ >= 16 + 5) {
-      const __m128i block = Load(next_);
-      const __m128i bad = _mm_or_si128(_mm_or_si128(Equal(block, '\''), Equal(block, '%')),
-                                       _mm_or_si128(Equal(block, '\r'), Equal(block, '\n')));
-      // The top bit of each byte marks the bytes beyond ASCII.
-      if ((_mm_movemask_epi8(bad) | _mm_movemask_epi8(block)) != 0) return false;
-      const __m128i escapes = Equal(block, '\\');
-      if (_mm_movemask_epi8(escapes) != 0 && _mm_movemask_epi8(_mm_andnot_si128(PlainEscapes(), escapes)) != 0) {
-        return false;
-      }
-      stops_ = static_cast<unsigned>(_mm_movemask_epi8(Equal(block, '>')));
-      next_ += 16;
-      return true;
-    }
-#endif
-    const std::size_t i = next_++;
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c >= 0x80 || c == '\'' || c == '%' || c == '\r' || c == '\n') return false;
-    if (c == '>') stops_ = 1;
-    return c != '\\' || PlainEscapeAt(i);
-  }
-
-  // The escape at `i` is \", \/ or \u of a character beyond ASCII other than
-  // a line terminator (a \u below 0x80 unescape() would read as markup).
-  [[nodiscard]] bool PlainEscapeAt(std::size_t i) const noexcept {
-    const std::size_t left = text_.size() - i;
-    if (left >= 2 && (text_[i + 1] == '"' || text_[i + 1] == '/')) return true;
-    if (left < 6 || text_[i + 1] != 'u') return false;
-    const long value = FourHexDigits(text_.data() + i + 2);
-    return value >= 0x80 && value != 0x2028 && value != 0x2029;
-  }
-
-#if defined(__SSE2__)
-  [[nodiscard]] __m128i Load(std::size_t at) const noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
-  }
-  static __m128i Equal(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
-  // Bytes from `low` to `high`; bytes beyond ASCII compare as negative, so never.
-  static __m128i Within(__m128i bytes, char low, char high) noexcept {
-    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
-                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(high + 1)), bytes));
-  }
-  static __m128i HexDigits(__m128i bytes) noexcept {
-    return _mm_or_si128(Within(bytes, '0', '9'), Within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'f'));
-  }
-  // The lanes of the block at next_ where a backslash starts an escape that
-  // PlainEscapeAt takes; the escape's other bytes are in the five blocks after it.
-  [[nodiscard]] __m128i PlainEscapes() const noexcept {
-    const __m128i kind = Load(next_ + 1);
-    const __m128i d0 = Load(next_ + 2), d1 = Load(next_ + 3), d2 = Load(next_ + 4), d3 = Load(next_ + 5);
-    const __m128i hex = _mm_and_si128(_mm_and_si128(HexDigits(d0), HexDigits(d1)),
-                                      _mm_and_si128(HexDigits(d2), HexDigits(d3)));
-    // Below 0080 (markup) and 2028, 2029 (line ends).
-    const __m128i ascii = _mm_and_si128(_mm_and_si128(Equal(d0, '0'), Equal(d1, '0')), Within(d2, '0', '7'));
-    const __m128i lineEnds = _mm_and_si128(_mm_and_si128(Equal(d0, '2'), Equal(d1, '0')),
-                                           _mm_and_si128(Equal(d2, '2'), Within(d3, '8', '9')));
-    const __m128i unicode = _mm_andnot_si128(_mm_or_si128(ascii, lineEnds), _mm_and_si128(Equal(kind, 'u'), hex));
-    return _mm_or_si128(_mm_or_si128(Equal(kind, '"'), Equal(kind, '/')), unicode);
-  }
-#endif
-
-  std::string_view text_;
-  std::size_t next_ = 0;  // the first byte not yet looked at
-  std::size_t base_ = 0;  // where the bytes of stops_ start
-  unsigned stops_ = 0;    // their '>' not yet returned
-};
-
-// The character before raw position `at` of a plain page and where it starts:
-// the escapes \" and \/ stand for their character, \uXXXX for one beyond
-// ASCII (0 here). A '<' or a letter is never part of an escape.
-struct RawChar {
-  wchar_t c = 0;
-  std::size_t at = kNone;
-};
-RawChar CharBefore(std::string_view text, std::size_t at) noexcept {
-  if (at >= 2 && text[at - 2] == '\\') return {static_cast<wchar_t>(text[at - 1]), at - 2};
-  if (at >= 6 && text[at - 6] == '\\' && text[at - 5] == 'u') return {0, at - 6};
-  if (at >= 1) return {static_cast<wchar_t>(text[at - 1]), at - 1};
-  return {};
-}
-
-// The titles of a plain page, each as the byte range of its raw text; false
-// for any other page, or one with bold tags (taken out by the whole
-// decoding first). A page is plain when it is ASCII bytes with no "%", "'"
-// or line break, and its only escapes are \", \/ and \uXXXX of a character
-// beyond ASCII other than a line terminator: its decoded text is then its
-// raw text with those escapes read, the same markup, so the same titles in
-// the same order as ExtractTitlesOf finds in the decoded text.
-bool FindRawTitles(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>& titles) {
+// The titles of a plain page (see FindInPlainText), each as the byte range
+// of its raw text; false for any other page, or one with bold tags (taken
+// out by the whole decoding first). A plain page's decoded text is its raw
+// text with its escapes read, the same markup, so the same titles in the
+// same order as ExtractTitlesOf finds in the decoded text. `stops` is room
+// for the places of its '>'.
+bool FindRawTitles(std::string_view text, std::vector<std::size_t>& stops,
+                   std::vector<std::pair<std::size_t, std::size_t>>& titles) {
   constexpr std::string_view words = kTitleLead.substr(0, kTitleLead.size() - 2);  // without "\">"
   titles.clear();
-  if (text.empty()) return false;
+  if (text.empty() || !FindInPlainText(text, '>', stops)) return false;
   std::size_t from = 0;  // where the next lead may start, raw
-  RawWalk walk(text);
-  for (std::size_t gt = 0;;) {
-    if (!walk.Next(gt)) return false;
-    if (gt == kNone) return true;
-    const RawChar before = CharBefore(text, gt);
-    if (before.c == 'b') {
+  for (const std::size_t gt : stops) {
+    const PlainUnit before = PlainUnitBefore(text, gt);
+    if (before.unit == 'b') {
       // A bold tag, "<b>" or "</b>".
-      const RawChar second = CharBefore(text, before.at);
-      if (second.c == '<') return false;
-      if (second.c == '/' && second.at >= 1 && text[second.at - 1] == '<') return false;
+      const PlainUnit second = PlainUnitBefore(text, before.at);
+      if (second.unit == '<') return false;
+      if (second.unit == '/' && PlainUnitBefore(text, second.at).unit == '<') return false;
       continue;
     }
     // No escape ends inside the words: they start with no hex digit, 'u' or '\'.
-    if (before.c != '"' || before.at < words.size()) continue;
+    if (before.unit != '"' || before.at < words.size()) continue;
     const std::size_t at = before.at - words.size();
     if (at < from || !LoweredTextAt(text, at, words)) continue;
     // The first "</" after it ends the title; the page has no line end.
     std::size_t end = gt + 1;
     std::size_t after = kNone;
     while ((end = FindByte(text, '<', end)) != kNone) {
-      if (text.substr(end + 1, 1) == "/") {
-        after = end + 2;
-        break;
-      }
-      if (text.substr(end + 1, 2) == "\\/") {
-        after = end + 3;
+      if (const PlainUnit slash = PlainUnitAt(text, end + 1); slash.unit == '/') {
+        after = slash.at + slash.length;
         break;
       }
       ++end;
@@ -446,23 +306,7 @@ bool FindRawTitles(std::string_view text, std::vector<std::pair<std::size_t, std
       from = after;
     }
   }
-}
-
-// The decoded text of a raw title that FindRawTitles found, appended.
-void AppendRawTitle(std::string_view raw, std::wstring& out) {
-  const wchar_t curlyQuote = CurlyQuote();
-  for (std::size_t i = 0; i < raw.size();) {
-    if (raw[i] != '\\') {
-      out += static_cast<wchar_t>(raw[i++]);
-    } else if (raw[i + 1] == 'u') {
-      const auto unit = static_cast<wchar_t>(FourHexDigits(raw.data() + i + 2));
-      out += unit == curlyQuote ? L'\'' : unit;
-      i += 6;
-    } else {
-      out += static_cast<wchar_t>(raw[i + 1]);
-      i += 2;
-    }
-  }
+  return true;
 }
 
 }  // namespace
@@ -573,13 +417,13 @@ void TitleSieve::SiftInto(std::string_view body, std::vector<std::string_view>& 
   // their characters became "?", their UTF-16 text is the GBK text's exactly,
   // and checks_ already holds what the filter reads.
   bool checked = false;
-  if (FindRawTitles(body, rawFound_)) {
+  if (FindRawTitles(body, rawStops_, rawFound_)) {
     // The decoded titles one after another; the views are taken once all are in.
     page_.clear();
     std::vector<std::size_t>& ends = rawEnds_;
     ends.clear();
     for (const auto& [rawBegin, rawEnd] : rawFound_) {
-      AppendRawTitle(body.substr(rawBegin, rawEnd - rawBegin), page_);
+      AppendPlainText(body.substr(rawBegin, rawEnd - rawBegin), page_);
       ends.push_back(page_.size());
     }
     wideFound_.clear();

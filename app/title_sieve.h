@@ -71,6 +71,7 @@ class TitleSieve {
   std::wstring keywordChars_;  // lower case, repeats kept
   std::vector<std::wstring_view> keptWide_;  // the wide titles behind titles_' lines; empty on the GBK path
   std::wstring page_;  // the decoded page, or only its titles when they were found in the raw page
+  std::vector<std::size_t> rawStops_;  // the places of '>' in the raw page
   std::vector<std::pair<std::size_t, std::size_t>> rawFound_;  // byte ranges of the titles in the raw page
   std::vector<std::size_t> rawEnds_;  // where each decoded title ends in page_
   std::vector<std::wstring_view> wideFound_;

@@ -1,6 +1,5 @@
 #include "web/simd_text.h"
 
-#include <emmintrin.h>
 #include <immintrin.h>
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -11,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "web/sse2.h"
 
 #if defined(__GNUC__)
 #define TANDREL_TARGET(x) __attribute__((target(x)))
@@ -38,7 +39,8 @@ std::size_t TextLengthFour(const char* text) noexcept {
   return static_cast<std::size_t>(p - text);
 }
 
-TANDREL_TARGET("sse2") std::size_t TextLengthSse2(const char* text) noexcept {
+#if TANDREL_SSE2
+std::size_t TextLengthSse2(const char* text) noexcept {
   const auto address = reinterpret_cast<std::uintptr_t>(text);
   const char* p = reinterpret_cast<const char*>(address & ~std::uintptr_t{15});
   const __m128i zero = _mm_setzero_si128();
@@ -53,6 +55,7 @@ TANDREL_TARGET("sse2") std::size_t TextLengthSse2(const char* text) noexcept {
     if (mask) return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(std::countr_zero(mask));
   }
 }
+#endif
 
 TANDREL_TARGET("avx2") std::size_t TextLengthAvx2(const char* text) noexcept {
   const auto address = reinterpret_cast<std::uintptr_t>(text);
@@ -83,13 +86,14 @@ bool BytesEqualFour(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
   return true;
 }
 
-TANDREL_TARGET("sse2") bool Equal16(const std::uint8_t* a, const std::uint8_t* b) noexcept {
+#if TANDREL_SSE2
+bool Equal16(const std::uint8_t* a, const std::uint8_t* b) noexcept {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
   const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
 }
 
-TANDREL_TARGET("sse2") bool BytesEqualSse2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+bool BytesEqualSse2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
   if (n < 16) return BytesEqualFour(a, b, n);
   for (std::size_t i = 0; i + 16 <= n; i += 16) {
     if (!Equal16(a + i, b + i)) return false;
@@ -97,6 +101,7 @@ TANDREL_TARGET("sse2") bool BytesEqualSse2(const std::uint8_t* a, const std::uin
   // The last block overlaps the one before rather than reading past the end.
   return Equal16(a + n - 16, b + n - 16);
 }
+#endif
 
 TANDREL_TARGET("avx2") bool Equal32(const std::uint8_t* a, const std::uint8_t* b) noexcept {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -105,7 +110,11 @@ TANDREL_TARGET("avx2") bool Equal32(const std::uint8_t* a, const std::uint8_t* b
 }
 
 TANDREL_TARGET("avx2") bool BytesEqualAvx2(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+#if TANDREL_SSE2
   if (n < 32) return BytesEqualSse2(a, b, n);
+#else
+  if (n < 32) return BytesEqualFour(a, b, n);
+#endif
   for (std::size_t i = 0; i + 32 <= n; i += 32) {
     if (!Equal32(a + i, b + i)) return false;
   }
@@ -135,7 +144,6 @@ std::uint64_t EnabledStateMask() noexcept {
 }
 
 struct Support {
-  bool sse2 = false;
   bool avx2 = false;
 };
 
@@ -146,7 +154,6 @@ Support DetectSupport() noexcept {
   const unsigned maxLeaf = r[0];
   if (maxLeaf < 1) return s;
   Cpuid(1, 0, r);
-  s.sse2 = (r[3] & (1u << 26)) != 0;
   const bool osxsave = (r[2] & (1u << 27)) != 0;
   const bool avx = (r[2] & (1u << 28)) != 0;
   // AVX registers are usable only when the OS saves the XMM and YMM state.
@@ -167,7 +174,7 @@ const Support& CpuSupport() noexcept {
 bool PathSupported(Path path) noexcept {
   switch (path) {
     case Path::kAvx2: return CpuSupport().avx2;
-    case Path::kSse2: return CpuSupport().sse2;
+    case Path::kSse2: return TANDREL_SSE2 != 0;  // never asked at run time (web/sse2.h)
     case Path::kFourBytes: return true;
   }
   return false;
@@ -183,7 +190,11 @@ Path ActivePath() noexcept {
 std::size_t TextLengthWith(Path path, const char* text) noexcept {
   switch (path) {
     case Path::kAvx2: return TextLengthAvx2(text);
+#if TANDREL_SSE2
     case Path::kSse2: return TextLengthSse2(text);
+#else
+    case Path::kSse2:  // not built (web/sse2.h)
+#endif
     case Path::kFourBytes: break;
   }
   return TextLengthFour(text);
@@ -194,7 +205,11 @@ bool BytesEqualWith(Path path, const void* a, const void* b, std::size_t n) noex
   const auto* y = static_cast<const std::uint8_t*>(b);
   switch (path) {
     case Path::kAvx2: return BytesEqualAvx2(x, y, n);
+#if TANDREL_SSE2
     case Path::kSse2: return BytesEqualSse2(x, y, n);
+#else
+    case Path::kSse2:  // not built (web/sse2.h)
+#endif
     case Path::kFourBytes: break;
   }
   return BytesEqualFour(x, y, n);
@@ -206,7 +221,11 @@ BytesEqualFn ActiveBytesEqual() noexcept {
   static const BytesEqualFn fn = [] {
     switch (ActivePath()) {
       case Path::kAvx2: return &BytesEqualAvx2;
+#if TANDREL_SSE2
       case Path::kSse2: return &BytesEqualSse2;
+#else
+      case Path::kSse2:  // not built (web/sse2.h)
+#endif
       case Path::kFourBytes: break;
     }
     return &BytesEqualFour;

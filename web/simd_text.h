@@ -1,6 +1,7 @@
 // Text length and byte equality at three widths: four bytes at a time, SSE2
-// and AVX2, each callable for checks, and the widest the processor and the OS
-// support chosen once for everyday use.
+// and AVX2, each callable for checks, and the widest supported chosen once
+// for everyday use. SSE2 is there when the build's target has it (web/sse2.h);
+// AVX2 when the processor and the OS support it.
 #pragma once
 
 #include <cstddef>

@@ -280,18 +280,14 @@ bool ExHost::PostPress(const ExControl& control, LogicalPoint at) {
 
 // --- attaching ----------------------------------------------------------
 
-bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
-  if (window == nullptr || !IsWindow(window) || window == core_.window) return false;
-  // One window per host, one host per window.
-  if (previousProc_ != nullptr || FromWindow(window) != nullptr) return false;
-  TANDREL_EXPECT_WINDOW_THREAD(window);
+namespace {
 
+// What the composer takes from the attach options.
+SkinSettings SkinFrom(const AttachOptions& options) {
   SkinSettings skin;
   skin.alpha = options.alpha.value_or(-1);
   skin.imageMode = options.imageMode.value_or(0);
   skin.borderStyle = options.borderStyle.value_or(7);
-  LONG windowStyle = GetWindowLongW(window, GWL_STYLE);
-  core_.resizable = options.resizable.value_or((windowStyle & WS_THICKFRAME) != 0 ? 1 : 0);
   skin.frameEdge = options.frameEdge.value_or(1);
   if (options.blur) {
     skin.blur = skin.alpha != -1 ? *options.blur : 0;
@@ -300,18 +296,39 @@ bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
   }
   skin.shareWindow = options.shareWindow.value_or(nullptr);
   skin.nineGrid = options.nineGrid.value_or(RECT{});
+  return skin;
+}
 
+// The caption elements asked for (none given: the default ones, with the
+// maximise and minimise buttons the window's style has), and the style bits
+// they need added to `windowStyle`.
+CaptionStyle CaptionFrom(const std::optional<CaptionStyle>& asked, LONG& windowStyle) {
   using enum CaptionStyle;
-  CaptionStyle style = options.style.value_or(kNone);
-  if (!options.style || style != kNone) windowStyle |= WS_SYSMENU;
-  if (!options.style || HasAnyFlag(style, kDefaultCaption)) {
+  CaptionStyle style = asked.value_or(kNone);
+  if (!asked || style != kNone) windowStyle |= WS_SYSMENU;
+  if (!asked || HasAnyFlag(style, kDefaultCaption)) {
     style |= kIcon | kTitle | kClose;
     if ((windowStyle & WS_MAXIMIZEBOX) != 0) style |= kMaximize;
     if ((windowStyle & WS_MINIMIZEBOX) != 0) style |= kMinimize;
   }
-  style |= kShadow;
-  core_.style = style;
   windowStyle |= WS_POPUP;
+  return style | kShadow;
+}
+
+}  // namespace
+
+bool ExHost::AttachWindow(HWND window, const AttachOptions& options) {
+  if (window == nullptr || !IsWindow(window) || window == core_.window) return false;
+  // One window per host, one host per window.
+  if (previousProc_ != nullptr || FromWindow(window) != nullptr) return false;
+  TANDREL_EXPECT_WINDOW_THREAD(window);
+
+  const SkinSettings skin = SkinFrom(options);
+  LONG windowStyle = GetWindowLongW(window, GWL_STYLE);
+  core_.resizable = options.resizable.value_or((windowStyle & WS_THICKFRAME) != 0 ? 1 : 0);
+  using enum CaptionStyle;
+  const CaptionStyle style = CaptionFrom(options.style, windowStyle);
+  core_.style = style;
 
   core_.window = window;
   core_.scale = ScaleForWindow(window);

@@ -492,7 +492,8 @@ class Run {
   CancellationToken::Registration onStop_ =
       cancellation_.Token().OnCancel([stopped = stopped_] { stopped->store(true, std::memory_order_release); });
   // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
-  const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
+  // The fetchers' policy bounds the count.
+  const RetryOptions retry_{settings_.retries, std::make_shared<SendGate>(),
                             settings_.retryPace};
   // The shared output stage, or the run's own, whose reports the run shows itself.
   std::shared_ptr<OutputQueue> output_ = settings_.output ? settings_.output : OwnOutput();

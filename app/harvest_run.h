@@ -155,8 +155,9 @@ struct HarvestSettings {
   bool newOnly = false;
   // How the page requests reach the site.
   ProxySetting proxy;
-  // Further tries of a page that failed transiently, 0 to kMaxRetries (0:
-  // none). The window and the console harvester default to kDefaultRetries.
+  // Further tries of a page that failed transiently (0: none); the fetch
+  // policy takes at most kMaxRetries. The window and the console harvester
+  // default to kDefaultRetries.
   std::uint32_t retries = 0;
   // How long a retry's wait really lasts for the time asked; empty: as asked.
   // Tests shorten it.

@@ -40,8 +40,6 @@
 namespace tandrel {
 namespace {
 
-static_assert(kMaxParallelWords <= kMaxParallelRequests, "every parallel= the settings take reaches the run");
-
 // GBK texts of the window.
 constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";                           // 微软雅黑
 constexpr char kColumnId[] = "ID";

@@ -4,6 +4,8 @@
 
 #include <cwctype>
 
+#include "app/settings.h"
+
 namespace tandrel {
 namespace {
 
@@ -13,12 +15,6 @@ constexpr std::string_view kSelectAllText = "\xC8\xAB\xD1\xA1(&A)";
 constexpr std::string_view kOpenFileText = "\xB4\xF2\xBF\xAA\xCA\xE4\xB3\xF6\xCE\xC4\xBC\xFE(&O)";
 constexpr std::string_view kOpenFolderText = "\xB4\xF2\xBF\xAA\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0(&F)";
 constexpr std::string_view kClearText = "\xC7\xE5\xBF\xD5\xC1\xD0\xB1\xED(&L)";
-
-// Only a full path: a bare name would be looked up along the search path.
-bool IsFullPath(std::wstring_view path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\');
-}
 
 bool HasTextExtension(std::wstring_view path) {
   const std::size_t dot = path.find_last_of(L'.');
@@ -49,6 +45,7 @@ void FillResultsMenu(ResultsMenuSink& menu, const ResultsMenuState& state) {
   menu.AddItem(kClearText, ResultsMenuAction::kClear, state.anyRows && !state.running);
 }
 
+// Only a full path: a bare name would be looked up along the search path.
 std::wstring OutputFileToOpen(const std::wstring& outputFile) {
   if (!IsFullPath(outputFile) || !HasTextExtension(outputFile) || !Exists(outputFile, false)) return {};
   return outputFile;

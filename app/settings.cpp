@@ -164,7 +164,7 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
   AppSettings settings;
   settings.outputFile = programDirectory + L'\\' + kDefaultOutputFileName;
   // A damaged byte spoils one value at most, never the whole file.
-  const std::wstring text = DecodeText(bytes, DetectEncoding(bytes, false), false).value_or(std::wstring());
+  const std::wstring text = DecodeText(bytes, SettingsFileEncoding(bytes), false).value_or(std::wstring());
   const std::vector<Entry> entries = ParseEntries(text);
 
   if (auto address = Find(entries, L"search", L"address")) {

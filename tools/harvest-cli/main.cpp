@@ -394,7 +394,7 @@ int main() {
   }
   std::string keywordText = *keywordBytes;
   if (arguments->utf8) {
-    if (keywordText.rfind("\xEF\xBB\xBF", 0) == 0) keywordText.erase(0, 3);
+    if (keywordText.starts_with(tandrel::kUtf8ByteOrderMark)) keywordText.erase(0, tandrel::kUtf8ByteOrderMark.size());
     keywordText = tandrel::Utf8ToGbk(keywordText);
   }
   keywordText = WithCrLf(keywordText);

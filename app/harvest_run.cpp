@@ -74,10 +74,6 @@ std::string RemoveSpaces(std::string_view text) {
   return out;
 }
 
-std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word) {
-  return SearchPageUrl(baseUrl, page, word, OutputEncoding::kGbk);
-}
-
 std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word, OutputEncoding wordEncoding) {
   std::string url(baseUrl);
   url += "/search/get?pn=";

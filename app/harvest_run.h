@@ -213,8 +213,7 @@ class RunCancellation {
 [[nodiscard]] std::string NormaliseKeyword(std::string_view line);
 // Every ASCII space removed.
 [[nodiscard]] std::string RemoveSpaces(std::string_view text);
-[[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word);
-// The same for a word in the given encoding.
+// The URL of a search page for a word in the given encoding.
 [[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word,
                                         OutputEncoding wordEncoding);
 // The status a finished run ends with.

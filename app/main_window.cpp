@@ -4,7 +4,6 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,7 +26,6 @@
 #include "dui/controls/button.h"
 #include "dui/controls/caption/caption_button.h"
 #include "dui/controls/edit/edit.h"
-#include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/controls/picture.h"
@@ -117,7 +115,6 @@ struct MainWindow::Parts final : WindowMenuSink {
   std::wstring settingsDirectory;
   HWND window = nullptr;
   ExHost host;
-  ExGroupBox coverPanel;
   ExLabel titleLabel;
   ExPicture iconPicture;
   ExListView resultsList;
@@ -126,7 +123,6 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExButton startButton;
   ExButton stopButton;
   ExMenu windowMenu;
-  ExLabel resultsFrame;
   ExListView statusFrame;
   ExLabel statusLabel;
   ExLabel progressLabel;
@@ -171,10 +167,6 @@ void MainWindow::Parts::Construct() {
   host.AttachWindow(window, SkinnedWindowOptions(kCaptionStyle));
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
-
-  // The window's whole client area, in the logical units controls use.
-  coverPanel.Create(window, 0, 0, static_cast<int>(std::lround(host.LogicalWidth())),
-                    static_cast<int>(std::lround(host.LogicalHeight())));
 
   LabelOptions titleOptions;
   titleOptions.text = title;
@@ -227,12 +219,6 @@ void MainWindow::Parts::Construct() {
 
   FillWindowMenu(*this, options.Pinned());
 
-  resultsFrame.Create(window, 10, 30, 259, 323);
-  // It lies over the results list and shows nothing (no text, a transparent
-  // fill): hidden, it neither takes the list's mouse nor costs every
-  // composition of the list's area a pass over its image.
-  resultsFrame.Visible(0);
-
   ListViewOptions status;
   status.view = 0;
   status.headerHidden = 1;
@@ -250,8 +236,6 @@ void MainWindow::Parts::Construct() {
   LabelOptions figures;
   figures.fontName = WindowFontName();
   progressLabel.Create(window, 16, 314, 382, 20, figures);
-
-  coverPanel.Visible(0);
 }
 
 void MainWindow::Parts::Bind() {

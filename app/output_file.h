@@ -77,7 +77,6 @@ OutputFault AppendTitleLine(OutputWriter& writer, std::wstring_view path, std::s
                             OutputEncoding encoding);
 
 // The same through the real file system: false when the file cannot be written.
-bool AppendTitleLine(std::wstring_view path, std::string_view title);
 bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncoding encoding);
 
 }  // namespace tandrel

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/line_pages.h"
+#include "app/ordered_text_set.h"
 #include "app/output_survey.h"
 #include "app/run_control.h"
 #include "app/run_journal.h"

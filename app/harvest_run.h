@@ -7,21 +7,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/ordered_text_set.h"
 #include "app/output_file.h"
 #include "app/output_queue.h"
 #include "base/text_conversion.h"
 #include "base/cancellation.h"
 #include "base/mutex.h"
 #include "web/proxy_setting.h"
-#include "web/web_request.h"
 
 namespace tandrel {
 

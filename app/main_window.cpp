@@ -33,8 +33,8 @@
 #include "dui/controls/menu/menu.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/toolkit_window.h"
+#include "base/text_between.h"
 #include "base/text_conversion.h"
-#include "web/web_request.h"
 
 namespace tandrel {
 namespace {

@@ -95,7 +95,6 @@ struct RequestOutcome {
 
 [[nodiscard]] std::string HeaderName(std::string_view line);
 [[nodiscard]] std::string HeaderValue(std::string_view line);
-[[nodiscard]] std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 [[nodiscard]] std::string CookieName(std::string_view item);
 void MergeCookies(std::string& cookies, std::string& receivedCookies);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/ordered_text_set.h"
 #include "app/status_texts.h"
 #include "tests/app/harvest_test_support.h"
 

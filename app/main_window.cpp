@@ -244,10 +244,12 @@ void MainWindow::Parts::Bind() {
   static_cast<void>(OutputFor(settings.outputFile));
   harvest->ShowProgressIn(progress);
 
-  host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
-    const auto* button = dynamic_cast<ExCaptionButton*>(control);
-    if (kind == ControlKind::kCaptionButton && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
-  });
+  // Every click is bound to its control; the caption's menu button is the host's own.
+  for (ExControl* control : host.CaptionButtons()) {
+    const auto* button = dynamic_cast<const ExCaptionButton*>(control);
+    if (button == nullptr || button->Identifier() != kMenuButtonId) continue;
+    control->Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) { windowMenu.PopupAt(window); });
+  }
   host.SetWindowMenuCallback([this](HWND owner, POINT at, bool byKeyboard) {
     if (byKeyboard) {
       windowMenu.PopupFromKeyboard(owner, at);

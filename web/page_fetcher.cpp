@@ -67,7 +67,6 @@ struct Job {
   [[nodiscard]] bool IsRetry() const noexcept { return attempt > 0; }
 };
 
-
 // Host, port, target and scheme of the URL into `target`; the error when it is no URL.
 std::optional<DWORD> CrackUrl(const std::wstring& url, Target& target) {
   URL_COMPONENTS parts{};
@@ -137,13 +136,14 @@ std::variant<Target, RequestOutcome> Redirect(const Job& job, const Target& at, 
   const RedirectVerdict verdict =
       FetchPolicy::JudgeRedirect(at.url, HeaderText(request, WINHTTP_QUERY_LOCATION), job.path, hop);
   Target next;
-  if (verdict.kind == RedirectVerdict::Kind::kTooMany) return WindowsErrorOutcome(kErrorRedirectFailed);
+  // A Location WinHTTP cannot take is refused as one off the path.
   if (verdict.kind == RedirectVerdict::Kind::kRefuse || CrackUrl(verdict.url, next)) {
     RequestOutcome outcome = FailedRequest(RequestEnd::kRedirected);
     outcome.status = StatusCode(request);
     outcome.location = WideToGbk(verdict.url);
     return outcome;
   }
+  if (verdict.kind == RedirectVerdict::Kind::kTooMany) return WindowsErrorOutcome(kErrorRedirectFailed);
   return next;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text_conversion.h"
 #include "web/fetch_policy.h"
+#include "web/winhttp_errors.h"
 
 namespace tandrel {
 namespace {
@@ -18,30 +19,30 @@ constexpr std::wstring_view kCertificate = L"安全连接失败（证书）";
 
 // WinHTTP's codes, and the socket's own where a system passes them on.
 constexpr CodeWords kErrorWords[] = {
-    {12002, L"连接超时"},            // ERROR_WINHTTP_TIMEOUT
-    {12007, L"找不到服务器"},        // ERROR_WINHTTP_NAME_NOT_RESOLVED
-    {12029, L"无法连接服务器"},      // ERROR_WINHTTP_CANNOT_CONNECT
-    {12030, L"连接中断"},            // ERROR_WINHTTP_CONNECTION_ERROR
-    {12152, L"服务器回应无效"},      // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+    {kErrorTimeout, L"连接超时"},
+    {kErrorNameNotResolved, L"找不到服务器"},
+    {kErrorCannotConnect, L"无法连接服务器"},
+    {kErrorConnectionError, L"连接中断"},
+    {kErrorInvalidServerResponse, L"服务器回应无效"},
     {kErrorRedirectFailed, L"重定向次数过多"},
-    {12037, kCertificate},            // ERROR_WINHTTP_SECURE_CERT_DATE_INVALID
-    {12038, kCertificate},            // ERROR_WINHTTP_SECURE_CERT_CN_INVALID
-    {12045, kCertificate},            // ERROR_WINHTTP_SECURE_INVALID_CA
-    {12157, kCertificate},            // ERROR_WINHTTP_SECURE_CHANNEL_ERROR
-    {12169, kCertificate},            // ERROR_WINHTTP_SECURE_INVALID_CERT
-    {12170, kCertificate},            // ERROR_WINHTTP_SECURE_CERT_REVOKED
-    {12175, kCertificate},            // ERROR_WINHTTP_SECURE_FAILURE
-    {10053, L"连接中断"},            // WSAECONNABORTED
-    {10054, L"连接中断"},            // WSAECONNRESET
-    {10060, L"连接超时"},            // WSAETIMEDOUT
-    {10061, L"无法连接服务器"},      // WSAECONNREFUSED
+    {kErrorCertDateInvalid, kCertificate},
+    {kErrorCertNameInvalid, kCertificate},
+    {kErrorInvalidCa, kCertificate},
+    {kErrorSecureChannel, kCertificate},
+    {kErrorInvalidCert, kCertificate},
+    {kErrorCertRevoked, kCertificate},
+    {kErrorSecureFailure, kCertificate},
+    {kSocketAborted, L"连接中断"},
+    {kSocketReset, L"连接中断"},
+    {kSocketTimedOut, L"连接超时"},
+    {kSocketRefused, L"无法连接服务器"},
 };
 
 // Through a named proxy the connection is to the proxy: these codes are its.
 constexpr CodeWords kProxyErrorWords[] = {
-    {12007, L"找不到代理服务器"},
-    {12029, L"无法连接代理服务器"},
-    {10061, L"无法连接代理服务器"},
+    {kErrorNameNotResolved, L"找不到代理服务器"},
+    {kErrorCannotConnect, L"无法连接代理服务器"},
+    {kSocketRefused, L"无法连接代理服务器"},
 };
 
 constexpr CodeWords kStatusWords[] = {

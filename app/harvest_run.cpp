@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/line_pages.h"
+#include "app/ordered_text_set.h"
 #include "app/output_survey.h"
 #include "app/run_control.h"
 #include "app/run_journal.h"
@@ -72,10 +73,6 @@ std::string RemoveSpaces(std::string_view text) {
     if (c != ' ') out += c;
   }
   return out;
-}
-
-std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word) {
-  return SearchPageUrl(baseUrl, page, word, OutputEncoding::kGbk);
 }
 
 std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word, OutputEncoding wordEncoding) {
@@ -492,7 +489,8 @@ class Run {
   CancellationToken::Registration onStop_ =
       cancellation_.Token().OnCancel([stopped = stopped_] { stopped->store(true, std::memory_order_release); });
   // Shared by every fetcher of the run: a page waiting for its retry holds all of them back.
-  const RetryOptions retry_{std::min(settings_.retries, kMaxRetries), std::make_shared<SendGate>(),
+  // The fetchers' policy bounds the count.
+  const RetryOptions retry_{settings_.retries, std::make_shared<SendGate>(),
                             settings_.retryPace};
   // The shared output stage, or the run's own, whose reports the run shows itself.
   std::shared_ptr<OutputQueue> output_ = settings_.output ? settings_.output : OwnOutput();

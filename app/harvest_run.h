@@ -7,21 +7,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/ordered_text_set.h"
 #include "app/output_file.h"
 #include "app/output_queue.h"
 #include "base/text_conversion.h"
 #include "base/cancellation.h"
 #include "base/mutex.h"
 #include "web/proxy_setting.h"
-#include "web/web_request.h"
 
 namespace tandrel {
 
@@ -155,8 +152,9 @@ struct HarvestSettings {
   bool newOnly = false;
   // How the page requests reach the site.
   ProxySetting proxy;
-  // Further tries of a page that failed transiently, 0 to kMaxRetries (0:
-  // none). The window and the console harvester default to kDefaultRetries.
+  // Further tries of a page that failed transiently (0: none); the fetch
+  // policy takes at most kMaxRetries. The window and the console harvester
+  // default to kDefaultRetries.
   std::uint32_t retries = 0;
   // How long a retry's wait really lasts for the time asked; empty: as asked.
   // Tests shorten it.
@@ -212,8 +210,7 @@ class RunCancellation {
 [[nodiscard]] std::string NormaliseKeyword(std::string_view line);
 // Every ASCII space removed.
 [[nodiscard]] std::string RemoveSpaces(std::string_view text);
-[[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word);
-// The same for a word in the given encoding.
+// The URL of a search page for a word in the given encoding.
 [[nodiscard]] std::string SearchPageUrl(std::string_view baseUrl, int page, std::string_view word,
                                         OutputEncoding wordEncoding);
 // The status a finished run ends with.

@@ -3,13 +3,14 @@
 // gallery and the edit benchmark show the same box.
 #pragma once
 
+#include "app/window_font.h"
 #include "dui/controls/edit/edit.h"
 
 namespace tandrel {
 
 [[nodiscard]] inline EditOptions KeywordBoxOptions() {
   EditOptions options;
-  options.fontName = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";  // 微软雅黑
+  options.fontName = WindowFontName();
   options.multiLine = 1;
   options.mode = kEditModeNormal;
   options.scrollFlags = kEditScrollVertical;

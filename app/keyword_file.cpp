@@ -26,7 +26,7 @@ KeywordFile DecodeKeywordFile(std::span<const std::uint8_t> bytes) {
     result.refusal = KeywordFileRefusal::kTooLarge;
     return result;
   }
-  const std::optional<std::wstring> text = DecodeText(bytes, DetectEncoding(bytes, true));
+  const std::optional<std::wstring> text = DecodeText(bytes, KeywordFileEncoding(bytes));
   if (!text || LooksBinary(*text)) {
     result.refusal = KeywordFileRefusal::kBinary;
     return result;

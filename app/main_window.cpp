@@ -4,7 +4,6 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,11 +21,11 @@
 #include "app/run_journal.h"
 #include "app/saved_run_choice.h"
 #include "app/status_texts.h"
+#include "app/window_font.h"
 #include "app/window_options.h"
 #include "dui/controls/button.h"
 #include "dui/controls/caption/caption_button.h"
 #include "dui/controls/edit/edit.h"
-#include "dui/controls/group_box.h"
 #include "dui/controls/label.h"
 #include "dui/controls/list_view/list_view.h"
 #include "dui/controls/picture.h"
@@ -34,22 +33,18 @@
 #include "dui/controls/menu/menu.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/toolkit_window.h"
+#include "base/text_between.h"
 #include "base/text_conversion.h"
-#include "web/web_request.h"
 
 namespace tandrel {
 namespace {
 
-static_assert(kMaxParallelWords <= kMaxParallelRequests, "every parallel= the settings take reaches the run");
-
-// GBK texts of the window.
-constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";                           // 微软雅黑
-constexpr char kColumnId[] = "ID";
-constexpr char kColumnTitles[] = "\xCE\xCA\xCC\xE2\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED";    // 问题标题列表
-constexpr char kKeywordCaption[] =
-    "\xC9\xE8\xD6\xC3\xB9\xD8\xBC\xFC\xB4\xCA(\xD2\xBB\xD0\xD0\xD2\xBB\xB8\xF6)";          // 设置关键词(一行一个)
-constexpr char kStartText[] = "\xBF\xAA\xCA\xBC\xB2\xC9\xBC\xAF";                      // 开始采集
-constexpr char kStopText[] = "\xCD\xA3\xD6\xB9\xB2\xC9\xBC\xAF";                       // 停止采集
+// Texts of the window, handed to the toolkit in GBK.
+constexpr std::wstring_view kColumnId = L"ID";
+constexpr std::wstring_view kColumnTitles = L"问题标题列表";
+constexpr std::wstring_view kKeywordCaption = L"设置关键词(一行一个)";
+constexpr std::wstring_view kStartText = L"开始采集";
+constexpr std::wstring_view kStopText = L"停止采集";
 // Below the question whether to go on with a stopped run.
 constexpr wchar_t kContinueChoices[] = L"是：继续上次的采集\n否：重新开始采集";
 
@@ -92,9 +87,9 @@ class DroppedFiles {
   HDROP drop_;
 };
 
-NewColumn Column(const char* title, int width, int alignment = 0) {
+NewColumn Column(std::wstring_view title, int width, int alignment = 0) {
   NewColumn column;
-  column.title = title;
+  column.title = WideToGbk(title);
   column.width = width;
   column.alignment = alignment;
   return column;
@@ -120,7 +115,6 @@ struct MainWindow::Parts final : WindowMenuSink {
   std::wstring settingsDirectory;
   HWND window = nullptr;
   ExHost host;
-  ExGroupBox coverPanel;
   ExLabel titleLabel;
   ExPicture iconPicture;
   ExListView resultsList;
@@ -129,7 +123,6 @@ struct MainWindow::Parts final : WindowMenuSink {
   ExButton startButton;
   ExButton stopButton;
   ExMenu windowMenu;
-  ExLabel resultsFrame;
   ExListView statusFrame;
   ExLabel statusLabel;
   ExLabel progressLabel;
@@ -175,13 +168,9 @@ void MainWindow::Parts::Construct() {
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
 
-  // The window's whole client area, in the logical units controls use.
-  coverPanel.Create(window, 0, 0, static_cast<int>(std::lround(host.LogicalWidth())),
-                    static_cast<int>(std::lround(host.LogicalHeight())));
-
   LabelOptions titleOptions;
   titleOptions.text = title;
-  titleOptions.fontName = kYaHei;
+  titleOptions.fontName = WindowFontName();
   titleOptions.align = 0;
   titleOptions.effect = kEffectSoftHalo;
   titleOptions.textColor = kTitleColor;  // white on the skin's caption band
@@ -201,7 +190,7 @@ void MainWindow::Parts::Construct() {
   results.gridLines = 3;
   results.singleSelection = 0;
   results.selectedBackColor = kSelectedBack;
-  results.fontName = kYaHei;
+  results.fontName = WindowFontName();
   resultsList.Create(window, 12, 30, 255, 257, results);
   resultsList.InsertColumn(Column(kColumnId, 45));
   resultsList.InsertColumn(Column(kColumnTitles, 196, 1));
@@ -210,51 +199,43 @@ void MainWindow::Parts::Construct() {
   caption.view = 0;
   caption.singleSelection = 1;
   caption.selectedBackColor = kSelectedBack;
-  caption.fontName = kYaHei;
+  caption.fontName = WindowFontName();
   keywordCaption.Create(window, 272, 30, 130, 25, caption);
-  keywordCaption.InsertColumn(Column("", 0));
+  keywordCaption.InsertColumn(Column(L"", 0));
   keywordCaption.InsertColumn(Column(kKeywordCaption, 126, 1));
 
   keywordBox.Create(window, 272, 54, 130, 108, KeywordBoxOptions());
   // Screen readers name the box after the caption above it.
-  keywordBox.AccessibleName(kKeywordCaption);
+  keywordBox.AccessibleName(WideToGbk(kKeywordCaption));
 
   ButtonOptions start;
-  start.text = kStartText;
-  start.fontName = kYaHei;
+  start.text = WideToGbk(kStartText);
+  start.fontName = WindowFontName();
   startButton.Create(window, 272, 168, 130, 58, start);
   ButtonOptions stop;
-  stop.text = kStopText;
-  stop.fontName = kYaHei;
+  stop.text = WideToGbk(kStopText);
+  stop.fontName = WindowFontName();
   stopButton.Create(window, 272, 230, 130, 58, stop);
 
   FillWindowMenu(*this, options.Pinned());
-
-  resultsFrame.Create(window, 10, 30, 259, 323);
-  // It lies over the results list and shows nothing (no text, a transparent
-  // fill): hidden, it neither takes the list's mouse nor costs every
-  // composition of the list's area a pass over its image.
-  resultsFrame.Visible(0);
 
   ListViewOptions status;
   status.view = 0;
   status.headerHidden = 1;
   status.gridLines = 0;
   status.singleSelection = 1;
-  status.fontName = kYaHei;
+  status.fontName = WindowFontName();
   // Two rows: the status texts, and the run's figures below them.
   statusFrame.Create(window, 12, 293, 390, 42, status);
-  statusFrame.InsertColumn(Column("", 167));
+  statusFrame.InsertColumn(Column(L"", 167));
 
   LabelOptions line;
   line.text = IdleStatusText();
-  line.fontName = kYaHei;
+  line.fontName = WindowFontName();
   statusLabel.Create(window, 16, 293, 390, 20, line);
   LabelOptions figures;
-  figures.fontName = kYaHei;
+  figures.fontName = WindowFontName();
   progressLabel.Create(window, 16, 314, 382, 20, figures);
-
-  coverPanel.Visible(0);
 }
 
 void MainWindow::Parts::Bind() {
@@ -263,10 +244,12 @@ void MainWindow::Parts::Bind() {
   static_cast<void>(OutputFor(settings.outputFile));
   harvest->ShowProgressIn(progress);
 
-  host.SetClickCallback([this](HWND owner, ExControl* control, WPARAM, LPARAM, ControlKind kind) {
-    const auto* button = dynamic_cast<ExCaptionButton*>(control);
-    if (kind == ControlKind::kCaptionButton && button != nullptr && button->Identifier() == kMenuButtonId) windowMenu.PopupAt(owner);
-  });
+  // Every click is bound to its control; the caption's menu button is the host's own.
+  for (ExControl* control : host.CaptionButtons()) {
+    const auto* button = dynamic_cast<const ExCaptionButton*>(control);
+    if (button == nullptr || button->Identifier() != kMenuButtonId) continue;
+    control->Bind(EXM_CLICK, [this](ExControl*, UINT, WPARAM, LPARAM) { windowMenu.PopupAt(window); });
+  }
   host.SetWindowMenuCallback([this](HWND owner, POINT at, bool byKeyboard) {
     if (byKeyboard) {
       windowMenu.PopupFromKeyboard(owner, at);

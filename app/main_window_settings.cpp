@@ -11,6 +11,7 @@
 #include "app/main_window_save_dialog.h"
 #include "app/settings_form.h"
 #include "app/settings_writer.h"
+#include "app/window_font.h"
 #include "tandrel_version.h"
 #include "base/handles.h"
 #include "base/text_conversion.h"
@@ -28,7 +29,6 @@
 namespace tandrel {
 namespace {
 
-constexpr char kYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";  // 微软雅黑
 constexpr Argb kTitleColor = 0xFAFFFFFF;
 constexpr Argb kHintColor = 0x8C000000;
 constexpr Argb kRefusalColor = 0xFFC62828;
@@ -184,7 +184,7 @@ void SettingsWindow::Parts::Construct() {
 
   LabelOptions title;
   title.text = Gbk(kTitle);
-  title.fontName = kYaHei;
+  title.fontName = WindowFontName();
   title.effect = kEffectSoftHalo;
   title.textColor = kTitleColor;
   titleLabel.Create(window, 14, 8, 300, 20, title);
@@ -202,17 +202,17 @@ void SettingsWindow::Parts::Construct() {
     const int top = RowTop(i);
     LabelOptions caption;
     caption.text = Gbk(Shown(spec.caption));
-    caption.fontName = kYaHei;
+    caption.fontName = WindowFontName();
     captions[i].Create(window, kLeft, top + 3, kFieldLeft - kLeft - 4, kRowHeight - 4, caption);
 
     EditOptions box;
-    box.fontName = kYaHei;
+    box.fontName = WindowFontName();
     boxes[i].Create(window, kFieldLeft, top, spec.width, kRowHeight, box);
     boxes[i].AccessibleName(Gbk(Plain(spec.caption)));
 
     LabelOptions note;
     note.text = Gbk(FieldRangeText(spec.field));
-    note.fontName = kYaHei;
+    note.fontName = WindowFontName();
     note.textColor = kHintColor;
     const int noteLeft = spec.width < 200 ? kFieldLeft + spec.width + 8 : kNoteLeft;
     notes[i].Create(window, noteLeft, top + 3, kSettingsWindowWidth - 12 - noteLeft, kRowHeight - 4, note);
@@ -220,7 +220,7 @@ void SettingsWindow::Parts::Construct() {
   const std::size_t fileRow = IndexOf(SettingsField::kOutputFile);
   ButtonOptions browse;
   browse.text = Gbk(kBrowseText);
-  browse.fontName = kYaHei;
+  browse.fontName = WindowFontName();
   browseButton.Create(window, kFieldLeft + kFields[fileRow].width + 4, RowTop(fileRow) - 1, 62, kRowHeight + 2, browse);
   browseButton.AccessibleName(Gbk(Plain(kBrowseText)));
   // The file's note goes past the button.
@@ -230,14 +230,14 @@ void SettingsWindow::Parts::Construct() {
   const int encodingTop = RowTop(kFieldCount);
   LabelOptions encoding;
   encoding.text = Gbk(Shown(kEncodingLabel));
-  encoding.fontName = kYaHei;
+  encoding.fontName = WindowFontName();
   encodingCaption.Create(window, kLeft, encodingTop + 3, kFieldLeft - kLeft - 4, kRowHeight - 4, encoding);
   ListViewOptions list;
   list.headerHidden = 1;
   list.gridLines = 0;
   list.singleSelection = 1;
   list.selectedBackColor = kSelectedBack;
-  list.fontName = kYaHei;
+  list.fontName = WindowFontName();
   encodingList.Create(window, kFieldLeft, encodingTop, 90, 44, list);
   NewColumn column;
   column.title = "";
@@ -248,29 +248,29 @@ void SettingsWindow::Parts::Construct() {
 
   ButtonOptions newOnly;
   newOnly.text = Gbk(kNewOnlyText);
-  newOnly.fontName = kYaHei;
+  newOnly.fontName = WindowFontName();
   newOnlyBox.Create(window, kFieldLeft - 2, encodingTop + 50, 300, kRowHeight, newOnly, form.newOnly);
   // Read without the key's letter in brackets, as the fields are.
   newOnlyBox.AccessibleName(Gbk(Plain(kNewOnlyText)));
 
   const int footer = kSettingsWindowHeight - 44;
   LabelOptions saveOptions;
-  saveOptions.fontName = kYaHei;
+  saveOptions.fontName = WindowFontName();
   saveOptions.textColor = kRefusalColor;
   saveNote.Create(window, kLeft, footer, 236, 18, saveOptions);
   LabelOptions version;
   version.text = Gbk(FooterVersionText());
-  version.fontName = kYaHei;
+  version.fontName = WindowFontName();
   version.textColor = kHintColor;
   versionLabel.Create(window, kLeft, footer + 18, 236, 18, version);
 
   ButtonOptions ok;
   ok.text = Gbk(kOkText);
-  ok.fontName = kYaHei;
+  ok.fontName = WindowFontName();
   okButton.Create(window, kSettingsWindowWidth - 188, footer, 84, 30, ok);
   ButtonOptions cancel;
   cancel.text = Gbk(kCancelText);
-  cancel.fontName = kYaHei;
+  cancel.fontName = WindowFontName();
   cancelButton.Create(window, kSettingsWindowWidth - 98, footer, 84, 30, cancel);
 
   // The settings in force.

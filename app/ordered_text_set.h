@@ -1,5 +1,6 @@
-// A set of GBK texts that remembers the order they came in: the crawl's
-// queue of search words and its record of titles already seen.
+// A set of byte strings that remembers the order they came in: the crawl's
+// queue of search words and its record of titles already seen, in the run's
+// encoding (GBK or UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 namespace tandrel {
 
-// GBK texts in insertion order, compared byte for byte. Adding is O(1): a
+// Texts in insertion order, compared byte for byte. Adding is O(1): a
 // flat hash index over the members, whose bytes sit in large blocks that
 // never move, so a crawl of millions of titles costs no allocation per title.
 class OrderedTextSet {

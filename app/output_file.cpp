@@ -168,10 +168,6 @@ OutputFault AppendTitleLine(OutputWriter& writer, std::wstring_view path, std::s
   return write.error == 0 ? OutputFault::kDiskFull : OutputFaultOf(write.error);
 }
 
-bool AppendTitleLine(std::wstring_view path, std::string_view title) {
-  return AppendTitleLine(path, title, OutputEncoding::kGbk);
-}
-
 bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncoding encoding) {
   return AppendTitleLine(FileOutputWriter(), path, title, encoding) == OutputFault::kNone;
 }

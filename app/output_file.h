@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/text_encoding.h"
+
 namespace tandrel {
 
-// How titles are written. A UTF-8 file starts with a byte-order mark; an
-// existing file keeps its own encoding whatever the setting.
-enum class OutputEncoding { kGbk, kUtf8 };
-
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// How titles are written: GBK or UTF-8, never UTF-16. A UTF-8 file starts
+// with a byte-order mark; an existing file keeps its own encoding whatever
+// the setting (OutputFileEncoding).
+using OutputEncoding = TextEncoding;
 
 // Why the file refused a line. Every kind but kNoFile passes with time (the
 // other program lets go, space is freed, the share comes back).
@@ -76,7 +77,6 @@ OutputFault AppendTitleLine(OutputWriter& writer, std::wstring_view path, std::s
                             OutputEncoding encoding);
 
 // The same through the real file system: false when the file cannot be written.
-bool AppendTitleLine(std::wstring_view path, std::string_view title);
 bool AppendTitleLine(std::wstring_view path, std::string_view title, OutputEncoding encoding);
 
 }  // namespace tandrel

@@ -40,9 +40,8 @@ std::size_t SettleEncoding(std::string_view head, OutputEncoding wanted, OutputS
     survey.encoding = wanted;
     return 0;
   }
-  const bool marked = head.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
-  survey.encoding = marked ? OutputEncoding::kUtf8 : OutputEncoding::kGbk;
-  return marked ? kUtf8ByteOrderMark.size() : 0;
+  survey.encoding = OutputFileEncoding(head);
+  return survey.encoding == OutputEncoding::kUtf8 ? kUtf8ByteOrderMark.size() : 0;
 }
 
 void AddLine(std::string_view line, OrderedTextSet& known) {

@@ -19,7 +19,7 @@ struct OutputSurvey {
   [[nodiscard]] bool Overrides(OutputEncoding wanted) const noexcept { return hasText && encoding != wanted; }
 };
 
-// A UTF-8 byte-order mark means UTF-8, anything else GBK; a missing or empty
+// The file's encoding as OutputFileEncoding tells it; a missing or empty
 // file takes `wanted`.
 [[nodiscard]] OutputSurvey SurveyOutputFile(const std::wstring& path, OutputEncoding wanted);
 

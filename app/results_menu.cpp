@@ -4,21 +4,17 @@
 
 #include <cwctype>
 
+#include "app/settings.h"
+#include "base/text_conversion.h"
+
 namespace tandrel {
 namespace {
 
-// GBK: "复制选中标题(&C)", "全选(&A)", "打开输出文件(&O)", "打开所在文件夹(&F)", "清空列表(&L)".
-constexpr std::string_view kCopyText = "\xB8\xB4\xD6\xC6\xD1\xA1\xD6\xD0\xB1\xEA\xCC\xE2(&C)";
-constexpr std::string_view kSelectAllText = "\xC8\xAB\xD1\xA1(&A)";
-constexpr std::string_view kOpenFileText = "\xB4\xF2\xBF\xAA\xCA\xE4\xB3\xF6\xCE\xC4\xBC\xFE(&O)";
-constexpr std::string_view kOpenFolderText = "\xB4\xF2\xBF\xAA\xCB\xF9\xD4\xDA\xCE\xC4\xBC\xFE\xBC\xD0(&F)";
-constexpr std::string_view kClearText = "\xC7\xE5\xBF\xD5\xC1\xD0\xB1\xED(&L)";
-
-// Only a full path: a bare name would be looked up along the search path.
-bool IsFullPath(std::wstring_view path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\');
-}
+constexpr std::wstring_view kCopyText = L"复制选中标题(&C)";
+constexpr std::wstring_view kSelectAllText = L"全选(&A)";
+constexpr std::wstring_view kOpenFileText = L"打开输出文件(&O)";
+constexpr std::wstring_view kOpenFolderText = L"打开所在文件夹(&F)";
+constexpr std::wstring_view kClearText = L"清空列表(&L)";
 
 bool HasTextExtension(std::wstring_view path) {
   const std::size_t dot = path.find_last_of(L'.');
@@ -40,15 +36,17 @@ bool Exists(const std::wstring& path, bool folder) {
 
 void FillResultsMenu(ResultsMenuSink& menu, const ResultsMenuState& state) {
   menu.ClearItems();
-  menu.AddItem(kCopyText, ResultsMenuAction::kCopy, state.anySelected);
-  menu.AddItem(kSelectAllText, ResultsMenuAction::kSelectAll, state.anyRows);
+  // The sink takes GBK.
+  menu.AddItem(WideToGbk(kCopyText), ResultsMenuAction::kCopy, state.anySelected);
+  menu.AddItem(WideToGbk(kSelectAllText), ResultsMenuAction::kSelectAll, state.anyRows);
   menu.AddSeparator();
-  menu.AddItem(kOpenFileText, ResultsMenuAction::kOpenFile, state.fileOpenable);
-  menu.AddItem(kOpenFolderText, ResultsMenuAction::kOpenFolder, state.folderOpenable);
+  menu.AddItem(WideToGbk(kOpenFileText), ResultsMenuAction::kOpenFile, state.fileOpenable);
+  menu.AddItem(WideToGbk(kOpenFolderText), ResultsMenuAction::kOpenFolder, state.folderOpenable);
   menu.AddSeparator();
-  menu.AddItem(kClearText, ResultsMenuAction::kClear, state.anyRows && !state.running);
+  menu.AddItem(WideToGbk(kClearText), ResultsMenuAction::kClear, state.anyRows && !state.running);
 }
 
+// Only a full path: a bare name would be looked up along the search path.
 std::wstring OutputFileToOpen(const std::wstring& outputFile) {
   if (!IsFullPath(outputFile) || !HasTextExtension(outputFile) || !Exists(outputFile, false)) return {};
   return outputFile;

@@ -71,29 +71,13 @@ std::optional<std::wstring> Find(const std::vector<Entry>& entries, std::wstring
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> ParseBounded(std::wstring_view text, std::uint32_t low, std::uint32_t high) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - L'0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
-bool IsAbsolutePath(std::wstring_view path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         StartsWithNoCase(path, L"\\\\");
-}
-
 std::optional<std::wstring> OutputPath(std::wstring_view text, const std::wstring& programDirectory) {
   if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = Trim(text.substr(1, text.size() - 2));
   if (text.empty() || text.back() == L'\\' || text.back() == L'/') return std::nullopt;
   if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < L' ' || c == L'"' || c == L'*' || c == L'?'; })) {
     return std::nullopt;
   }
-  if (IsAbsolutePath(text)) return std::wstring(text);
+  if (IsFullPath(text)) return std::wstring(text);
   if (text.find(L':') != std::wstring_view::npos) return std::nullopt;  // "C:x" or a stream name
   if (text.front() == L'\\' || text.front() == L'/') text.remove_prefix(1);
   return programDirectory + L'\\' + std::wstring(text);
@@ -130,7 +114,7 @@ std::string NormaliseSearchAddress(std::wstring_view text) {
   const std::size_t bracket = authority.rfind(L']');
   const std::size_t colon = authority.rfind(L':');
   if (colon != std::wstring_view::npos && (bracket == std::wstring_view::npos || colon > bracket)) {
-    if (colon == 0 || !ParseBounded(authority.substr(colon + 1), 1, 65535)) return {};
+    if (colon == 0 || !ParseSettingNumber(authority.substr(colon + 1), {1, 65535})) return {};
     if (bracket == std::wstring_view::npos && authority.substr(0, colon).find(L':') != std::wstring_view::npos) return {};
   }
   // All ASCII by now; the scheme in lower case, the host as written.
@@ -164,7 +148,7 @@ std::wstring ProxySettingText(const ProxySetting& proxy) {
 std::wstring ContactLink(ContactKind kind, std::wstring_view text) {
   text = Trim(text);
   if (text.empty() || HasControlOrBlank(text)) return {};
-  if (kind == ContactKind::kQq && ParseBounded(text, 10000, 999999999) && text.front() != L'0') {
+  if (kind == ContactKind::kQq && ParseSettingNumber(text, {10000, 999999999}) && text.front() != L'0') {
     return L"tencent://message/?uin=" + std::wstring(text) + L"&Menu=yes";
   }
   if (text.find_first_of(L"\"<>^`|{}\\") != std::wstring_view::npos) return {};
@@ -180,20 +164,20 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
   AppSettings settings;
   settings.outputFile = programDirectory + L'\\' + kDefaultOutputFileName;
   // A damaged byte spoils one value at most, never the whole file.
-  const std::wstring text = DecodeText(bytes, DetectEncoding(bytes, false), false).value_or(std::wstring());
+  const std::wstring text = DecodeText(bytes, SettingsFileEncoding(bytes), false).value_or(std::wstring());
   const std::vector<Entry> entries = ParseEntries(text);
 
   if (auto address = Find(entries, L"search", L"address")) {
     if (std::string valid = NormaliseSearchAddress(*address); !valid.empty()) settings.searchAddress = valid;
   }
   if (auto pause = Find(entries, L"search", L"pause")) {
-    if (auto value = ParseBounded(*pause, 0, kMaxPauseMilliseconds)) settings.pauseMilliseconds = *value;
+    if (auto value = ParseSettingNumber(*pause, kPauseRange)) settings.pauseMilliseconds = *value;
   }
   if (auto parallel = Find(entries, L"search", L"parallel")) {
-    if (auto value = ParseBounded(*parallel, 1, kMaxParallelWords)) settings.parallelWords = *value;
+    if (auto value = ParseSettingNumber(*parallel, kParallelRange)) settings.parallelWords = *value;
   }
   if (auto retries = Find(entries, L"search", L"retries")) {
-    if (auto value = ParseBounded(*retries, 0, kMaxRetries)) settings.retries = *value;
+    if (auto value = ParseSettingNumber(*retries, kRetriesRange)) settings.retries = *value;
   }
   if (auto proxy = Find(entries, L"search", L"proxy")) {
     if (auto value = ParseProxySetting(*proxy)) settings.proxy = *value;
@@ -205,7 +189,7 @@ AppSettings ParseSettings(std::span<const std::uint8_t> bytes, const std::wstrin
     if (auto value = ParseOutputEncoding(*encoding)) settings.outputEncoding = *value;
   }
   if (auto newOnly = Find(entries, L"output", L"new_only")) {
-    if (auto value = ParseBounded(*newOnly, 0, 1)) settings.newOnly = *value == 1;
+    if (auto value = ParseSettingNumber(*newOnly, {0, 1})) settings.newOnly = *value == 1;
   }
   static constexpr std::wstring_view kContactKeys[kContactCount] = {L"qq", L"wangwang", L"site"};
   for (std::size_t i = 0; i < kContactCount; ++i) {
@@ -236,8 +220,21 @@ std::wstring ProgramDirectory() {
   return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
-std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, std::uint32_t low, std::uint32_t high) {
-  return ParseBounded(text, low, high);
+std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, NumberRange range) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - L'0');
+  }
+  if (value < range.low || value > range.high) return std::nullopt;
+  return value;
+}
+
+bool IsFullPath(std::wstring_view path) {
+  return path.size() >= 3 && ((path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+                              (path[0] == L'\\' && path[1] == L'\\'));
 }
 
 std::optional<std::wstring> OutputFilePath(std::wstring_view text, const std::wstring& programDirectory) {

@@ -26,7 +26,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/harvest_run.h"
 #include "app/output_file.h"
+#include "web/fetch_policy.h"
 #include "web/proxy_setting.h"
 
 namespace tandrel {
@@ -36,16 +38,25 @@ inline constexpr wchar_t kDefaultOutputFileName[] = L"titles.txt";
 // The demo search service on loopback (tools/search-demo).
 inline constexpr char kDefaultSearchAddress[] = "http://127.0.0.1:8765";
 inline constexpr std::uint32_t kMaxPauseMilliseconds = 3600000;  // an hour
-inline constexpr std::uint32_t kMaxParallelWords = 16;
+
+// The values a number setting takes, the same in Tandrel.ini, in the settings
+// window and on the command line.
+struct NumberRange {
+  std::uint32_t low;
+  std::uint32_t high;
+};
+inline constexpr NumberRange kPauseRange{0, kMaxPauseMilliseconds};
+inline constexpr NumberRange kRetriesRange{0, kMaxRetries};
+inline constexpr NumberRange kParallelRange{1, kMaxParallelRequests};
 
 enum class ContactKind : int { kQq = 0, kWangwang = 1, kSite = 2 };
 inline constexpr std::size_t kContactCount = 3;
 
 struct AppSettings {
   std::string searchAddress = kDefaultSearchAddress;  // ASCII, no trailing slash
-  std::uint32_t pauseMilliseconds = 200;
+  std::uint32_t pauseMilliseconds = kDefaultPauseMilliseconds;
   std::uint32_t parallelWords = 1;
-  std::uint32_t retries = 2;  // kDefaultRetries
+  std::uint32_t retries = kDefaultRetries;
   ProxySetting proxy;
   std::wstring outputFile;  // absolute; default: titles.txt beside the program
   OutputEncoding outputEncoding = OutputEncoding::kGbk;
@@ -65,9 +76,15 @@ struct AppSettings {
 // The directory of the running program, without a trailing backslash.
 [[nodiscard]] std::wstring ProgramDirectory();
 
-// A whole decimal number from low to high, as every numeric key is read.
-[[nodiscard]] std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, std::uint32_t low,
-                                                              std::uint32_t high);
+// A whole decimal number (at most nine digits) in the range, blanks around it
+// aside: how every number of the ini, the settings window and the command
+// line is read.
+[[nodiscard]] std::optional<std::uint32_t> ParseSettingNumber(std::wstring_view text, NumberRange range);
+
+// A path that names its file wherever the program runs: a drive path (C:\ or
+// C:/) or a network path (\\server\...). A bare or drive-relative name would
+// be looked up elsewhere.
+[[nodiscard]] bool IsFullPath(std::wstring_view path);
 
 // The output file a `file=` value names (relative: beside the program), or
 // nothing for a value that names no file.
@@ -77,7 +94,8 @@ struct AppSettings {
 [[nodiscard]] std::optional<OutputEncoding> ParseOutputEncoding(std::wstring_view text);
 
 // "scheme://host[:port]" with scheme http or https, trailing slash dropped;
-// empty when the text is no such address.
+// empty when the text is no such address (a path included). The ini's
+// address, the settings window and --base-url all read it so.
 [[nodiscard]] std::string NormaliseSearchAddress(std::wstring_view text);
 
 // "system", "direct" (in any letter case), "host:port" or "http://host:port"

@@ -10,15 +10,14 @@ namespace {
 
 struct NumberRule {
   SettingsField field;
-  std::uint32_t low;
-  std::uint32_t high;
+  NumberRange range;
   std::wstring_view unit;
 };
 
 constexpr NumberRule kNumberRules[] = {
-    {SettingsField::kPause, 0, kMaxPauseMilliseconds, L"\u6beb\u79d2"},  // 毫秒
-    {SettingsField::kRetries, 0, kMaxRetries, L"\u6b21"},                // 次
-    {SettingsField::kParallel, 1, kMaxParallelWords, L"\u4e2a"},         // 个
+    {SettingsField::kPause, kPauseRange, L"\u6beb\u79d2"},  // 毫秒
+    {SettingsField::kRetries, kRetriesRange, L"\u6b21"},     // 次
+    {SettingsField::kParallel, kParallelRange, L"\u4e2a"},   // 个
 };
 
 const NumberRule* RuleOf(SettingsField field) {
@@ -45,7 +44,7 @@ const std::wstring& FieldText(const SettingsForm& form, SettingsField field) {
 
 std::uint32_t NumberOf(const SettingsForm& form, SettingsField field) {
   const NumberRule& rule = *RuleOf(field);
-  return ParseSettingNumber(Trim(FieldText(form, field)), rule.low, rule.high).value_or(rule.low);
+  return ParseSettingNumber(FieldText(form, field), rule.range).value_or(rule.range.low);
 }
 
 }  // namespace
@@ -53,7 +52,8 @@ std::uint32_t NumberOf(const SettingsForm& form, SettingsField field) {
 std::wstring FieldRangeText(SettingsField field) {
   const NumberRule* rule = RuleOf(field);
   if (rule == nullptr) return {};
-  return std::to_wstring(rule->low) + L"\u2013" + std::to_wstring(rule->high) + L" " + std::wstring(rule->unit);
+  return std::to_wstring(rule->range.low) + L"\u2013" + std::to_wstring(rule->range.high) + L" " +
+         std::wstring(rule->unit);
 }
 
 std::wstring ProxyOfSettings(const AppSettings& settings) { return ProxySettingText(settings.proxy); }
@@ -85,7 +85,7 @@ std::vector<FieldRefusal> CheckForm(const SettingsForm& form, const std::wstring
     refusals.push_back({SettingsField::kAddress, L"\u987b\u662f http:// \u6216 https:// \u5f00\u5934\u7684\u5730\u5740"});  // 须是 http:// 或 https:// 开头的地址
   }
   for (const NumberRule& rule : kNumberRules) {
-    if (!ParseSettingNumber(Trim(FieldText(form, rule.field)), rule.low, rule.high)) {
+    if (!ParseSettingNumber(FieldText(form, rule.field), rule.range)) {
       refusals.push_back({rule.field, L"\u987b\u662f " + FieldRangeText(rule.field)});  // 须是
     }
   }

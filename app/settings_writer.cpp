@@ -114,7 +114,7 @@ std::vector<std::uint8_t> Encode(std::wstring_view text, TextEncoding encoding) 
     return out;
   }
   const std::string utf8 = WideToUtf8(text);
-  out = {0xEF, 0xBB, 0xBF};
+  out.assign(kUtf8ByteOrderMark.begin(), kUtf8ByteOrderMark.end());
   out.insert(out.end(), utf8.begin(), utf8.end());
   return out;
 }
@@ -123,7 +123,7 @@ std::vector<std::uint8_t> Encode(std::wstring_view text, TextEncoding encoding) 
 
 std::vector<std::uint8_t> UpdateSettingsBytes(std::span<const std::uint8_t> bytes,
                                               std::span<const SettingValue> values) {
-  const TextEncoding encoding = DetectEncoding(bytes, false);
+  const TextEncoding encoding = SettingsFileEncoding(bytes);
   const std::wstring text = DecodeText(bytes, encoding, false).value_or(std::wstring());
   std::vector<Line> lines = SplitKeepingEnds(text);
   // New lines end as the file's first line does.

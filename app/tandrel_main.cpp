@@ -7,7 +7,7 @@
 #include "dui/controls/caption/caption_elements.h"
 #include "dui/core/toolkit.h"
 #include "dui/core/window_services.h"
-#include "web/keyed_collection.h"
+#include "web/simd_text.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!tandrel::StartToolkit()) return StartFailed(ToolkitFailure());
   tandrel::InstallCaptionElements();
   // Picks the text routines' vector width once, before any run needs it.
-  static_cast<void>(tandrel::KeyedCollection::ActiveVectorPath());
+  static_cast<void>(tandrel::simd::ActivePath());
   if (!window.Create()) return StartFailed({tandrel::StartStep::kMainWindow, GetLastError(), false});
   tandrel::RunMessageLoop();
   return 0;

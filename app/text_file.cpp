@@ -11,12 +11,6 @@
 namespace tandrel {
 namespace {
 
-constexpr std::uint8_t kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 bool HasUtf16Bom(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
 }
@@ -41,37 +35,6 @@ std::optional<std::vector<std::uint8_t>> SoundGbk(std::span<const std::uint8_t> 
     out[i] = '?';
   }
   return out;
-}
-
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing past U+10FFFF.
-bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::uint8_t b = bytes[i];
-    std::size_t length = 0;
-    std::uint32_t low = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, low = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, low = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, low = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) return false;
-    std::uint32_t code = b & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 }  // namespace
@@ -106,17 +69,6 @@ FileBytes ReadFileBytes(const std::wstring& path, std::uint64_t cap) {
   return result;
 }
 
-TextEncoding DetectEncoding(std::span<const std::uint8_t> bytes, bool sniffUtf8) {
-  if (HasUtf16Bom(bytes)) return TextEncoding::kUtf16;
-  if (StartsWith(bytes, kUtf8Bom)) return TextEncoding::kUtf8;
-  if (sniffUtf8) {
-    bool multiByte = false;
-    for (std::uint8_t b : bytes) multiByte = multiByte || b >= 0x80;
-    if (multiByte && IsValidUtf8(bytes)) return TextEncoding::kUtf8;
-  }
-  return TextEncoding::kGbk;
-}
-
 std::optional<std::wstring> DecodeText(std::span<const std::uint8_t> bytes, TextEncoding encoding, bool strict) {
   switch (encoding) {
     case TextEncoding::kUtf16: {
@@ -132,7 +84,7 @@ std::optional<std::wstring> DecodeText(std::span<const std::uint8_t> bytes, Text
       return out;
     }
     case TextEncoding::kUtf8:
-      if (StartsWith(bytes, kUtf8Bom)) bytes = bytes.subspan(sizeof kUtf8Bom);
+      if (AsChars(bytes).starts_with(kUtf8ByteOrderMark)) bytes = bytes.subspan(kUtf8ByteOrderMark.size());
       if (strict && !IsValidUtf8(bytes)) return std::nullopt;
       return Utf8ToWide(AsChars(bytes));
     case TextEncoding::kGbk: {

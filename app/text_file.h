@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tandrel {
+#include "app/text_encoding.h"
 
-enum class TextEncoding { kGbk, kUtf8, kUtf16 };
+namespace tandrel {
 
 enum class ReadFailure { kNone, kUnreadable, kTooLarge };
 
@@ -21,11 +21,6 @@ struct FileBytes {
 
 // The whole file, or a failure; a file over `cap` bytes is not read at all.
 [[nodiscard]] FileBytes ReadFileBytes(const std::wstring& path, std::uint64_t cap);
-
-// UTF-16 (little-endian) or UTF-8 with BOM, otherwise code page 936. With
-// `sniffUtf8`, BOM-less bytes that are valid UTF-8 and hold a multi-byte
-// sequence count as UTF-8 (GBK text almost never is).
-[[nodiscard]] TextEncoding DetectEncoding(std::span<const std::uint8_t> bytes, bool sniffUtf8);
 
 // The text without its BOM. Strict: nullopt when the bytes are not valid in
 // the encoding (an odd UTF-16 length, a broken UTF-8 or GBK sequence);

@@ -4,34 +4,36 @@
 
 #include <utility>
 
+#include "base/text_conversion.h"
+
 namespace tandrel {
 namespace {
 
-// GBK: "窗口置顶", "取消置顶", "联系QQ", "联系旺旺", "打开官网", "设置…".
-constexpr std::string_view kPinText = "\xB4\xB0\xBF\xDA\xD6\xC3\xB6\xA5";
-constexpr std::string_view kUnpinText = "\xC8\xA1\xCF\xFB\xD6\xC3\xB6\xA5";
-constexpr std::string_view kQqText = "\xC1\xAA\xCF\xB5QQ";
-constexpr std::string_view kWangwangText = "\xC1\xAA\xCF\xB5\xCD\xFA\xCD\xFA";
-constexpr std::string_view kSiteText = "\xB4\xF2\xBF\xAA\xB9\xD9\xCD\xF8";
-constexpr std::string_view kSettingsText = "\xC9\xE8\xD6\xC3\xA1\xAD";
+constexpr std::wstring_view kPinText = L"窗口置顶";
+constexpr std::wstring_view kUnpinText = L"取消置顶";
+constexpr std::wstring_view kQqText = L"联系QQ";
+constexpr std::wstring_view kWangwangText = L"联系旺旺";
+constexpr std::wstring_view kSiteText = L"打开官网";
+constexpr std::wstring_view kSettingsText = L"设置…";
 
 }  // namespace
 
 void FillWindowMenu(WindowMenuSink& menu, bool pinned) {
   menu.ClearItems();
+  // The sink takes GBK.
   if (pinned) {
-    menu.AddItem(kUnpinText, WindowMenuIcon::kUnpin, WindowMenuAction::kUnpin);
+    menu.AddItem(WideToGbk(kUnpinText), WindowMenuIcon::kUnpin, WindowMenuAction::kUnpin);
   } else {
-    menu.AddItem(kPinText, WindowMenuIcon::kPin, WindowMenuAction::kPin);
+    menu.AddItem(WideToGbk(kPinText), WindowMenuIcon::kPin, WindowMenuAction::kPin);
   }
   menu.AddSeparator();
-  menu.AddItem(kQqText, WindowMenuIcon::kQq, WindowMenuAction::kContactQq);
+  menu.AddItem(WideToGbk(kQqText), WindowMenuIcon::kQq, WindowMenuAction::kContactQq);
   menu.AddSeparator();
-  menu.AddItem(kWangwangText, WindowMenuIcon::kWangwang, WindowMenuAction::kContactWangwang);
+  menu.AddItem(WideToGbk(kWangwangText), WindowMenuIcon::kWangwang, WindowMenuAction::kContactWangwang);
   menu.AddSeparator();
-  menu.AddItem(kSiteText, WindowMenuIcon::kSite, WindowMenuAction::kContactSite);
+  menu.AddItem(WideToGbk(kSiteText), WindowMenuIcon::kSite, WindowMenuAction::kContactSite);
   menu.AddSeparator();
-  menu.AddItem(kSettingsText, WindowMenuIcon::kSettings, WindowMenuAction::kSettings);
+  menu.AddItem(WideToGbk(kSettingsText), WindowMenuIcon::kSettings, WindowMenuAction::kSettings);
 }
 
 bool ShellOpenLink(const std::wstring& link) {

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cwctype>
 #include <vector>
+
+#include "web/winhttp_errors.h"
 
 namespace tandrel {
 namespace {
-
-constexpr unsigned long kErrorNameNotResolved = 12007;  // ERROR_WINHTTP_NAME_NOT_RESOLVED
-constexpr unsigned long kErrorCannotConnect = 12029;    // ERROR_WINHTTP_CANNOT_CONNECT (refused)
-constexpr unsigned long kErrorConnectionError = 12030;  // ERROR_WINHTTP_CONNECTION_ERROR (reset)
-// ERROR_WINHTTP_INVALID_SERVER_RESPONSE: a connection closed or reset before a
-// whole answer (so some systems report a reset) or a garbled one. A search is
-// a GET and retries are few, so another try costs little.
-constexpr unsigned long kErrorInvalidServerResponse = 12152;
-// Some WinHTTP implementations pass the socket's own error on.
-constexpr unsigned long kSocketAborted = 10053;   // WSAECONNABORTED
-constexpr unsigned long kSocketReset = 10054;     // WSAECONNRESET
-constexpr unsigned long kSocketTimedOut = 10060;  // WSAETIMEDOUT
-constexpr unsigned long kSocketRefused = 10061;   // WSAECONNREFUSED
 
 std::optional<long long> Digits(std::string_view text) {
   if (text.empty() || text.size() > 12) return std::nullopt;
@@ -87,6 +77,8 @@ bool IsTransientFailure(const RequestOutcome& outcome) noexcept {
     case RequestEnd::kTimedOut: return true;
     case RequestEnd::kNetworkError:
       switch (outcome.errorCode) {
+        // A garbled answer is retried too: a search is a GET and retries are
+        // few, so another try costs little.
         case kErrorTimeout: case kErrorNameNotResolved: case kErrorCannotConnect: case kErrorConnectionError:
         case kErrorInvalidServerResponse:
         case kSocketAborted: case kSocketReset: case kSocketTimedOut: case kSocketRefused: return true;
@@ -99,6 +91,15 @@ bool IsTransientFailure(const RequestOutcome& outcome) noexcept {
       }
     default: return false;
   }
+}
+
+bool FetchPolicy::TryAgain(const RequestOutcome& outcome, std::uint32_t attempt) const noexcept {
+  return attempt < retries_ && IsTransientFailure(outcome);
+}
+
+std::chrono::milliseconds FetchPolicy::WaitBefore(const RequestOutcome& failure, std::uint32_t retry,
+                                                  std::chrono::system_clock::time_point now) const {
+  return RetryWait(failure, retry, now);
 }
 
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now) {
@@ -152,6 +153,29 @@ std::size_t AuthorityEnd(std::wstring_view url, std::size_t& authorityStart) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsSecureUrl(std::wstring_view url) {
+  constexpr std::wstring_view kHttps = L"https://";
+  if (url.size() < kHttps.size()) return false;
+  for (std::size_t i = 0; i < kHttps.size(); ++i) {
+    if (std::towlower(url[i]) != kHttps[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RedirectVerdict FetchPolicy::JudgeRedirect(std::wstring_view at, std::wstring_view location,
+                                           std::wstring_view firstPath, int hop) {
+  RedirectVerdict verdict{RedirectVerdict::Kind::kRefuse, ResolveLocation(at, location)};
+  if (location.empty() || UrlPath(verdict.url) != firstPath || (IsSecureUrl(at) && !IsSecureUrl(verdict.url))) {
+    return verdict;
+  }
+  verdict.kind = hop >= kMaxRedirects ? RedirectVerdict::Kind::kTooMany : RedirectVerdict::Kind::kFollow;
+  return verdict;
+}
 
 std::wstring ResolveLocation(std::wstring_view base, std::wstring_view location) {
   if (location.find(L"://") != std::wstring_view::npos) return std::wstring(location);

@@ -1,7 +1,7 @@
 // What a page fetch does after a failure or a redirect: which failures are
-// worth another try and how long to wait first, the pause every fetcher of a
-// crawl keeps while one of them waits, and the URL pieces redirects are
-// judged and reported by.
+// worth another try, how many tries a fetch gets and how long it waits first,
+// the pause every fetcher of a crawl keeps while one of them waits, and where
+// a redirect may lead. The fetcher only carries these answers out.
 #pragma once
 
 #include <atomic>
@@ -19,9 +19,53 @@ inline constexpr std::uint32_t kDefaultRetries = 2;
 inline constexpr std::uint32_t kMaxRetries = 5;
 inline constexpr std::chrono::milliseconds kFirstRetryWait{1000};
 inline constexpr std::chrono::milliseconds kMaxRetryWait{60000};
-// Hops a fetch follows before it gives up with ERROR_WINHTTP_REDIRECT_FAILED.
+// Hops a fetch follows before it gives up with kErrorRedirectFailed.
 inline constexpr int kMaxRedirects = 10;
-inline constexpr unsigned long kErrorRedirectFailed = 12156;
+
+// Where a redirect the fetch judges leads.
+struct RedirectVerdict {
+  enum class Kind {
+    kFollow,   // ask `url` next
+    kRefuse,   // the request ends as kRedirected, pointing at `url`
+    kTooMany,  // the request ends with kErrorRedirectFailed
+  };
+  Kind kind = Kind::kRefuse;
+  std::wstring url;  // the Location made absolute
+};
+
+// The rules of one page fetch: its retries and its redirects.
+class FetchPolicy {
+ public:
+  // `retries` tries after the first (more than kMaxRetries are kMaxRetries);
+  // with `judgeRedirects` only redirects that keep the path and the scheme's
+  // security are followed, else every one is.
+  explicit FetchPolicy(std::uint32_t retries = 0, bool judgeRedirects = false) noexcept
+      : retries_(ClampRetries(retries)), judgeRedirects_(judgeRedirects) {}
+
+  [[nodiscard]] static constexpr std::uint32_t ClampRetries(std::uint32_t asked) noexcept {
+    return asked < kMaxRetries ? asked : kMaxRetries;
+  }
+  [[nodiscard]] std::uint32_t Retries() const noexcept { return retries_; }
+
+  // Whether try `attempt` (0 for the first) that ended so is made again: a
+  // transient failure while retries are left.
+  [[nodiscard]] bool TryAgain(const RequestOutcome& outcome, std::uint32_t attempt) const noexcept;
+  // The wait before retry number `retry` (1 for the first), as RetryWait.
+  [[nodiscard]] std::chrono::milliseconds WaitBefore(const RequestOutcome& failure, std::uint32_t retry,
+                                                     std::chrono::system_clock::time_point now) const;
+
+  [[nodiscard]] bool JudgesRedirects() const noexcept { return judgeRedirects_; }
+  // Where a redirect from `at` to `location` leads, for a request that began
+  // at a URL whose path was `firstPath`, after `hop` redirects already
+  // followed. The path decides, and a secure request never goes on in the
+  // clear; an empty Location leads nowhere.
+  [[nodiscard]] static RedirectVerdict JudgeRedirect(std::wstring_view at, std::wstring_view location,
+                                                     std::wstring_view firstPath, int hop);
+
+ private:
+  std::uint32_t retries_;
+  bool judgeRedirects_;
+};
 
 // A failure that may pass by itself: a timeout, a refused or reset connection
 // (or one closed before a whole answer), a name that did not resolve, or an

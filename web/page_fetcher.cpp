@@ -59,11 +59,12 @@ struct Job {
   std::wstring headers;
   std::optional<int> timeoutMs;
   std::size_t maxBodyBytes = kMaxBodyBytes;
-  bool redirectsKeepPath = false;
-  std::uint32_t triesLeft = 0;     // retries still allowed: a transient failure holds the worker back
-  bool retry = false;              // a retry: only the gate's time holds it back
+  FetchPolicy policy;
+  std::uint32_t attempt = 0;       // 0 for the first try; a retry is held back only by the gate's time
   std::shared_ptr<SendGate> gate;  // nothing is sent while it holds
   bool viaProxy = false;
+
+  [[nodiscard]] bool IsRetry() const noexcept { return attempt > 0; }
 };
 
 // Host, port, target and scheme of the URL into `target`; the error when it is no URL.
@@ -129,19 +130,20 @@ std::optional<RequestOutcome> ReadBody(HINTERNET request, std::size_t maxBodyByt
   }
 }
 
-// Where a redirect answer leads: the next target to ask, or the outcome that ends the request.
+// Where a redirect answer leads, as the policy judges it: the next target to
+// ask, or the outcome that ends the request.
 std::variant<Target, RequestOutcome> Redirect(const Job& job, const Target& at, HINTERNET request, int hop) {
-  const std::wstring location = HeaderText(request, WINHTTP_QUERY_LOCATION);
+  const RedirectVerdict verdict =
+      FetchPolicy::JudgeRedirect(at.url, HeaderText(request, WINHTTP_QUERY_LOCATION), job.path, hop);
   Target next;
-  const std::wstring url = ResolveLocation(at.url, location);
-  // The path decides, and a secure request never goes on in the clear.
-  if (location.empty() || CrackUrl(url, next) || UrlPath(url) != job.path || (at.secure && !next.secure)) {
+  // A Location WinHTTP cannot take is refused as one off the path.
+  if (verdict.kind == RedirectVerdict::Kind::kRefuse || CrackUrl(verdict.url, next)) {
     RequestOutcome outcome = FailedRequest(RequestEnd::kRedirected);
     outcome.status = StatusCode(request);
-    outcome.location = WideToGbk(url);
+    outcome.location = WideToGbk(verdict.url);
     return outcome;
   }
-  if (hop >= kMaxRedirects) return WindowsErrorOutcome(kErrorRedirectFailed);
+  if (verdict.kind == RedirectVerdict::Kind::kTooMany) return WindowsErrorOutcome(kErrorRedirectFailed);
   return next;
 }
 
@@ -157,7 +159,7 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
     // Each request starts clean: nothing an earlier answer set is sent back.
     // Redirects that must be judged are followed here: WinHTTP's own following
     // cannot tell where it ended up on every system.
-    DWORD disabled = WINHTTP_DISABLE_COOKIES | (job.redirectsKeepPath ? WINHTTP_DISABLE_REDIRECTS : 0);
+    DWORD disabled = WINHTTP_DISABLE_COOKIES | (job.policy.JudgesRedirects() ? WINHTTP_DISABLE_REDIRECTS : 0);
     WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
     if (const auto t = job.timeoutMs) WinHttpSetTimeouts(request.get(), *t, *t, *t, *t);
 
@@ -166,7 +168,7 @@ RequestOutcome Perform(HINTERNET session, const Job& job, std::vector<std::uint8
         !WinHttpReceiveResponse(request.get(), nullptr)) {
       return WindowsErrorOutcome(GetLastError());
     }
-    if (job.redirectsKeepPath && IsRedirectStatus(StatusCode(request.get()))) {
+    if (job.policy.JudgesRedirects() && IsRedirectStatus(StatusCode(request.get()))) {
       auto next = Redirect(job, at, request.get(), hop);
       if (auto* end = std::get_if<RequestOutcome>(&next)) return std::move(*end);
       at = std::move(std::get<Target>(next));
@@ -217,6 +219,12 @@ WorkerGroup& FetchWorkers() {
 
 namespace fetch_detail {
 
+// How a try ended, and whether the policy has it made again.
+struct Tried {
+  RequestOutcome outcome;
+  bool again = false;
+};
+
 // What the fetcher and its worker thread share. A slim lock and a condition
 // variable: the hand-over costs no kernel object per request. The worker
 // thread's token is raised when the fetcher leaves it: it ends after the
@@ -225,8 +233,8 @@ struct Worker {
   Mutex lock;
   ConditionVariable changed;
   std::deque<Job> jobs TANDREL_GUARDED_BY(lock);                // handed over, not yet taken; made one after another
-  std::deque<RequestOutcome> results TANDREL_GUARDED_BY(lock);  // of the jobs taken, in the order they were taken
-  bool held TANDREL_GUARDED_BY(lock) = false;  // the last result may be tried again: send nothing until told
+  std::deque<Tried> results TANDREL_GUARDED_BY(lock);  // of the jobs taken, in the order they were taken
+  bool held TANDREL_GUARDED_BY(lock) = false;  // the last result is to be tried again: send nothing until told
 };
 
 namespace {
@@ -242,17 +250,17 @@ void RunWorker(Worker& worker, const InternetHandle& session, const Cancellation
       job = std::move(worker.jobs.front());
       worker.jobs.pop_front();
       // A retry elsewhere in the crawl holds this request back too.
-      while (job.gate && !left.IsCancelled() && worker.changed.WaitUntil(lock, job.gate->SendableAt(job.retry))) {
+      while (job.gate && !left.IsCancelled() && worker.changed.WaitUntil(lock, job.gate->SendableAt(job.IsRetry()))) {
       }
       if (left.IsCancelled()) return;
     }
-    RequestOutcome outcome = Perform(session.get(), job, scratch);
-    outcome.viaProxy = job.viaProxy;
-    const bool mayRetry = job.triesLeft > 0 && IsTransientFailure(outcome);
+    Tried tried{Perform(session.get(), job, scratch)};
+    tried.outcome.viaProxy = job.viaProxy;
+    tried.again = job.policy.TryAgain(tried.outcome, job.attempt);
     MutexLock lock(worker.lock);
     if (left.IsCancelled()) return;
-    worker.results.push_back(std::move(outcome));
-    worker.held = mayRetry;
+    worker.held = tried.again;
+    worker.results.push_back(std::move(tried));
     worker.changed.WakeAll();
   }
 }
@@ -300,7 +308,7 @@ struct PageFetcher::Pending {
   [[nodiscard]] bool Cancelled() const noexcept { return cancelled || (token && token->IsCancelled()); }
   // Until when the request is held back by a retry, its own or another's.
   [[nodiscard]] Clock::time_point HoldEnd() const noexcept {
-    return job.gate ? std::max(holdUntil, job.gate->SendableAt(job.retry)) : holdUntil;
+    return job.gate ? std::max(holdUntil, job.gate->SendableAt(job.IsRetry())) : holdUntil;
   }
 };
 
@@ -350,8 +358,7 @@ void PageFetcher::Start(std::string_view url, const FetchOptions& options) {
   job.headers = GbkToWide(WithDefaultHeaders(options.extraHeaders, url));
   job.timeoutMs = RequestTimeoutMilliseconds(options.timeoutSeconds);
   job.maxBodyBytes = options.maxBodyBytes;
-  job.redirectsKeepPath = options.redirectsKeepPath;
-  job.triesLeft = std::min(options.retry.retries, kMaxRetries);
+  job.policy = FetchPolicy(options.retry.retries, options.redirectsKeepPath);
   job.gate = options.retry.gate;
   job.viaProxy = viaProxy_;
   p.pace = options.retry.pace;
@@ -382,7 +389,7 @@ DWORD PageFetcher::Send(Pending& p, bool first) {
     MutexLock lock(worker.lock);
     if (first) {
       // Kept for a retry, and for its gate while the request waits; else moved.
-      worker.jobs.push_back(p.job.triesLeft > 0 || p.job.gate ? Job(p.job) : std::move(p.job));
+      worker.jobs.push_back(p.job.policy.Retries() > 0 || p.job.gate ? Job(p.job) : std::move(p.job));
     } else {
       worker.jobs.push_front(p.job);  // before everything held back behind it
       worker.held = false;
@@ -409,7 +416,7 @@ void PageFetcher::Leave(std::deque<std::unique_ptr<Pending>>& dropped) {
   pending_.clear();
 }
 
-RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped) {
+fetch_detail::Tried PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped) {
   fetch_detail::Worker& worker = *pending.worker;
   // The wait starts when the request is asked for: the one before it may have held the worker.
   const Clock::time_point asked = Clock::now();
@@ -418,9 +425,9 @@ RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<P
     MutexLock lock(worker.lock);
     for (;;) {
       if (!worker.results.empty()) {
-        RequestOutcome outcome = std::move(worker.results.front());
+        fetch_detail::Tried tried = std::move(worker.results.front());
         worker.results.pop_front();
-        return outcome;
+        return tried;
       }
       if (pending.Cancelled()) {
         leave = FailedRequest(RequestEnd::kCancelled);
@@ -440,7 +447,9 @@ RequestOutcome PageFetcher::Await(Pending& pending, std::deque<std::unique_ptr<P
     }
   }
   Leave(dropped);
-  return std::move(*leave);
+  // A request left late is judged as one the worker saw time out.
+  const bool again = pending.job.policy.TryAgain(*leave, pending.job.attempt);
+  return fetch_detail::Tried{std::move(*leave), again};
 }
 
 bool PageFetcher::WaitOut(Pending& pending) {
@@ -472,16 +481,18 @@ RequestOutcome PageFetcher::Finish(const RetryReport& report) {
     }
     ~RetryOnItsWay() { Answered(); }
   } onItsWay;
-  for (std::uint32_t retry = 1;; ++retry) {
-    RequestOutcome outcome = Await(pending, dropped);
+  for (;;) {
+    fetch_detail::Tried tried = Await(pending, dropped);
     onItsWay.Answered();
-    if (pending.job.triesLeft == 0 || !IsTransientFailure(outcome)) return outcome;
+    if (!tried.again) return std::move(tried.outcome);
     if (pending.Cancelled()) {
       Leave(dropped);
       return FailedRequest(RequestEnd::kCancelled);
     }
-    const std::chrono::milliseconds asked = RetryWait(outcome, retry, std::chrono::system_clock::now());
-    pending.job.retry = true;  // held back by the time alone, not by its own being on its way
+    RequestOutcome& outcome = tried.outcome;
+    const std::uint32_t retry = ++pending.job.attempt;
+    const std::chrono::milliseconds asked =
+        pending.job.policy.WaitBefore(outcome, retry, std::chrono::system_clock::now());
     pending.holdUntil = Clock::now() + (pending.pace ? pending.pace(asked) : asked);
     if (pending.job.gate) {
       pending.job.gate->HoldUntil(pending.holdUntil);
@@ -496,7 +507,6 @@ RequestOutcome PageFetcher::Finish(const RetryReport& report) {
       Leave(dropped);
       return FailedRequest(RequestEnd::kCancelled);
     }
-    --pending.job.triesLeft;
     if (const DWORD error = Send(pending, false); error != ERROR_SUCCESS) return FailedRequest(RequestEnd::kNoRequestObject, error);
   }
 }

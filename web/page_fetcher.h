@@ -59,6 +59,7 @@ struct FetchOptions {
 
 namespace fetch_detail {
 struct Worker;
+struct Tried;
 }
 
 // Used by one thread at a time. The requests are made on a worker thread, so
@@ -95,11 +96,11 @@ class PageFetcher {
   struct Pending;
   void LeaveWorker() noexcept;
   // Hands the pending request's job to the worker (a new one when none is
-  // there); false when no worker could be had.
-  // ERROR_SUCCESS, or why no worker could take the request.
+  // there): ERROR_SUCCESS, or why no worker could take the request.
   DWORD Send(Pending& pending, bool first);
-  // The answer of the pending request, or how it was left.
-  RequestOutcome Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped);
+  // The answer of the pending request, or how it was left, and whether the
+  // policy has it tried again.
+  fetch_detail::Tried Await(Pending& pending, std::deque<std::unique_ptr<Pending>>& dropped);
   // Waits out a retry's hold; false when the request is cancelled meanwhile.
   bool WaitOut(Pending& pending);
   // Leaves the worker to end with the request under way; the requests started

@@ -12,6 +12,7 @@
 #include "base/com_ptr.h"
 #include "base/mutex.h"
 #include "base/no_destructor.h"
+#include "base/text_between.h"
 #include "base/text_conversion.h"
 #include "web/dedupe.h"
 #include "web/dispatch.h"
@@ -374,15 +375,6 @@ std::string HeaderValue(std::string_view line) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return {};
   return std::string(Trim(line.substr(colon + 1)));
-}
-
-std::string TextBetween(std::string_view text, std::string_view start, std::string_view end) {
-  const auto from = text.find(start);
-  if (from == std::string_view::npos) return {};
-  const auto begin = from + start.size();
-  const auto to = text.find(end, begin);
-  if (to == std::string_view::npos) return {};
-  return std::string(text.substr(begin, to - begin));
 }
 
 std::string CookieName(std::string_view item) {

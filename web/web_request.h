@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cancellation.h"
+#include "web/winhttp_errors.h"
 
 struct IDispatch;
 
@@ -18,7 +19,6 @@ namespace tandrel {
 using ByteArray = std::vector<std::uint8_t>;
 
 inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
-inline constexpr unsigned long kErrorTimeout = 12002;  // ERROR_WINHTTP_TIMEOUT
 
 // How a request is sent and what it hands back besides its outcome; a field
 // left as it is keeps its default.
@@ -95,7 +95,6 @@ struct RequestOutcome {
 
 [[nodiscard]] std::string HeaderName(std::string_view line);
 [[nodiscard]] std::string HeaderValue(std::string_view line);
-[[nodiscard]] std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 [[nodiscard]] std::string CookieName(std::string_view item);
 void MergeCookies(std::string& cookies, std::string& receivedCookies);
 

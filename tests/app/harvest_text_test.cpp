@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/harvest_run.h"
+#include "app/ordered_text_set.h"
 #include "app/status_texts.h"
 #include "tests/app/harvest_test_support.h"
 
@@ -111,9 +112,9 @@ TEST(HarvestTexts, OutputStatusTextsSayWhyAndHowManyWait) {
 }
 
 TEST(HarvestTexts, SearchPageUrl) {
-  EXPECT_EQ(SearchPageUrl("https://m.example.test", 3, Gbk("手机 a+b")),
+  EXPECT_EQ(SearchPageUrl("https://m.example.test", 3, Gbk("手机 a+b"), OutputEncoding::kGbk),
             "https://m.example.test/search/get?pn=3&q=%E6%89%8B%E6%9C%BA%20a%2Bb&tpl=ajax%2Fsearch%2Fajax_search_list");
-  EXPECT_EQ(SearchPageUrl("http://127.0.0.1:1", 0, ""),
+  EXPECT_EQ(SearchPageUrl("http://127.0.0.1:1", 0, "", OutputEncoding::kGbk),
             "http://127.0.0.1:1/search/get?pn=0&q=&tpl=ajax%2Fsearch%2Fajax_search_list");
 }
 

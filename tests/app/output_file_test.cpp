@@ -36,7 +36,7 @@ TEST(OutputFile, TitleNeverJoinsALineAlreadyThere) {
   for (const auto& c : cases) {
     ScratchFile file("append");
     if (!c.before.empty()) file.Write(c.before);
-    EXPECT_TRUE(AppendTitleLine(file.Path(), "t")) << c.name;
+    EXPECT_TRUE(AppendTitleLine(file.Path(), "t", OutputEncoding::kGbk)) << c.name;
     EXPECT_EQ(file.Bytes(), c.after) << c.name;
   }
 }
@@ -148,7 +148,7 @@ TEST(OutputSurvey, AFileThatCannotBeReadIsNoEmptyFile) {
 
 TEST(OutputFile, PathOutsideGbkIsWrittenAsNamed) {
   ScratchFile file(std::wstring(L"append-\u00e9\u0e01"));
-  ASSERT_TRUE(AppendTitleLine(file.Path(), Gbk("手机")));
+  ASSERT_TRUE(AppendTitleLine(file.Path(), Gbk("手机"), OutputEncoding::kGbk));
   EXPECT_EQ(file.Bytes(), Gbk("手机") + "\r\n");
 }
 

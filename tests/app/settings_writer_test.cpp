@@ -87,7 +87,7 @@ TEST(SettingsWriter, KeepsTheFilesEncoding) {
   };
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> bytes = UpdateSettingsBytes(c.bytes, values);
-    EXPECT_EQ(DetectEncoding(bytes, false), c.encoding) << c.name;
+    EXPECT_EQ(SettingsFileEncoding(bytes), c.encoding) << c.name;
     EXPECT_EQ(DecodeText(bytes, c.encoding).value_or(L"?"), L"; \u8bbe\u7f6e\r\n[output]\r\nfile=" + path + L"\r\n")
         << c.name;
     EXPECT_EQ(ParseSettings(bytes, kDir).outputFile, path) << c.name;
@@ -98,7 +98,7 @@ TEST(SettingsWriter, AValueGbkCannotHoldTurnsAnAnsiFileIntoUtf8RatherThanLosingI
   const std::wstring path = L"C:\\\U0001F600.txt";  // an emoji
   const std::vector<SettingValue> values = {{L"output", L"file", path}};
   const std::vector<std::uint8_t> bytes = UpdateSettingsBytes(BytesOf("[output]\r\nfile=a.txt\r\n"), values);
-  EXPECT_EQ(DetectEncoding(bytes, false), TextEncoding::kUtf8);
+  EXPECT_EQ(SettingsFileEncoding(bytes), TextEncoding::kUtf8);
   EXPECT_EQ(ParseSettings(bytes, kDir).outputFile, path);
 }
 

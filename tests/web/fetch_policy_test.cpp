@@ -1,6 +1,8 @@
-// Which failures are tried again and how long the fetch waits first; where a
-// redirect leads and how a status text names it.
+// Which failures are tried again, how often and how long the fetch waits
+// first; where a redirect leads, which ones are followed and how a status
+// text names them.
 #include "web/fetch_policy.h"
+#include "web/winhttp_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,72 @@ TEST(FetchPolicy, RedirectTargetsAndHowTheyAreShown) {
             "verify.example.com:8443/check");
   EXPECT_EQ(UrlHostAndPath("http://127.0.0.1:8765/verify?from=search"), "127.0.0.1:8765/verify");
   EXPECT_EQ(UrlHostAndPath("http://example.com"), "example.com");
+}
+
+TEST(FetchPolicy, RetriesAreBoundedAndOnlyTransientFailuresTryAgain) {
+  RequestOutcome refused = FailedRequest(RequestEnd::kNetworkError, kErrorCannotConnect);
+  const struct {
+    const char* name;
+    std::uint32_t asked;
+    std::uint32_t kept;
+    RequestOutcome outcome;
+    std::uint32_t attempt;
+    bool again;
+  } cases[] = {
+      {"none asked: never again", 0, 0, Answer(503), 0, false},
+      {"first try of two", kDefaultRetries, 2, Answer(503), 0, true},
+      {"last retry of two", kDefaultRetries, 2, Answer(503), 1, true},
+      {"retries used up", kDefaultRetries, 2, Answer(503), 2, false},
+      {"a refused connection", 1, 1, refused, 0, true},
+      {"a page that is not there", 5, 5, Answer(404), 0, false},
+      {"an answer", 5, 5, Answer(200), 0, false},
+      {"a cancelled request", 5, 5, FailedRequest(RequestEnd::kCancelled), 0, false},
+      {"more than the most: the most", 9, kMaxRetries, Answer(429), kMaxRetries - 1, true},
+      {"the most used up", 9, kMaxRetries, Answer(429), kMaxRetries, false},
+  };
+  for (const auto& c : cases) {
+    const FetchPolicy policy(c.asked);
+    EXPECT_EQ(policy.Retries(), c.kept) << c.name;
+    EXPECT_EQ(policy.TryAgain(c.outcome, c.attempt), c.again) << c.name;
+  }
+  EXPECT_EQ(FetchPolicy().Retries(), 0u);
+}
+
+TEST(FetchPolicy, RedirectsFollowedOnlyAlongThePathAndNeverDownToHttp) {
+  using Kind = RedirectVerdict::Kind;
+  const std::wstring path = L"/search/get";
+  const struct {
+    const char* name;
+    const wchar_t* at;
+    const wchar_t* location;
+    int hop;
+    Kind kind;
+    const wchar_t* url;
+  } cases[] = {
+      {"up to https", L"http://m.example.com/search/get?q=a", L"https://m.example.com/search/get?q=a", 0,
+       Kind::kFollow, L"https://m.example.com/search/get?q=a"},
+      {"another host, same path", L"https://m.example.com/search/get?q=a", L"https://m2.example.com/search/get?q=a",
+       0, Kind::kFollow, L"https://m2.example.com/search/get?q=a"},
+      {"relative, same path", L"http://h:8765/search/get?q=a", L"/search/get?q=b", 3, Kind::kFollow,
+       L"http://h:8765/search/get?q=b"},
+      {"down to http", L"https://m.example.com/search/get?q=a", L"http://m.example.com/search/get?q=a", 0,
+       Kind::kRefuse, L"http://m.example.com/search/get?q=a"},
+      {"down to http, scheme in capitals", L"HTTPS://m.example.com/search/get", L"HTTP://m.example.com/search/get",
+       0, Kind::kRefuse, L"HTTP://m.example.com/search/get"},
+      {"off the path", L"http://h/search/get?q=a", L"/verify?from=search", 0, Kind::kRefuse, L"http://h/verify?from=search"},
+      {"no location", L"http://h/search/get?q=a", L"", 0, Kind::kRefuse, L"http://h/search/"},
+      {"one hop too many", L"http://h/search/get?q=a", L"/search/get?q=a", kMaxRedirects, Kind::kTooMany,
+       L"http://h/search/get?q=a"},
+      {"the last hop allowed", L"http://h/search/get?q=a", L"/search/get?q=a", kMaxRedirects - 1, Kind::kFollow,
+       L"http://h/search/get?q=a"},
+  };
+  for (const auto& c : cases) {
+    const RedirectVerdict verdict = FetchPolicy::JudgeRedirect(c.at, c.location, path, c.hop);
+    EXPECT_EQ(verdict.kind, c.kind) << c.name;
+    EXPECT_EQ(verdict.url, c.url) << c.name;
+  }
+  EXPECT_TRUE(FetchPolicy(0, true).JudgesRedirects());
+  EXPECT_FALSE(FetchPolicy(2).JudgesRedirects());
 }
 
 }  // namespace

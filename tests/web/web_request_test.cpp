@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/com_ptr.h"
+#include "base/text_between.h"
 #include "base/text_conversion.h"
 #include "tests/web/own_header_lines.h"
 #include "tools/httpserver/http_server.h"

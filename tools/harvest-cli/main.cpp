@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/harvest_arguments.h"
 #include "app/harvest_run.h"
 #include "app/output_queue.h"
 #include "app/progress_line.h"
 #include "app/run_journal.h"
 #include "app/run_state.h"
-#include "app/settings.h"
 #include "app/run_control.h"
 #include "app/status_texts.h"
 #include "base/command_line.h"
@@ -27,7 +27,6 @@
 #include "base/mutex.h"
 #include "base/no_destructor.h"
 #include "base/text_conversion.h"
-#include "web/fetch_policy.h"
 #include "web/page_fetcher.h"
 #include "tandrel_version.h"
 
@@ -51,12 +50,13 @@ constexpr std::string_view kUsage =
     "                      [--output-encoding gbk|utf-8] [--output-wait S]\n"
     "                      [--proxy system|direct|HOST:PORT] [--resume]\n"
     "       tandrel-harvest --version\n"
-    "  --base-url URL   scheme, host and port of the search service (http:// or https://)\n"
+    "  --base-url URL   scheme, host and optional port of the search service (http:// or\n"
+    "                   https://), no path\n"
     "  --output FILE    titles are appended to FILE, one per line\n"
     "  --new-only       titles already in FILE are neither listed nor written again\n"
     "  --output-encoding gbk|utf-8  for a new FILE (default gbk); FILE keeps its own\n"
     "  --output-wait S  seconds to keep trying titles FILE refused after the run (default 30)\n"
-    "  --wait-ms N      pause after each search word in milliseconds (default 200)\n"
+    "  --wait-ms N      pause after each search word, 0 to 3600000 milliseconds (default 200)\n"
     "  --parallel N     requests in flight at once, 1 to 16 (default 1); same results\n"
     "  --retries N      further tries of a page that failed transiently, 0 to 5 (default 2)\n"
     "  --keywords FILE  keyword lines (default: standard input), GBK unless --utf8\n"
@@ -252,153 +252,7 @@ class ConsoleControls final : public tandrel::LockedHarvestControls {
 
 // ---- arguments ----
 
-struct Arguments {
-  std::string baseUrl;
-  std::wstring output;
-  std::uint32_t waitMilliseconds = tandrel::kDefaultPauseMilliseconds;
-  std::uint32_t parallel = 1;
-  std::uint32_t retries = tandrel::kDefaultRetries;
-  std::uint32_t outputWaitSeconds = 30;
-  std::optional<std::wstring> keywords;
-  bool utf8 = false;
-  bool newOnly = false;
-  bool resume = false;
-  tandrel::OutputEncoding outputEncoding = tandrel::OutputEncoding::kGbk;
-  tandrel::ProxySetting proxy;
-};
-
-std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - L'0');
-  }
-  return value;
-}
-
-bool IsWebBase(std::wstring_view url) {
-  auto startsWith = [&](std::wstring_view prefix) {
-    if (url.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      if (towlower(url[i]) != prefix[i]) return false;
-    }
-    return true;
-  };
-  if (!startsWith(L"http://") && !startsWith(L"https://")) return false;
-  for (const wchar_t c : url) {
-    if (c <= L' ' || c >= 0x7F) return false;
-  }
-  return true;
-}
-
-// The arguments, or in `error` what is wrong with them.
-std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, std::wstring& error) {
-  Arguments parsed;
-  bool haveBase = false;
-  bool haveOutput = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    std::wstring name = args[i];
-    std::optional<std::wstring> inlineValue;
-    if (const std::size_t equals = name.find(L'='); name.rfind(L"--", 0) == 0 && equals != std::wstring::npos) {
-      inlineValue = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (name == L"--utf8" || name == L"--new-only" || name == L"--resume") {
-      if (inlineValue) {
-        error = name + L" takes no value";
-        return std::nullopt;
-      }
-      (name == L"--utf8" ? parsed.utf8 : name == L"--new-only" ? parsed.newOnly : parsed.resume) = true;
-      continue;
-    }
-    if (name != L"--base-url" && name != L"--output" && name != L"--wait-ms" && name != L"--parallel" &&
-        name != L"--retries" && name != L"--keywords" && name != L"--output-encoding" &&
-        name != L"--output-wait" && name != L"--proxy") {
-      error = L"unknown argument " + name;
-      return std::nullopt;
-    }
-    std::wstring v;
-    if (inlineValue) {
-      v = *inlineValue;
-    } else if (i + 1 < args.size()) {
-      v = args[++i];
-    } else {
-      error = name + L" needs a value";
-      return std::nullopt;
-    }
-    if (name == L"--base-url") {
-      if (!v.empty() && v.back() == L'/') v.pop_back();
-      if (!IsWebBase(v)) {
-        error = L"--base-url must be an http:// or https:// address without blanks: " + v;
-        return std::nullopt;
-      }
-      parsed.baseUrl.assign(v.begin(), v.end());
-      haveBase = true;
-    } else if (name == L"--output") {
-      if (v.empty()) {
-        error = L"--output needs a file name";
-        return std::nullopt;
-      }
-      parsed.output = v;
-      haveOutput = true;
-    } else if (name == L"--wait-ms") {
-      const std::optional<std::uint32_t> count = ParseCount(v);
-      if (!count) {
-        error = L"--wait-ms must be a whole number of milliseconds (0 to 999999999): " + v;
-        return std::nullopt;
-      }
-      parsed.waitMilliseconds = *count;
-    } else if (name == L"--parallel") {
-      const std::optional<std::uint32_t> count = ParseCount(v);
-      if (!count || *count < 1 || *count > tandrel::kMaxParallelRequests) {
-        error = L"--parallel must be a whole number from 1 to " + std::to_wstring(tandrel::kMaxParallelRequests) +
-                L": " + v;
-        return std::nullopt;
-      }
-      parsed.parallel = *count;
-    } else if (name == L"--output-encoding") {
-      const std::optional<tandrel::OutputEncoding> encoding = tandrel::ParseOutputEncoding(v);
-      if (!encoding) {
-        error = L"--output-encoding must be gbk or utf-8: " + v;
-        return std::nullopt;
-      }
-      parsed.outputEncoding = *encoding;
-    } else if (name == L"--output-wait") {
-      const std::optional<std::uint32_t> count = ParseCount(v);
-      if (!count) {
-        error = L"--output-wait must be a whole number of seconds (0 to 999999999): " + v;
-        return std::nullopt;
-      }
-      parsed.outputWaitSeconds = *count;
-    } else if (name == L"--proxy") {
-      const std::optional<tandrel::ProxySetting> proxy = tandrel::ParseProxySetting(v);
-      if (!proxy) {
-        error = L"--proxy must be system, direct or HOST:PORT: " + v;
-        return std::nullopt;
-      }
-      parsed.proxy = *proxy;
-    } else if (name == L"--retries") {
-      const std::optional<std::uint32_t> count = ParseCount(v);
-      if (!count || *count > tandrel::kMaxRetries) {
-        error = L"--retries must be a whole number from 0 to " + std::to_wstring(tandrel::kMaxRetries) + L": " + v;
-        return std::nullopt;
-      }
-      parsed.retries = *count;
-    } else {
-      if (v.empty()) {
-        error = L"--keywords needs a file name";
-        return std::nullopt;
-      }
-      parsed.keywords = v;
-    }
-  }
-  if (!haveBase || !haveOutput) {
-    error = haveBase ? L"--output is missing" : L"--base-url is missing";
-    return std::nullopt;
-  }
-  return parsed;
-}
+using Arguments = tandrel::HarvestArguments;
 
 std::optional<std::string> ReadAll(HANDLE handle) {
   std::string bytes;
@@ -525,7 +379,7 @@ int main() {
     return kExitFinished;
   }
   std::wstring error;
-  const std::optional<Arguments> arguments = ParseArguments(args, error);
+  const std::optional<Arguments> arguments = tandrel::ParseHarvestArguments(args, error);
   if (!arguments) {
     err.Write(L"tandrel-harvest: " + error + L"\n");
     err.WriteAscii(kUsage);
@@ -540,7 +394,7 @@ int main() {
   }
   std::string keywordText = *keywordBytes;
   if (arguments->utf8) {
-    if (keywordText.rfind("\xEF\xBB\xBF", 0) == 0) keywordText.erase(0, 3);
+    if (keywordText.starts_with(tandrel::kUtf8ByteOrderMark)) keywordText.erase(0, tandrel::kUtf8ByteOrderMark.size());
     keywordText = tandrel::Utf8ToGbk(keywordText);
   }
   keywordText = WithCrLf(keywordText);

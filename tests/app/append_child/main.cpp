@@ -16,7 +16,7 @@ int main() {
   const int lines = _wtoi(args[3].c_str());
   const std::string prefix(tag.begin(), tag.end());
   for (int i = 0; i < lines; ++i) {
-    if (!tandrel::AppendTitleLine(path, prefix + "-" + std::to_string(i))) return 1;
+    if (!tandrel::AppendTitleLine(path, prefix + "-" + std::to_string(i), tandrel::OutputEncoding::kGbk)) return 1;
   }
   return 0;
 }

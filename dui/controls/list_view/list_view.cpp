@@ -142,7 +142,10 @@ LRESULT ExListView::HandleInput(const ControlEvent& event) {
       const KeyInput& key = *event.key;
       if (EditingKey(static_cast<int>(key.key))) break;
       // A key the list used is no Space or Enter for the host to click with.
-      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) return 0;
+      if (input_.Key(static_cast<int>(key.key), HasFlags(key.modifiers, KeyModifiers::kShift))) {
+        AnnounceSelection(before);
+        return 0;
+      }
       break;
     }
     case WM_MOUSEWHEEL:

@@ -292,6 +292,28 @@ TEST_F(AccessibleListTest, SelectionAndFocusedRowAreAnnounced) {
   EXPECT_EQ(ours, expected);
 }
 
+// The arrow keys move the selection as a click does, and screen readers hear of it.
+TEST_F(AccessibleListTest, SelectionMovedByTheKeyboardIsAnnounced) {
+  list.CurrentRow(1);
+  host.FocusControl(&list, true);
+  Pump();
+  testsupport::WinEventRecorder recorder;
+  ASSERT_TRUE(recorder.Hooked());
+  const HWND w = window.hwnd();
+  const LONG id = AccessibleObjectId(list);
+  SendMessageW(w, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(w, WM_KEYUP, VK_DOWN, 0);
+  ASSERT_TRUE(list.IsSelected(2));
+  testsupport::HeadlessWindow::PumpUntil([&] { return !recorder.heard.empty(); }, 2000);
+  Pump();
+  std::vector<HeardEvent> ours;
+  for (const HeardEvent& e : recorder.heard) {
+    if (e.window == w && e.object == id) ours.push_back(e);
+  }
+  const std::vector<HeardEvent> expected = {{EVENT_OBJECT_SELECTION, w, id, 2}, {EVENT_OBJECT_FOCUS, w, id, 2}};
+  EXPECT_EQ(ours, expected);
+}
+
 // The last child in the order accChild numbers them: the rows, then the scroll bars.
 TEST_F(AccessibleListTest, LastChildIsTheShownScrollBarElseTheLastRow) {
   Variant last;

@@ -134,7 +134,13 @@ struct SettingsWindow::Parts {
   ExButton cancelButton;
 
   bool Create();
+  // Construct's steps, in the order the controls stack.
   void Construct();
+  void MakeFrame();
+  void MakeFields();
+  void MakeEncodingAndNewOnly();
+  void MakeFooter();
+  void ShowSettingsInForce();
   void Bind();
   [[nodiscard]] std::size_t IndexOf(SettingsField field) const;
   void ShowNotes(const std::vector<FieldRefusal>& refusals);
@@ -178,10 +184,18 @@ bool SettingsWindow::Parts::Create() {
 
 void SettingsWindow::Parts::Construct() {
   host.AttachWindow(window, SkinnedWindowOptions(CaptionStyle::kClose));
-
   cover.Create(window, 0, 0, static_cast<int>(std::lround(host.LogicalWidth())),
                static_cast<int>(std::lround(host.LogicalHeight())));
+  MakeFrame();
+  MakeFields();
+  MakeEncodingAndNewOnly();
+  MakeFooter();
+  ShowSettingsInForce();
+  cover.Visible(0);
+}
 
+// The title, and the frame and panel the fields sit on.
+void SettingsWindow::Parts::MakeFrame() {
   LabelOptions title;
   title.text = Gbk(kTitle);
   title.fontName = WindowFontName();
@@ -196,7 +210,10 @@ void SettingsWindow::Parts::Construct() {
   panelOptions.backColor1 = panelOptions.backColor2 = kPanelColor;
   panelOptions.border = kPanelBorder;
   panel.Create(window, 8, 36, kSettingsWindowWidth - 16, kPanelBottom - 36, panelOptions);
+}
 
+// A caption, an edit box and its range note for each field; the file's Browse button.
+void SettingsWindow::Parts::MakeFields() {
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     const FieldSpec& spec = kFields[i];
     const int top = RowTop(i);
@@ -226,7 +243,9 @@ void SettingsWindow::Parts::Construct() {
   // The file's note goes past the button.
   notes[fileRow].Move(static_cast<float>(kNoteLeft), std::nullopt,
                       static_cast<float>(kSettingsWindowWidth - 12 - kNoteLeft));
+}
 
+void SettingsWindow::Parts::MakeEncodingAndNewOnly() {
   const int encodingTop = RowTop(kFieldCount);
   LabelOptions encoding;
   encoding.text = Gbk(Shown(kEncodingLabel));
@@ -252,7 +271,10 @@ void SettingsWindow::Parts::Construct() {
   newOnlyBox.Create(window, kFieldLeft - 2, encodingTop + 50, 300, kRowHeight, newOnly, form.newOnly);
   // Read without the key's letter in brackets, as the fields are.
   newOnlyBox.AccessibleName(Gbk(Plain(kNewOnlyText)));
+}
 
+// The save note, the version and the two buttons.
+void SettingsWindow::Parts::MakeFooter() {
   const int footer = kSettingsWindowHeight - 44;
   LabelOptions saveOptions;
   saveOptions.fontName = WindowFontName();
@@ -272,16 +294,14 @@ void SettingsWindow::Parts::Construct() {
   cancel.text = Gbk(kCancelText);
   cancel.fontName = WindowFontName();
   cancelButton.Create(window, kSettingsWindowWidth - 98, footer, 84, 30, cancel);
+}
 
-  // The settings in force.
-  const std::array<const std::wstring*, kFieldCount> texts = {&form.address, &form.pause,  &form.retries,
+void SettingsWindow::Parts::ShowSettingsInForce() {  const std::array<const std::wstring*, kFieldCount> texts = {&form.address, &form.pause,  &form.retries,
                                                                &form.parallel, &form.proxy, &form.outputFile};
   for (std::size_t i = 0; i < kFieldCount; ++i) boxes[i].Text(Gbk(*texts[i]));
   shownFile = Gbk(form.outputFile);
   encodingList.Select(form.encoding == OutputEncoding::kUtf8 ? 2 : 1);
   encodingList.CurrentRow(form.encoding == OutputEncoding::kUtf8 ? 2 : 1);
-
-  cover.Visible(0);
 }
 
 void SettingsWindow::Parts::Bind() {

@@ -369,6 +369,34 @@ void WaitForRunThreads(std::chrono::steady_clock::time_point deadline) {
   if (g_stop->stopThread) WaitForSingleObject(g_stop->stopThread.get(), static_cast<DWORD>(left().count()));
 }
 
+// The keyword lines as the run takes them (GBK, CR LF); nothing when they cannot be read.
+std::optional<std::string> KeywordText(const Arguments& arguments) {
+  std::optional<std::string> text = ReadKeywordBytes(arguments);
+  if (!text) return std::nullopt;
+  if (arguments.utf8) {
+    if (text->starts_with(tandrel::kUtf8ByteOrderMark)) text->erase(0, tandrel::kUtf8ByteOrderMark.size());
+    *text = tandrel::Utf8ToGbk(*text);
+  }
+  return WithCrLf(*text);
+}
+
+tandrel::HarvestSettings SettingsOf(const Arguments& arguments, std::shared_ptr<tandrel::OutputQueue> output,
+                                    const std::wstring& stateFile) {
+  tandrel::HarvestSettings settings;
+  settings.baseUrl = arguments.baseUrl;
+  settings.outputPath = arguments.output;
+  settings.pauseMilliseconds = arguments.waitMilliseconds;
+  settings.parallel = arguments.parallel;
+  settings.outputEncoding = arguments.outputEncoding;
+  settings.newOnly = arguments.newOnly;
+  settings.retries = arguments.retries;
+  settings.output = std::move(output);
+  settings.proxy = arguments.proxy;
+  settings.stateFile = stateFile;
+  settings.keepStateWhileTitlesWait = true;
+  return settings;
+}
+
 }  // namespace
 
 int main() {
@@ -385,19 +413,14 @@ int main() {
     err.WriteAscii(kUsage);
     return kExitUsage;
   }
-  std::optional<std::string> keywordBytes = ReadKeywordBytes(*arguments);
-  if (!keywordBytes) {
+  std::optional<std::string> keywords = KeywordText(*arguments);
+  if (!keywords) {
     err.Write(L"tandrel-harvest: cannot read the keywords " +
               (arguments->keywords ? *arguments->keywords : std::wstring(L"from standard input")) + L"\n");
     err.WriteAscii(kUsage);
     return kExitUsage;
   }
-  std::string keywordText = *keywordBytes;
-  if (arguments->utf8) {
-    if (keywordText.starts_with(tandrel::kUtf8ByteOrderMark)) keywordText.erase(0, tandrel::kUtf8ByteOrderMark.size());
-    keywordText = tandrel::Utf8ToGbk(keywordText);
-  }
-  keywordText = WithCrLf(keywordText);
+  std::string keywordText = std::move(*keywords);
 
   const std::wstring stateFolder = tandrel::RunStateFolder();
   const std::wstring stateFile =
@@ -416,24 +439,13 @@ int main() {
   g_stop->stopped.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
 
-  tandrel::HarvestSettings settings;
-  settings.baseUrl = arguments->baseUrl;
-  settings.outputPath = arguments->output;
-  settings.pauseMilliseconds = arguments->waitMilliseconds;
-  settings.parallel = arguments->parallel;
-  settings.outputEncoding = arguments->outputEncoding;
-  settings.newOnly = arguments->newOnly;
-  settings.retries = arguments->retries;
   // Titles the file refuses wait here, and are tried again during and after the run.
   auto output = std::make_shared<tandrel::OutputQueue>(arguments->output);
   output->Listen([controls](const tandrel::OutputReport& report) {
     std::string text = tandrel::OutputReportText(report);
     if (!text.empty()) controls->Post([controls, text = std::move(text)] { controls->SetStatusText(text); });
   });
-  settings.output = output;
-  settings.proxy = arguments->proxy;
-  settings.stateFile = stateFile;
-  settings.keepStateWhileTitlesWait = true;
+  tandrel::HarvestSettings settings = SettingsOf(*arguments, output, stateFile);
   tandrel::ContinueFrom(settings, std::move(saved));
   // A failed start has shown its status text.
   if (!tandrel::StartHarvest(controls, settings)) return kExitNoWorker;

@@ -98,9 +98,11 @@ class ExButton : public ExControl {
   // The state last painted.
   [[nodiscard]] int State() const noexcept { return state_; }
 
-  // Accessible: a push button named by its caption, PRESSED while held; its
-  // default action presses it as a click does (the same events, the bound
-  // routines run once the window's thread gets to the posted click).
+  // Accessible: a push button named by its caption (AccessibleNameOfCaption,
+  // its access key as AccessibleShortcutOfCaption), PRESSED while held; its
+  // default action "Press" has the host press it as a click does
+  // (ExHost::PostPress: the same events, the bound routines run once the
+  // window's thread gets to it).
   [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
   [[nodiscard]] std::wstring AccName() const override;
   [[nodiscard]] std::wstring AccKeyboardShortcut() const override;

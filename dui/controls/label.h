@@ -97,8 +97,8 @@ class ExLabel : public ExControl {
   // A text transition waits for its paint or is still playing.
   [[nodiscard]] bool TransitionPending() const noexcept { return TransitionArmed(); }
 
-  // Accessible: static text named by its text (a changed text is announced
-  // as a name change, so a status line is read out).
+  // Accessible: static text named by its text, READONLY (a changed text is
+  // announced as a name change, so a status line is read out).
   [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_STATICTEXT; }
   [[nodiscard]] std::wstring AccName() const override;
   [[nodiscard]] DWORD AccState() const override;

@@ -29,38 +29,11 @@
 // with AnswerGetObject(root, wparam, lparam) and disconnects the root when
 // the window goes. Controls raise their events with NotifyAccessibleEvent.
 //
-// How each class overrides (names are UTF-16; GBK texts via GbkToWide; the
-// helpers named are in accessible_text.h):
-//   button, caption buttons  PUSHBUTTON; name = AccessibleNameOfCaption;
-//                 AccKeyboardShortcut = AccessibleShortcutOfCaption; default
-//                 action "Press", DoAccDefaultAction has the host press
-//                 the button as a click does (ExHost::PostPress, so bound
-//                 handlers run); PRESSED while held.
-//   label, status line  STATICTEXT, name = text, READONLY; the status line
-//                 raises kNameChange when its text changes.
-//   group box     GROUPING, name = caption.
-//   edit box      TEXT; name = its accessible-name property (the main window
-//                 sets it from the label above the box); value = the text;
-//                 READONLY when read-only; a password box is PROTECTED and
-//                 then no value leaves the object (E_ACCESSDENIED); raises
-//                 kValueChange after edits.
-//   list view     LIST; rows are virtual items 1..n (item = row number):
-//                 LISTITEM named by its cells, SELECTABLE | FOCUSABLE plus
-//                 SELECTED / FOCUSED, bounds from the row layout, hit test
-//                 and focused row from its own input code, AccSelect for
-//                 rows, default action "Click" pressing the row (scrolled
-//                 into view first) as a click does; its scroll bars stay child controls (ids after the
-//                 rows). Raises kSelection / kSelectionAdd / kSelectionRemove
-//                 and kFocus with the row.
-//   scroll bar    SCROLLBAR; value = ScrollPercentValue of its position.
-//   picture box   GRAPHIC; name = accessible name, else the tooltip.
-//   popup menu    its own window's root: MENUPOPUP; the entries are its
-//                 item controls, so hit test and focus are the popup host's
-//                 own (MENUITEM or SEPARATOR, name and shortcut from the
-//                 caption as for buttons, UNAVAILABLE / CHECKED / HASPOPUP /
-//                 HOTTRACKED, default action "Execute" posting the item its
-//                 click, which chooses it); raises kMenuPopupStart when shown
-//                 and kMenuPopupEnd when closed.
+// Each class says what it answers beside its overrides (names are UTF-16,
+// GBK texts through GbkToWide; the helpers are in accessible_text.h). A popup
+// menu's own window root stands as MENUPOPUP (host_accessible.h), its entries
+// the item controls, raising kMenuPopupStart when shown and kMenuPopupEnd
+// when closed.
 //
 // Threads: every call comes on the thread of the node's window (clients
 // outside the process are marshalled there).

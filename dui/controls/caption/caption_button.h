@@ -47,7 +47,8 @@ class ExCaptionButton : public ExControl {
   [[nodiscard]] int State() const noexcept { return state_; }
 
   // Accessible: a push button named by what it does (the free buttons by
-  // their tooltip), PRESSED while held; its default action clicks it.
+  // their tooltip), PRESSED while held; its default action "Press" has the
+  // host press it as a click does. Never a tab stop.
   [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
   [[nodiscard]] std::wstring AccName() const override;
   [[nodiscard]] DWORD AccState() const override;

@@ -203,8 +203,13 @@ class ExListView : public ExControl, private ListInputSink {
   // --- accessibility (list_accessible.cpp) -------------------------------------------
   // A list named by its accessible name, else its column titles; its rows are
   // virtual items 1..RowCount() answered per row (a list item named by its
-  // cells, selectable, with selected and focused states), so many rows need
-  // no object each. Its scroll bars stay child controls.
+  // cells, selectable, with selected and focused states, bounds from the row
+  // layout), so many rows need no object each; hit test and focused row come
+  // from its own input code, AccSelect selects rows, and a row's default
+  // action "Click" presses it (scrolled into view first) as a click does.
+  // Its scroll bars stay child controls (ids after the rows). Selection
+  // changes, by mouse, keys or AccSelect, raise kSelection / kSelectionAdd /
+  // kSelectionRemove and kFocus with the row.
   [[nodiscard]] LONG AccRole() const override { return ROLE_SYSTEM_LIST; }
   [[nodiscard]] std::wstring AccName() const override;
   [[nodiscard]] LONG AccItemCount() const override { return model_.RowCount(); }

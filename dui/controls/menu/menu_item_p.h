@@ -38,9 +38,11 @@ class ExMenuItem : public ExControl {
   void Paint(bool highlighted);
   [[nodiscard]] bool Highlighted() const noexcept { return highlighted_; }
 
-  // Accessible: a menu item (or separator) named by its caption, CHECKED when
-  // ticked, HASPOPUP for a submenu, HOTTRACKED while highlighted; its
-  // default action chooses it.
+  // Accessible: a menu item (or separator) named by its caption, with its
+  // access key as shortcut as for buttons; UNAVAILABLE when disabled,
+  // CHECKED when ticked, HASPOPUP for a submenu, HOTTRACKED while
+  // highlighted; its default action "Execute" posts the item its click,
+  // which chooses it once the client's call has returned.
   [[nodiscard]] LONG AccRole() const override;
   [[nodiscard]] std::wstring AccName() const override;
   [[nodiscard]] std::wstring AccKeyboardShortcut() const override;

@@ -148,7 +148,11 @@ struct MainWindow::Parts final : WindowMenuSink {
   void AddSeparator() override { windowMenu.AddItem("", MenuItemOptions::Separator()); }
 
 
+  // Construct's steps, in the order the controls stack.
   void Construct();
+  void MakeCaption();
+  void MakeKeywordSide();
+  void MakeStatusLines();
   void Bind();
   bool OpenSettings();
   std::shared_ptr<OutputQueue> OutputFor(const std::wstring& path);
@@ -162,14 +166,30 @@ struct MainWindow::Parts final : WindowMenuSink {
 };
 
 void MainWindow::Parts::Construct() {
-  const std::string title = BrandingTitle();
-
   host.AttachWindow(window, SkinnedWindowOptions(kCaptionStyle));
   host.ShowWindowEffect(kOpenEffect);
   host.CloseEffect(kCloseEffect);
+  MakeCaption();
 
+  ListViewOptions results;
+  results.view = 0;
+  results.gridLines = 3;
+  results.singleSelection = 0;
+  results.selectedBackColor = kSelectedBack;
+  results.fontName = WindowFontName();
+  resultsList.Create(window, 12, 30, 255, 257, results);
+  resultsList.InsertColumn(Column(kColumnId, 45));
+  resultsList.InsertColumn(Column(kColumnTitles, 196, 1));
+
+  MakeKeywordSide();
+  FillWindowMenu(*this, options.Pinned());
+  MakeStatusLines();
+}
+
+// The title and the window's icon on the caption band.
+void MainWindow::Parts::MakeCaption() {
   LabelOptions titleOptions;
-  titleOptions.text = title;
+  titleOptions.text = BrandingTitle();
   titleOptions.fontName = WindowFontName();
   titleOptions.align = 0;
   titleOptions.effect = kEffectSoftHalo;
@@ -184,17 +204,10 @@ void MainWindow::Parts::Construct() {
                                                    IMAGE_ICON, scale.ToDevice(20), scale.ToDevice(20),
                                                    LR_SHARED));
   iconPicture.CreateFromIcon(window, 12, 9, 20, 20, icon);
+}
 
-  ListViewOptions results;
-  results.view = 0;
-  results.gridLines = 3;
-  results.singleSelection = 0;
-  results.selectedBackColor = kSelectedBack;
-  results.fontName = WindowFontName();
-  resultsList.Create(window, 12, 30, 255, 257, results);
-  resultsList.InsertColumn(Column(kColumnId, 45));
-  resultsList.InsertColumn(Column(kColumnTitles, 196, 1));
-
+// The keyword box under its caption, and Start and Stop.
+void MainWindow::Parts::MakeKeywordSide() {
   ListViewOptions caption;
   caption.view = 0;
   caption.singleSelection = 1;
@@ -216,9 +229,9 @@ void MainWindow::Parts::Construct() {
   stop.text = WideToGbk(kStopText);
   stop.fontName = WindowFontName();
   stopButton.Create(window, 272, 230, 130, 58, stop);
+}
 
-  FillWindowMenu(*this, options.Pinned());
-
+void MainWindow::Parts::MakeStatusLines() {
   ListViewOptions status;
   status.view = 0;
   status.headerHidden = 1;

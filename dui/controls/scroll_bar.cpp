@@ -304,24 +304,7 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
     if (liveNotify_ != 0) Notify();
   }
 
-  thumbRect_ = trackRect_;
-  if (vertical) {
-    thumbRect_.y = static_cast<float>(ThumbOffset());
-    thumbRect_.height = static_cast<float>(thumbLength_);
-  } else {
-    thumbRect_.x = static_cast<float>(ThumbOffset());
-    thumbRect_.width = static_cast<float>(thumbLength_);
-  }
-
-  const Rect& a1 = firstArrowRect_;
-  const Rect& a2 = secondArrowRect_;
-  const Triangle first = vertical
-                             ? Triangle{{{4.5f, a1.y + 2}, {1, a1.y + 5}, {8, a1.y + 5}}}
-                             : Triangle{{{a1.x + 2, 4.5f}, {a1.x + 5, 1}, {a1.x + 5, 8}}};
-  const Triangle second = vertical
-                              ? Triangle{{{4.5f, a2.y + 6}, {1, a2.y + 3}, {8, a2.y + 3}}}
-                              : Triangle{{{a2.x + 6, 4.5f}, {a2.x + 3, 1}, {a2.x + 3, 8}}};
-
+  PlaceThumb();
   int hot = kScrollPartNone;
   const bool full = kind == kScrollPaintHover || kind == kScrollPaintPress || compactWhenIdle_ == 0;
   if (full) {
@@ -342,8 +325,38 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
   }
   PaintScope paint(*this);
   if (!paint) return;
-  Gdiplus::GpGraphics* graphics = paint.graphics();
+  DrawBar(paint.graphics(), full, hot);
+  if (thumbLength_ < 1) hot = kScrollPartNone;
+  lastPart_ = hot;
+  if (kind == kScrollPaintPress) {
+    // Stopped first: the new timer has the same identifier as the old one.
+    repeatTimer_.reset();
+    repeatTimer_ = StartTimer(Window(), ControlWord<UINT_PTR>(this), kScrollRepeatMs);
+  }
+}
+
+void ExScrollBar::PlaceThumb() {
+  thumbRect_ = trackRect_;
+  if (orientation_ == kScrollVertical) {
+    thumbRect_.y = static_cast<float>(ThumbOffset());
+    thumbRect_.height = static_cast<float>(thumbLength_);
+  } else {
+    thumbRect_.x = static_cast<float>(ThumbOffset());
+    thumbRect_.width = static_cast<float>(thumbLength_);
+  }
+}
+
+// Full: the arrows (the hot one outlined) and the track under the thumb;
+// idle and compact: only a faint thumb.
+void ExScrollBar::DrawBar(Gdiplus::GpGraphics* graphics, bool full, int hot) {
   if (full) {
+    const bool vertical = orientation_ == kScrollVertical;
+    const Rect& a1 = firstArrowRect_;
+    const Rect& a2 = secondArrowRect_;
+    const Triangle first = vertical ? Triangle{{{4.5f, a1.y + 2}, {1, a1.y + 5}, {8, a1.y + 5}}}
+                                    : Triangle{{{a1.x + 2, 4.5f}, {a1.x + 5, 1}, {a1.x + 5, 8}}};
+    const Triangle second = vertical ? Triangle{{{4.5f, a2.y + 6}, {1, a2.y + 3}, {8, a2.y + 3}}}
+                                     : Triangle{{{a2.x + 6, 4.5f}, {a2.x + 3, 1}, {a2.x + 3, 8}}};
     const bool live = thumbLength_ > 0;
     const auto arrow = [&](const Rect& box, const Triangle& points, bool isHot) {
       if (isHot) {
@@ -358,15 +371,7 @@ void ExScrollBar::Paint(int kind, bool dragging, POINT client) {
     FillRounded(graphics, trackRect_, kBarCorner, Black(40), Black(30));
   }
   if (thumbLength_ > 0) {
-    // Idle and compact: only a faint thumb.
     FillRounded(graphics, thumbRect_, kBarCorner, Black(full ? 110 : 40), Black(full ? 80 : 30));
-  }
-  if (thumbLength_ < 1) hot = kScrollPartNone;
-  lastPart_ = hot;
-  if (kind == kScrollPaintPress) {
-    // Stopped first: the new timer has the same identifier as the old one.
-    repeatTimer_.reset();
-    repeatTimer_ = StartTimer(Window(), ControlWord<UINT_PTR>(this), kScrollRepeatMs);
   }
 }
 

@@ -104,6 +104,9 @@ class ExScrollBar : public ExControl {
   [[nodiscard]] std::optional<std::wstring> AccValue() const override;
 
  private:
+  // Paint's steps: the thumb's rectangle from the position, then the parts drawn.
+  void PlaceThumb();
+  void DrawBar(Gdiplus::GpGraphics* graphics, bool full, int hot);
   // Track start and length along the axis.
   [[nodiscard]] float TrackStart() const noexcept;
   [[nodiscard]] float TrackLength() const noexcept;
